@@ -1,0 +1,49 @@
+#include "app/DataImport.h"
+
+#include "common/NumberFormat.h"
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+
+namespace veltrana {
+
+SeriesRead readSeries(const std::string& path, int maxCount) {
+    SeriesRead r;
+    TokenReader in(path);
+    while (true) {
+        std::optional<float> v = in.readFloat();
+        if (!v) {
+            r.end = in.isOpen() && !in.atEnd() ? SeriesReadEnd::BadToken : SeriesReadEnd::EndOfFile;
+            break;
+        }
+        if (static_cast<int>(r.values.size()) >= maxCount) {
+            r.end = SeriesReadEnd::LimitReached;
+            break;
+        }
+        r.values.push_back(*v);
+    }
+    return r;
+}
+
+ImportResult importDataFile(AnalysisState& state, const std::string& path) {
+    ImportResult result;
+    if (!fileExists(path)) return result;
+    resetPlan(state);
+    state.alreadyAnalysed = 0;
+    state.currentDataFile = path;
+    state.importedFileName = path;
+    writeWholeFile(files::kFileName, path + "\n");
+    result.series = readSeries(path, kMaxSeriesLength);
+    state.seriesLength = static_cast<std::int32_t>(result.series.values.size());
+    writeWholeFile(files::kFileLength, formatInt(state.seriesLength) + "\n");
+    result.status = ImportStatus::Imported;
+    return result;
+}
+
+bool clearPlan(AnalysisState& state) {
+    if (state.alreadyAnalysed == 1) return false;
+    resetPlan(state);
+    state.currentDataFile = state.importedFileName;
+    return true;
+}
+
+} // namespace veltrana

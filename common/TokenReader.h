@@ -1,0 +1,44 @@
+#pragma once
+// Whitespace-separated reading of text files with typed values, as the working files
+// are read. A read that finds no value (missing file, end of file, a token that is not
+// of the asked type) returns std::nullopt; it never invents a 0. After one failed read
+// every later read fails too, so a reader stops at the first bad token.
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace veltrana {
+
+class TokenReader {
+public:
+    explicit TokenReader(const std::string& path);
+
+    bool isOpen() const { return m_open; }
+    bool failed() const { return !m_open || m_in.fail(); }
+    // True when nothing but white space is left (after a failed read: it failed at the end).
+    bool atEnd();
+
+    std::optional<int> readInt();
+    std::optional<float> readFloat();
+
+    // Reads into target only when a value was found; returns whether it was.
+    template <typename T> bool readInto(T& target) {
+        std::optional<T> v = read<T>();
+        if (!v) return false;
+        target = *v;
+        return true;
+    }
+
+    template <typename T> std::optional<T> read() {
+        if (failed()) return std::nullopt;
+        T value{};
+        if (m_in >> value) return value;
+        return std::nullopt;
+    }
+
+private:
+    std::ifstream m_in;
+    bool m_open = false;
+};
+
+} // namespace veltrana

@@ -1,0 +1,24 @@
+#pragma once
+// The two interface languages, the language file "enru" and English/Russian text pairs.
+// Core outcomes are mapped to Text pairs here, and the pair is picked when shown.
+#include <string>
+
+namespace veltrana {
+
+constexpr int kEnglish = 0;
+constexpr int kRussian = 1;
+
+struct Text {
+    const char* en;
+    const char* ru;
+    const char* pick(int language) const { return language == kRussian ? ru : en; }
+};
+
+// Writes "enru": the value and a line break, replacing the whole file.
+void writeLanguageFile(int language);
+
+// Reads "enru"; a missing or unreadable file keeps `current`; any value other than 1
+// is English.
+int readLanguageFile(int current);
+
+} // namespace veltrana

@@ -1,0 +1,29 @@
+#pragma once
+// Every test runs in a fresh temporary directory as the current directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace veltrana::test {
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& dir() const { return m_dir; }
+    // Writes a file in the current directory (bytes as given).
+    static void writeFile(const std::string& name, const std::string& content);
+    static std::string readFile(const std::string& name);
+    static bool exists(const std::string& name);
+
+private:
+    std::string m_dir;
+    std::string m_oldCwd;
+};
+
+// A path inside tests/data.
+std::string dataFile(const std::string& name);
+
+} // namespace veltrana::test
