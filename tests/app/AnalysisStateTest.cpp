@@ -128,3 +128,35 @@ TEST_F(AnalysisStateTest, ClearPlanDoesNothingForAnOpenedAnalysis) {
 
 } // namespace
 } // namespace veltrana
+
+#include "app/PlanCommands.h"
+
+namespace veltrana {
+namespace {
+
+TEST(PlanCommands, GuardsInTheirOrder) {
+    const struct {
+        int methodsOpen, alreadyAnalysed, fresh, cursor;
+        bool dialogOpen;
+        AddStepRefusal expected;
+    } cases[] = {
+        {1, 0, 0, 0, false, AddStepRefusal::None},
+        {0, 0, 0, 1, false, AddStepRefusal::PlanClosed},
+        {1, 1, 0, 0, false, AddStepRefusal::AlreadyAnalysed},
+        {0, 1, 0, 0, true, AddStepRefusal::AlreadyAnalysed},
+        {1, 0, 0, 0, true, AddStepRefusal::DialogOpen},
+        {1, 0, 0, 9, false, AddStepRefusal::PlanFull},
+        {1, 0, 1, 9, false, AddStepRefusal::None}, // the full plan is about to be replaced
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        s.methodsOpen = c.methodsOpen;
+        s.alreadyAnalysed = c.alreadyAnalysed;
+        s.freshPlanPending = c.fresh;
+        s.stepCursor = c.cursor;
+        EXPECT_EQ(checkAddStep(s, c.dialogOpen), c.expected);
+    }
+}
+
+} // namespace
+} // namespace veltrana
