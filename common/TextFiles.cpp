@@ -88,11 +88,23 @@ bool appendToFile(const std::string& path, const std::string& content) {
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
+    FileBatch batch;
+    return batch.stage(path, content) && batch.commit();
+}
+
+FileBatch::~FileBatch() {
+    for (const Staged& s : m_staged)
+        deleteFile(s.temporary);
+}
+
+bool FileBatch::stage(const std::string& path, const std::string& content) {
     namespace fs = std::filesystem;
+    static unsigned serial = 0;
     const fs::path target(path);
-    fs::path dir = target.parent_path();
     const std::string tmpName =
-        (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                                 "-" + std::to_string(++serial)))
+            .string();
     if (atomicHook() && !atomicHook()(path)) return false;
     {
         std::ofstream out(tmpName, std::ios::binary | std::ios::trunc);
@@ -105,13 +117,22 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
             return false;
         }
     }
-    std::error_code ec;
-    fs::rename(tmpName, target, ec);
-    if (ec) {
-        deleteFile(tmpName);
-        return false;
-    }
+    m_staged.push_back({tmpName, path});
     return true;
+}
+
+bool FileBatch::commit() {
+    bool ok = true;
+    for (const Staged& s : m_staged) {
+        std::error_code ec;
+        if (ok) std::filesystem::rename(s.temporary, s.target, ec);
+        if (!ok || ec) {
+            ok = false;
+            deleteFile(s.temporary);
+        }
+    }
+    m_staged.clear();
+    return ok;
 }
 
 void setAtomicWriteHook(std::function<bool(const std::string& path)> hook) {

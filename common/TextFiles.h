@@ -41,8 +41,32 @@ bool appendToFile(const std::string& path, const std::string& content);
 // temporary file is removed then.
 bool replaceFileAtomically(const std::string& path, const std::string& content);
 
-// Test seam: when set, every atomic replacement first asks it; returning false makes
-// that write fail as a full disk would (nothing is renamed).
+// Several files replaced together: stage() writes each new content to a temporary file
+// beside its target; commit() renames them all over their targets. No target changes
+// before commit(), so a failure while staging leaves every old file as it was. A batch
+// destroyed without commit() removes its temporary files.
+class FileBatch {
+  public:
+    FileBatch() = default;
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+    ~FileBatch();
+
+    // Returns false when the temporary file could not be written completely.
+    bool stage(const std::string& path, const std::string& content);
+    // Returns false when a rename failed; the targets renamed before it stay replaced.
+    bool commit();
+
+  private:
+    struct Staged {
+        std::string temporary;
+        std::string target;
+    };
+    std::vector<Staged> m_staged;
+};
+
+// Test seam: when set, every atomic replacement (and every FileBatch::stage) first asks
+// it; returning false makes that write fail as a full disk would (nothing is renamed).
 void setAtomicWriteHook(std::function<bool(const std::string& path)> hook);
 
 } // namespace veltrana
