@@ -32,20 +32,26 @@ Digits splitDigits(double value, int precision) {
 }
 
 std::string fixedText(const Digits& d, char sep) {
+    // Built with append/push_back only: GCC 12 warns falsely (-Wrestrict) on
+    // operator+= of a short literal here.
     std::string out;
-    const int n = static_cast<int>(d.mantissa.size());
+    out.reserve(d.mantissa.size() + 24);
+    const size_t n = d.mantissa.size();
     if (d.exponent < 0) {
-        out = "0";
-        out += sep;
+        out.push_back('0');
+        out.push_back(sep);
         out.append(static_cast<size_t>(-d.exponent - 1), '0');
-        out += d.mantissa;
-    } else if (d.exponent + 1 >= n) {
-        out = d.mantissa;
-        out.append(static_cast<size_t>(d.exponent + 1 - n), '0');
+        out.append(d.mantissa);
     } else {
-        out = d.mantissa.substr(0, static_cast<size_t>(d.exponent + 1));
-        out += sep;
-        out += d.mantissa.substr(static_cast<size_t>(d.exponent + 1));
+        const size_t whole = static_cast<size_t>(d.exponent) + 1;
+        if (whole >= n) {
+            out.append(d.mantissa);
+            out.append(whole - n, '0');
+        } else {
+            out.append(d.mantissa, 0, whole);
+            out.push_back(sep);
+            out.append(d.mantissa, whole, std::string::npos);
+        }
     }
     return out;
 }

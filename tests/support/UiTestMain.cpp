@@ -1,3 +1,5 @@
+#include "app/Startup.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,9 @@
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    prepareProcess();
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veltrana"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

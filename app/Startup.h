@@ -1,0 +1,17 @@
+#pragma once
+// The program's windows, created once at start-up in their designed order and living
+// until the process ends.
+class TForm1;
+
+extern TForm1* Form1;
+
+// Creates the windows in order (main window first; its creation writes the language
+// file the others read) and runs each one's create handler. Only the main window is
+// shown by the caller.
+void createWindows();
+// Destroys them in reverse order.
+void destroyWindows();
+
+// Process set-up that must come before the QApplication: the web engine's sandbox is
+// turned off only when running as root, where it refuses to start otherwise.
+void prepareProcess();

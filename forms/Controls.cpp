@@ -1,0 +1,372 @@
+#include "forms/Controls.h"
+
+#include "common/TextFiles.h"
+#include "forms/Dispatch.h"
+#include "forms/Form.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <cstdlib>
+
+namespace forms {
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(left, top, width, height);
+}
+
+void setFontLook(QWidget* w, const QColor& color, bool bold, bool italic, bool underline, int pixelSize) {
+    QFont f = w->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    w->setFont(f);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
+}
+
+void setBackground(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// --- Panel ---------------------------------------------------------------------------
+
+Panel::Panel(QWidget* parent, int left, int top, int width, int height, const QString& caption)
+    : QLabel(caption, parent) {
+    place(this, left, top, width, height);
+    setAlignment(Qt::AlignCenter);
+    setColor(clBtnFace);
+}
+
+void Panel::setColor(const QColor& c) {
+    m_color = c;
+    setBackground(this, c);
+}
+
+void Panel::setLowered(bool lowered) {
+    setFrameStyle(lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) dispatch(onClick);
+}
+
+// --- Label, Button, CheckBox, Edit -----------------------------------------------------
+
+Label::Label(QWidget* parent, int left, int top, int width, int height, const QString& caption)
+    : QLabel(caption, parent) {
+    place(this, left, top, width, height);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fitText();
+}
+
+void Label::setCaption(const QString& c) {
+    setText(c);
+    fitText();
+}
+
+void Label::fitText() {
+    setWordWrap(false);
+    adjustSize();
+    const QWidget* p = parentWidget();
+    if (p && x() + width() > p->width()) {
+        const int w = p->width() - x() - 2;
+        setWordWrap(true);
+        resize(w, heightForWidth(w));
+    }
+}
+
+Button::Button(QWidget* parent, int left, int top, int width, int height, const QString& caption)
+    : QPushButton(caption, parent) {
+    place(this, left, top, width, height);
+    connect(this, &QPushButton::clicked, this, [this] { dispatch(onClick); });
+}
+
+void Button::Click() { dispatch(onClick); }
+
+CheckBox::CheckBox(QWidget* parent, int left, int top, int width, int height, const QString& caption)
+    : QCheckBox(caption, parent) {
+    place(this, left, top, width, height);
+    connect(this, &QCheckBox::clicked, this, [this] { dispatch(onClick); });
+}
+
+Edit::Edit(QWidget* parent, int left, int top, int width, int height) : QLineEdit(parent) {
+    place(this, left, top, width, height);
+}
+
+void Edit::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    dispatch(onClick);
+}
+
+void Edit::keyPressEvent(QKeyEvent* e) {
+    QLineEdit::keyPressEvent(e);
+    const QString t = e->text();
+    if (onKeyPress && !t.isEmpty()) dispatch([&] { onKeyPress(t.at(0)); });
+}
+
+// --- ListBox, CheckListBox -------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent, int left, int top, int width, int height) : QListWidget(parent) {
+    place(this, left, top, width, height);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+QListWidgetItem* ListBox::makeItem(const QString& text) const {
+    auto* item = new QListWidgetItem(text);
+    if (checkable()) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+
+QString ListBox::itemText(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it ? it->text() : QString();
+}
+
+QStringList ListBox::items() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << item(i)->text();
+    return out;
+}
+
+void ListBox::addItem(const QString& text) { QListWidget::addItem(makeItem(text)); }
+
+void ListBox::clear() { QListWidget::clear(); }
+
+void ListBox::setItemIndex(int i) {
+    if (i < 0 || i >= count()) {
+        setCurrentRow(-1);
+        clearSelection();
+    } else {
+        setCurrentRow(i);
+    }
+}
+
+void ListBox::setItemHeight(int pixels) {
+    setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }").arg(pixels));
+}
+
+bool ListBox::loadFromFile(const std::string& path) {
+    clear();
+    if (!veltrana::fileExists(path)) return false;
+    setUpdatesEnabled(false);
+    for (const std::string& line : veltrana::readLines(path)) addItem(QString::fromUtf8(line));
+    setUpdatesEnabled(true);
+    return true;
+}
+
+bool ListBox::saveToFile(const std::string& path) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count(); ++i) lines.push_back(item(i)->text().toStdString());
+    return veltrana::writeLinesCrLf(path, lines);
+}
+
+void ListBox::setWidth(int w) { resize(w, height()); }
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QListWidget::mouseDoubleClickEvent(e);
+    dispatch(onDblClick);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* e) {
+    QListWidget::keyPressEvent(e);
+    const QString t = e->text();
+    if (onKeyPress && !t.isEmpty() && t.at(0).isPrint()) dispatch([&] { onKeyPress(t.at(0)); });
+    else if (onKeyPress && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        dispatch([&] { onKeyPress(QChar(13)); });
+}
+
+CheckListBox::CheckListBox(QWidget* parent, int left, int top, int width, int height)
+    : ListBox(parent, left, top, width, height) {}
+
+bool CheckListBox::checked(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void CheckListBox::setChecked(int i, bool on) {
+    if (QListWidgetItem* it = item(i)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<bool> CheckListBox::checks() const {
+    std::vector<bool> out(static_cast<size_t>(count()));
+    for (int i = 0; i < count(); ++i) out[static_cast<size_t>(i)] = checked(i);
+    return out;
+}
+
+// --- ComboBox ----------------------------------------------------------------------------
+
+ComboBox::ComboBox(QWidget* parent, int left, int top, int width, int height) : QComboBox(parent) {
+    place(this, left, top, width, height);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::currentTextChanged, this, [this] { dispatch(onChange); });
+}
+
+QStringList ComboBox::items() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << itemText(i);
+    return out;
+}
+
+// --- CSpinEdit -----------------------------------------------------------------------------
+
+CSpinEdit::CSpinEdit(QWidget* parent, int left, int top, int width, int height, int minValue,
+                     int maxValue, int value)
+    : QWidget(parent), m_value(minValue, maxValue, value) {
+    place(this, left, top, width, height);
+    const int bw = 15;
+    m_edit = new QLineEdit(this);
+    m_edit->setGeometry(0, 0, width - bw, height);
+    m_up = new QToolButton(this);
+    m_up->setArrowType(Qt::UpArrow);
+    m_up->setGeometry(width - bw, 0, bw, height / 2);
+    m_down = new QToolButton(this);
+    m_down->setArrowType(Qt::DownArrow);
+    m_down->setGeometry(width - bw, height / 2, bw, height - height / 2);
+    connect(m_edit, &QLineEdit::textEdited, this,
+            [this](const QString& t) { m_value.setText(t.toStdString()); });
+    connect(m_up, &QToolButton::clicked, this, [this] { dispatch([this] { setValue(Value() + 1); }); });
+    connect(m_down, &QToolButton::clicked, this, [this] { dispatch([this] { setValue(Value() - 1); }); });
+    syncFromModel();
+}
+
+int CSpinEdit::Value() {
+    const int v = m_value.value();
+    syncFromModel();
+    return v;
+}
+
+void CSpinEdit::setValue(int v) {
+    m_value.setValue(v);
+    syncFromModel();
+}
+
+QString CSpinEdit::text() const { return QString::fromStdString(m_value.text()); }
+
+void CSpinEdit::setText(const QString& t) {
+    m_value.setText(t.toStdString());
+    syncFromModel();
+}
+
+void CSpinEdit::syncFromModel() {
+    const QString t = QString::fromStdString(m_value.text());
+    if (m_edit->text() != t) m_edit->setText(t);
+}
+
+// --- Canvas and Image -----------------------------------------------------------------------
+
+void Canvas::setPixel(int x, int y, const QColor& c) {
+    if (x >= 0 && y >= 0 && x < m_image->width() && y < m_image->height()) m_image->setPixelColor(x, y, c);
+}
+
+void Canvas::MoveTo(int x, int y) {
+    m_x = x;
+    m_y = y;
+}
+
+void Canvas::LineTo(int x, int y) {
+    // Bresenham from the pen position to (x, y), the end pixel left unset.
+    int x0 = m_x, y0 = m_y;
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    while (!(x0 == x && y0 == y)) {
+        setPixel(x0, y0, m_pen);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    m_x = x;
+    m_y = y;
+    if (changed) changed();
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+    QPainter p(m_image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(m_pen);
+    p.setBrush(m_brush);
+    p.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 2, y2 - 2)));
+    p.end();
+    if (changed) changed();
+}
+
+Image::Image(QWidget* parent, int left, int top, int width, int height)
+    : QLabel(parent), m_picture(width, height, QImage::Format_RGB32), m_canvas(&m_picture) {
+    place(this, left, top, width, height);
+    m_picture.fill(Qt::white);
+    m_canvas.changed = [this] { refresh(); };
+    refresh();
+}
+
+void Image::refresh() { setPixmap(QPixmap::fromImage(m_picture)); }
+
+// --- Menus -------------------------------------------------------------------------------------
+
+void MenuItem::setCaption(const QString& c) { m_action->setText(c); }
+QString MenuItem::caption() const { return m_action->text(); }
+void MenuItem::Click() { dispatch(onClick); }
+
+PopupMenu::PopupMenu(QWidget* owner) : m_menu(new QMenu(owner)) {}
+
+PopupMenu::~PopupMenu() {
+    for (MenuItem* i : m_items) delete i;
+}
+
+MenuItem* PopupMenu::addItem(const QString& caption) {
+    QAction* a = m_menu->addAction(caption);
+    auto* item = new MenuItem(a);
+    QObject::connect(a, &QAction::triggered, a, [item] { dispatch(item->onClick); });
+    m_items.push_back(item);
+    return item;
+}
+
+void PopupMenu::attachTo(QWidget* w) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    QMenu* menu = m_menu;
+    QObject::connect(w, &QWidget::customContextMenuRequested, w,
+                     [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+}
+
+MainMenu::MainMenu(TForm* form) : m_form(form) {}
+
+MainMenu::~MainMenu() {
+    for (MenuItem* i : m_items) delete i;
+}
+
+QMenu* MainMenu::addMenu(const QString& caption) { return m_form->menuBar()->addMenu(caption); }
+
+MenuItem* MainMenu::addItem(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    auto* item = new MenuItem(a);
+    QObject::connect(a, &QAction::triggered, a, [item] { dispatch(item->onClick); });
+    m_items.push_back(item);
+    return item;
+}
+
+} // namespace forms

@@ -1,0 +1,66 @@
+#pragma once
+// File dialogs and message boxes behind one seam, so tests can answer them without a
+// modal loop: install a DialogProvider and the dialogs ask it instead of the user.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace forms {
+
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString filter;     // "Text files|*.txt|All files|*.*"
+    QString defaultExt; // "txt" or "*.txt"
+    QString fileName;   // initial name
+};
+
+enum class Answer { Yes, No, Ok, Cancel };
+
+class DialogProvider {
+public:
+    virtual ~DialogProvider() = default;
+    // The chosen file name, or nullopt when cancelled.
+    virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
+    virtual void showError(const QString& text) = 0;
+    virtual Answer ask(const QString& title, const QString& text) = 0; // Yes / No
+    virtual void inform(const QString& title, const QString& text) = 0;
+};
+
+// The provider in use; the real one shows Qt dialogs. Passing nullptr restores it.
+DialogProvider& dialogs();
+void setDialogProvider(DialogProvider* provider);
+
+// The error box for an exception that escaped a handler.
+void showErrorBox(const QString& text);
+
+// A file-open or file-save dialog with the properties the windows set.
+class FileDialog {
+public:
+    explicit FileDialog(bool save) { m_request.save = save; }
+    void setTitle(const QString& t) { m_request.title = t; }
+    void setFilter(const QString& f) { m_request.filter = f; }
+    void setDefaultExt(const QString& e) { m_request.defaultExt = e; }
+    void setFileName(const QString& n) { m_request.fileName = n; }
+    const QString& fileName() const { return m_request.fileName; }
+    const FileDialogRequest& request() const { return m_request; }
+    // Shows the dialog; on OK the file name is the chosen one, on cancel it is kept.
+    bool Execute();
+
+private:
+    FileDialogRequest m_request;
+};
+
+class OpenDialog : public FileDialog {
+public:
+    OpenDialog() : FileDialog(false) {}
+};
+class SaveDialog : public FileDialog {
+public:
+    SaveDialog() : FileDialog(true) {}
+};
+
+// "A|*.txt|B|*.*" to Qt's "A (*.txt);;B (*.*)".
+QString toQtFilter(const QString& filter);
+
+} // namespace forms

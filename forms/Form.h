@@ -1,0 +1,61 @@
+#pragma once
+// The window base of the program. A window's FormCreate() runs once when it is created
+// (create()) and again each time the active window changes from another window of this
+// program to it; coming back from another application or from a file dialog or message
+// box of the program is not an activation. Closing a window only hides it and runs
+// FormClose() first; the window that was active before it becomes active again.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QMenuBar;
+class QVBoxLayout;
+
+namespace forms {
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    // clientWidth x clientHeight: the designed client area the controls are placed in.
+    TForm(int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    ~TForm() override;
+
+    // Runs FormCreate() for the window's creation.
+    void create();
+
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    QString caption() const { return windowTitle(); }
+    void setColor(const QColor& color);
+
+    // Shows the window non-modally and makes it the active one; when the active window
+    // was another window of the program, this runs FormCreate() before it returns.
+    void Show();
+    // Closes the window as its close box does: FormClose(), then hidden.
+    void Close();
+    bool Visible() const { return isVisible(); }
+
+    // The area the controls are children of (below the main menu, if any).
+    QWidget* client() const { return m_client; }
+    // The main menu of the window, made on first use.
+    QMenuBar* menuBar();
+
+    // The window of the program that is active now, as the activation rule counts it.
+    static TForm* activeForm();
+    // Tells the rule that `form` became the active window (used by Show() and by the
+    // window system's activation events; tests call it to click into a window).
+    static void activated(TForm* form);
+
+    virtual void FormCreate() {}
+    virtual void FormClose() {}
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* m_client;
+    QMenuBar* m_menuBar = nullptr;
+    QVBoxLayout* m_layout;
+};
+
+} // namespace forms

@@ -1,0 +1,54 @@
+#pragma once
+// Answers the program's file dialogs and message boxes in tests: queue the answers,
+// read back what was asked.
+#include "forms/Dialogs.h"
+
+#include <deque>
+#include <vector>
+
+namespace veltrana::test {
+
+class FakeDialogs : public forms::DialogProvider {
+public:
+    FakeDialogs() { forms::setDialogProvider(this); }
+    ~FakeDialogs() override { forms::setDialogProvider(nullptr); }
+
+    // The next file dialog returns this name; nullopt cancels it.
+    void answerFile(std::optional<QString> name) {
+        m_files.push_back({name.has_value(), name.value_or(QString())});
+    }
+    void answerQuestion(forms::Answer a) { m_answers.push_back(a); }
+
+    std::optional<QString> chooseFile(const forms::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (m_files.empty()) return std::nullopt;
+        const FileAnswer f = m_files.front();
+        m_files.pop_front();
+        if (!f.chosen) return std::nullopt;
+        return f.name;
+    }
+    void showError(const QString& text) override { errors.push_back(text); }
+    forms::Answer ask(const QString& title, const QString& text) override {
+        questions.push_back(title + "|" + text);
+        if (m_answers.empty()) return forms::Answer::No;
+        auto a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    void inform(const QString& title, const QString& text) override { infos.push_back(title + "|" + text); }
+
+    std::vector<forms::FileDialogRequest> requests;
+    std::vector<QString> errors;
+    std::vector<QString> questions;
+    std::vector<QString> infos;
+
+private:
+    struct FileAnswer {
+        bool chosen;
+        QString name;
+    };
+    std::deque<FileAnswer> m_files;
+    std::deque<forms::Answer> m_answers;
+};
+
+} // namespace veltrana::test
