@@ -1,0 +1,321 @@
+#include "model/TrendFit.h"
+
+#include "app/DataImport.h"
+#include "common/NumberFormat.h"
+#include "common/NumericFault.h"
+#include "common/TokenReader.h"
+#include "common/WorkerThreads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace veltrana {
+
+namespace {
+
+constexpr long double kScale = 1000.0f;
+constexpr float kBestSumStart = 1e9f;
+
+float st(long double v, const char* what) {
+    return storeFloat(v, what);
+}
+double sd(long double v, const char* what) {
+    return storeDouble(v, what);
+}
+
+// One record's analysis interval split into included and excluded points, with the
+// scratch space of one thread. Every trial evaluates exp(i·w) (and exp(−w·i)) once per
+// included point and uses the values in both passes.
+class TrialEvaluator {
+  public:
+    TrialEvaluator(const TrendRecord& r, const std::vector<float>& series,
+                   const std::vector<std::int32_t>& marks)
+        : m_from(r.analysisFrom), m_to(r.analysisTo), m_length(r.analysisLength) {
+        for (int i = r.analysisFrom; i <= r.analysisTo; ++i) {
+            if (marks[static_cast<size_t>(i)] == 1) {
+                m_excluded.push_back(i);
+            } else {
+                m_included.push_back(i);
+                m_values.push_back(series[static_cast<size_t>(i)]);
+            }
+        }
+        m_ep.resize(m_included.size());
+        m_em.resize(m_included.size());
+    }
+
+    // Trial of the single model at rate w: amplitude and sum of squared residuals.
+    void single(float w, float& amplitude, float& ssr) {
+        const double wd = w;
+        const size_t n = m_included.size();
+        for (size_t k = 0; k < n; ++k)
+            m_ep[k] = expl(static_cast<double>(m_included[k]) * wd);
+
+        float sxy = 0.0f;
+        for (size_t k = 0; k < n; ++k)
+            sxy = st(static_cast<long double>(sxy) + m_ep[k] * m_values[k], "S_xy");
+
+        // Closed form of the sum of exp(2w·i) over the interval, then minus the excluded terms.
+        const double e2a = sd(expl(2.0 * wd * m_from), "S_ff");
+        const double product = sd((1.0L - expl(2.0 * wd * m_length)) * e2a, "S_ff");
+        float sff = st(divide(product, 1.0L - expl(2.0 * wd), "S_ff"), "S_ff");
+        for (int i : m_excluded)
+            sff = st(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
+
+        const float a = st(divide(sxy, sff, "amplitude"), "amplitude");
+        float sum = 0.0f;
+        for (size_t k = 0; k < n; ++k) {
+            const float r = st(static_cast<long double>(m_values[k]) - m_ep[k] * a, "residual");
+            sum = st(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
+        }
+        amplitude = a;
+        ssr = sum;
+    }
+
+    // Trial of the double model at rate w.
+    void twin(float w, float& amplitude, float& ssr) {
+        const double wd = w;
+        const size_t n = m_included.size();
+        for (size_t k = 0; k < n; ++k) {
+            const double i = m_included[k];
+            m_ep[k] = expl(wd * i);
+            m_em[k] = expl(-wd * i);
+        }
+
+        float sxy = 0.0f;
+        for (size_t k = 0; k < n; ++k) {
+            const double ep = sd(m_ep[k], "S_xy");
+            sxy = st(static_cast<long double>(sxy) + (static_cast<long double>(ep) + m_em[k]) * m_values[k],
+                     "S_xy");
+        }
+
+        // Closed form of the sum of (exp(w·i) + exp(−w·i))² over the interval; the partial
+        // sums are kept as doubles in this order.
+        double p = sd(-expl(2.0 * wd * (m_to + 1.0)), "S_ff");
+        p = sd(p + expl(-2.0 * wd * m_to), "S_ff");
+        p = sd(p + expl(2.0 * wd * m_from), "S_ff");
+        p = sd(p - expl(-2.0 * wd * (m_from - 1.0)), "S_ff");
+        float sff = st(divide(p, 1.0L - expl(2.0 * wd), "S_ff") + 2.0L * m_length, "S_ff");
+        for (int i : m_excluded) {
+            const double t = sd(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
+            sff = st(static_cast<long double>(t) - expl(-2.0 * wd * i) - 2.0L, "S_ff");
+        }
+
+        const float a = st(divide(sxy, sff, "amplitude"), "amplitude");
+        float sum = 0.0f;
+        for (size_t k = 0; k < n; ++k) {
+            const double t = sd(static_cast<long double>(m_values[k]) - m_ep[k] * a, "residual");
+            const float r = st(static_cast<long double>(t) - m_em[k] * a, "residual");
+            sum = st(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
+        }
+        amplitude = a;
+        ssr = sum;
+    }
+
+  private:
+    int m_from, m_to, m_length;
+    std::vector<int> m_included, m_excluded;
+    std::vector<float> m_values;
+    std::vector<long double> m_ep, m_em;
+};
+
+// The best of one contiguous run of trial rates, found with the serial rule; a fault
+// ends the run at the rate that raised it.
+struct ChunkResult {
+    TrendBest best;
+    bool improved = false;
+    std::optional<NumericFault> fault;
+};
+
+void searchChunk(const TrendRecord& record, const std::vector<float>& series,
+                 const std::vector<std::int32_t>& marks, int j0, int j1, float startSum, ChunkResult& out) {
+    TrialEvaluator eval(record, series, marks);
+    out.best.sum = startSum;
+    for (int j = j0; j < j1; ++j) {
+        const float w = trendGridRate(record.modelCode, j);
+        float a = 0.0f, ssr = 0.0f;
+        try {
+            if (record.modelCode == kTrendDouble)
+                eval.twin(w, a, ssr);
+            else
+                eval.single(w, a, ssr);
+        } catch (const NumericFault& e) {
+            out.fault.emplace(e.kind(), e.routine(), "rate " + formatReal(w));
+            return;
+        }
+        if (ssr < out.best.sum) {
+            out.best = {w, a, ssr};
+            out.improved = true;
+        }
+    }
+}
+
+std::string intervalText(int step, int record, const TrendRecord& r) {
+    return "trend step " + formatInt(step) + ", interval record " + formatInt(record) + ", analysis points " +
+           formatInt(r.analysisFrom) + " to " + formatInt(r.analysisTo);
+}
+
+[[noreturn]] void rethrowFault(const NumericFault& e, const std::string& where) {
+    std::string detail = where + ": " + e.routine();
+    if (!e.detail().empty()) detail += " at " + e.detail();
+    if (e.kind() == FaultKind::Overflow && e.routine() == "S_ff")
+        detail += "; the interval is too long for the trend model near its end";
+    throw NumericFault(e.kind(), "trend fit", detail);
+}
+
+// Remainder of point t, times the scale, as written to "data0.tmp".
+float remainderOf(std::int32_t modelCode, const TrendBest& best, float value, int t) {
+    const double arg = static_cast<double>(best.rate) * t;
+    float r;
+    if (modelCode == kTrendDouble) {
+        const double d = sd(static_cast<long double>(value) - expl(arg) * best.amplitude, "remainder");
+        r = st(static_cast<long double>(d) - expl(-arg) * best.amplitude, "remainder");
+    } else {
+        r = st(static_cast<long double>(value) - expl(arg) * best.amplitude, "remainder");
+    }
+    return st(static_cast<long double>(r) * kScale, "remainder");
+}
+
+TrendFitOutcome refuse(TrendFitOutcome out, TrendFitRefusal why, int record = 0) {
+    out.status = TrendFitStatus::Refused;
+    out.refusal = why;
+    out.record = record;
+    return out;
+}
+
+// The block must tile the series from point 1 in order, or the remainders would land
+// at the wrong positions of "data0.tmp"; and every analysis interval must be fittable.
+TrendFitRefusal checkRecord(const TrendRecord& r, std::int32_t expectedStart, std::int32_t n) {
+    if (r.modelCode != kTrendSingle && r.modelCode != kTrendDouble) return TrendFitRefusal::UnknownModelCode;
+    if (r.separationFrom != expectedStart || r.separationTo < r.separationFrom - 1 || r.separationTo > n)
+        return TrendFitRefusal::SeparationNotChained;
+    if (r.analysisLength <= 0 || r.analysisTo < r.analysisFrom) return TrendFitRefusal::EmptyAnalysisInterval;
+    if (r.analysisFrom < 1 || r.analysisTo > n) return TrendFitRefusal::AnalysisOutsideSeries;
+    return TrendFitRefusal::None;
+}
+
+} // namespace
+
+float trendGridRate(std::int32_t modelCode, int j) {
+    const double start = modelCode == kTrendDouble ? 0.15 : 0.1;
+    const double step = 0.00001;
+    return static_cast<float>(static_cast<long double>(start) -
+                              static_cast<long double>(j) * static_cast<long double>(step));
+}
+
+int trendGridLastIndex(std::int32_t modelCode) {
+    return modelCode == kTrendDouble ? 15000 : 20000;
+}
+
+void searchTrendRate(const TrendRecord& record, const std::vector<float>& series,
+                     const std::vector<std::int32_t>& marks, TrendBest& best, int threads) {
+    const int trials = trendGridLastIndex(record.modelCode) + 1;
+    if (threads < 1) threads = workerThreadCount();
+    threads = std::clamp(threads, 1, trials);
+
+    std::vector<ChunkResult> chunks(static_cast<size_t>(threads));
+    auto bounds = [&](int c) { return static_cast<int>(static_cast<long long>(trials) * c / threads); };
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(static_cast<size_t>(threads - 1));
+        for (int c = 1; c < threads; ++c)
+            workers.emplace_back([&, c] {
+                searchChunk(record, series, marks, bounds(c), bounds(c + 1), best.sum,
+                            chunks[static_cast<size_t>(c)]);
+            });
+        searchChunk(record, series, marks, bounds(0), bounds(1), best.sum, chunks[0]);
+    }
+    // Chunks in grid order with the serial loop's strict '<': the earliest smallest sum
+    // wins, and the first fault in grid order ends the search as the serial loop would.
+    for (ChunkResult& c : chunks) {
+        if (c.improved && c.best.sum < best.sum) best = c.best;
+        if (c.fault) throw *c.fault;
+    }
+}
+
+TrendFitOutcome fitTrendStep(AnalysisState& state) {
+    TrendFitOutcome out;
+    const int step = state.trendRunCount;
+    const int n = state.seriesLength;
+    out.step = step;
+    out.seriesLength = n;
+    if (step < 1) return refuse(out, TrendFitRefusal::InvalidStep);
+    if (n < 1) return refuse(out, TrendFitRefusal::NoSeries);
+
+    const SeriesRead read = readSeries(state.currentDataFile, n);
+    if (static_cast<int>(read.values.size()) < n) {
+        out.valuesFound = static_cast<int>(read.values.size());
+        return refuse(out, TrendFitRefusal::SeriesTooShort);
+    }
+    std::vector<std::int32_t> marks(static_cast<size_t>(n) + 1, 0);
+    {
+        TokenReader in(files::kChecked);
+        for (int i = 1; i <= n; ++i) {
+            if (!in.readInto(marks[static_cast<size_t>(i)])) {
+                out.valuesFound = i - 1;
+                return refuse(out, TrendFitRefusal::MarksTooShort);
+            }
+        }
+    }
+
+    const TrendBlock block = readTrendBlock(files::kTrendSpec, step);
+    out.blockComplete = block.complete;
+    const int recordCount = static_cast<int>(block.records.size());
+    if (block.incompleteRecord) return refuse(out, TrendFitRefusal::IncompleteRecord, recordCount + 1);
+    std::int32_t expectedStart = 1;
+    for (int k = 0; k < recordCount; ++k) {
+        const TrendRecord& r = block.records[static_cast<size_t>(k)];
+        const TrendFitRefusal why = checkRecord(r, expectedStart, n);
+        if (why != TrendFitRefusal::None) return refuse(out, why, k + 1);
+        expectedStart = r.separationTo + 1;
+    }
+
+    std::ofstream params(files::kTrendParams, std::ios::binary | std::ios::app);
+    if (!params) return refuse(out, TrendFitRefusal::CannotWrite);
+    std::ofstream data(files::kData0, std::ios::binary | std::ios::trunc);
+    if (!data) return refuse(out, TrendFitRefusal::CannotWrite);
+
+    if (recordCount == 0) {
+        for (float v : read.values)
+            data << formatReal(v) << '\n';
+        return out;
+    }
+
+    std::vector<float> series(static_cast<size_t>(n) + 1, 0.0f);
+    for (int i = 1; i <= n; ++i)
+        series[static_cast<size_t>(i)] =
+            st(static_cast<long double>(read.values[static_cast<size_t>(i - 1)]) / kScale, "trend fit");
+
+    TrendBest best;
+    for (int k = 0; k < recordCount; ++k) {
+        const TrendRecord& r = block.records[static_cast<size_t>(k)];
+        const std::string where = intervalText(step, k + 1, r);
+        try {
+            best.sum = kBestSumStart;
+            searchTrendRate(r, series, marks, best);
+            const float amplitude = st(static_cast<long double>(best.amplitude) * kScale, "amplitude");
+            params << formatReal(best.rate) << '\n' << formatReal(amplitude) << '\n';
+            params.flush();
+            out.recordsFitted += 1;
+            for (int t = r.separationFrom; t <= r.separationTo; ++t)
+                data << formatReal(remainderOf(r.modelCode, best, series[static_cast<size_t>(t)], t)) << '\n';
+        } catch (const NumericFault& e) {
+            rethrowFault(e, where);
+        }
+    }
+
+    // Points after the last separation interval get the last record's trend.
+    const TrendRecord& last = block.records.back();
+    for (int t = last.separationTo + 1; t <= n; ++t) {
+        try {
+            data << formatReal(remainderOf(last.modelCode, best, series[static_cast<size_t>(t)], t)) << '\n';
+        } catch (const NumericFault& e) {
+            rethrowFault(e, "trend step " + formatInt(step) + ", remainder of point " + formatInt(t));
+        }
+    }
+    return out;
+}
+
+} // namespace veltrana

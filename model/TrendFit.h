@@ -1,0 +1,87 @@
+#pragma once
+// The exponential trend fit of one trend step of an analysis run.
+//
+// For every interval record of the step's block of "trendexp.tmp" the fit searches a
+// fixed grid of rates w; for each trial rate the amplitude A is the least-squares one
+// over the record's analysis interval (excluded points left out), and the rate with the
+// smallest sum of squared residuals wins. Models: code 1 A·exp(w·t), grid
+// w = 0.1 − j·0.00001 (j = 0…20000); code 2 A·(exp(w·t) + exp(−w·t)), grid
+// w = 0.15 − j·0.00001 (j = 0…15000). The series is handled divided by 1000.
+//
+// Numbers: every stored value and running sum is a float re-rounded after each term;
+// arithmetic between stores is in long double; exp is expl on a double argument. The
+// search splits its trial rates over threads and reduces them with the serial rule
+// (smallest sum, earliest rate on ties), so results are the same for any thread count.
+#include "app/AnalysisState.h"
+#include "model/TrendSpec.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace veltrana {
+
+enum class TrendFitStatus { Done, Refused };
+
+enum class TrendFitRefusal {
+    None,
+    InvalidStep,           // trendRunCount below 1
+    NoSeries,              // seriesLength below 1
+    SeriesTooShort,        // the series file holds fewer than seriesLength numbers (valuesFound)
+    MarksTooShort,         // "checked.tmp" holds fewer than seriesLength integers (valuesFound)
+    IncompleteRecord,      // the file ends inside record `record`
+    UnknownModelCode,      // record `record` has a model code other than 1 or 2
+    SeparationNotChained,  // record `record`: separation not 1…, previous end + 1…, within N
+    EmptyAnalysisInterval, // record `record`: analysis length 0 or less
+    AnalysisOutsideSeries, // record `record`: analysis interval not within 1…N
+    CannotWrite            // "data0.tmp" or "par-exp.tmp" could not be opened
+};
+
+struct TrendFitOutcome {
+    TrendFitStatus status = TrendFitStatus::Done;
+    TrendFitRefusal refusal = TrendFitRefusal::None;
+    int step = 0;               // trendRunCount of the call
+    int record = 0;             // 1-based record of the block a refusal is about
+    int valuesFound = 0;        // for SeriesTooShort / MarksTooShort
+    int seriesLength = 0;       // N of the call
+    int recordsFitted = 0;      // pairs appended to "par-exp.tmp"
+    bool blockComplete = false; // the block's end marker was read
+};
+
+// Fits trend step state.trendRunCount (1 = first block of "trendexp.tmp").
+// Reads: the first state.seriesLength numbers of state.currentDataFile (may be
+// "data0.tmp" itself), as many integers of "checked.tmp" (1 = excluded), and the block.
+// Before anything is written the whole block is checked; a refusal writes nothing.
+// Writes: "data0.tmp" rewritten with the remainders (detrended value ×1000) of each
+// record's separation interval in turn, then of the points after the last one, with the
+// last record's trend; appends one pair (rate, amplitude ×1000) per record to
+// "par-exp.tmp". A block without records writes the series unchanged and no pair; a
+// block without its marker ends at the end of the file.
+// Throws NumericFault (routine "trend fit", detail naming step, record, interval and
+// rate) on a floating-point overflow, division by zero or invalid operation; what was
+// written until then stays written. The fit keeps no state between calls and writes no
+// field of `state`.
+TrendFitOutcome fitTrendStep(AnalysisState& state);
+
+// The trial rate j of the model's grid: the double constants combined in long double,
+// then rounded to float (so j = 10000 of the single grid is about −2.6e-18, not 0).
+float trendGridRate(std::int32_t modelCode, int j);
+// The last grid index: 20000 for the single model, 15000 for the double one.
+int trendGridLastIndex(std::int32_t modelCode);
+
+// The best fit carried from record to record (sum is reset to 1e9 per record).
+struct TrendBest {
+    float rate = 0.0f;
+    float amplitude = 0.0f; // in units of the series divided by 1000
+    float sum = 1e9f;
+};
+
+// The grid search of one record's analysis interval. series and marks are indexed by
+// point number (element 0 unused); the interval must lie within them and have
+// analysisLength > 0. Updates `best` only where a trial sum is strictly below best.sum.
+// threads < 1 means workerThreadCount(). Throws NumericFault at the first faulting trial
+// rate in grid order; routine() names the quantity that faulted ("S_ff" is the closed
+// form of the sum of squared trend values) and detail() the rate.
+void searchTrendRate(const TrendRecord& record, const std::vector<float>& series,
+                     const std::vector<std::int32_t>& marks, TrendBest& best, int threads = 0);
+
+} // namespace veltrana

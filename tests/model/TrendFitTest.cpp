@@ -1,0 +1,346 @@
+#include "model/TrendFit.h"
+
+#include "common/NumericFault.h"
+#include "common/TokenReader.h"
+#include "common/WorkerThreads.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+namespace {
+
+std::string floatText(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr) + "\n";
+}
+
+class TrendFitTest : public test::TempDirTest {
+  protected:
+    // Writes the series (data units) and the marks; the fit reads "series.txt".
+    AnalysisState prepare(const std::vector<float>& values, const std::set<int>& excluded = {},
+                          int step = 1) {
+        std::string s, m;
+        for (size_t i = 0; i < values.size(); ++i) {
+            s += floatText(values[i]);
+            m += excluded.count(static_cast<int>(i) + 1) ? "1\n" : "0\n";
+        }
+        writeFile("series.txt", s);
+        writeFile("checked.tmp", m);
+        AnalysisState st;
+        st.seriesLength = static_cast<int>(values.size());
+        st.trendRunCount = step;
+        st.currentDataFile = "series.txt";
+        return st;
+    }
+    static std::vector<float> readFloats(const std::string& name) {
+        std::vector<float> v;
+        TokenReader in(name);
+        while (auto x = in.readFloat())
+            v.push_back(*x);
+        return v;
+    }
+    static std::vector<std::string> lines(const std::string& name) {
+        std::vector<std::string> out;
+        std::string cur;
+        for (char c : readFile(name)) {
+            if (c == '\n') {
+                out.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        return out;
+    }
+    static std::string rec(int code, int a, int b, int c, int d) {
+        return formatTrendRecord(makeTrendRecord(code == 2, a, b, c, d));
+    }
+};
+
+// values[t-1] = trend(t) for t = 1..n
+std::vector<float> series(int n, const std::function<double(int)>& trend) {
+    std::vector<float> v;
+    for (int t = 1; t <= n; ++t)
+        v.push_back(static_cast<float>(trend(t)));
+    return v;
+}
+
+TEST_F(TrendFitTest, GridRatesAreExtendedPrecisionThenRounded) {
+    EXPECT_EQ(trendGridRate(1, 0), 0.1f);
+    EXPECT_EQ(trendGridRate(2, 0), 0.15f);
+    EXPECT_EQ(trendGridRate(1, 20000), -0.1f);
+    EXPECT_EQ(trendGridRate(1, 8000), 0.02f);
+    // 0.1 − 10000·0.00001 with the double constants: about −2.6e-18, not 0.
+    const float z1 = trendGridRate(1, 10000);
+    EXPECT_LT(z1, -2.5e-18f);
+    EXPECT_GT(z1, -2.7e-18f);
+    const float z2 = trendGridRate(2, 15000);
+    EXPECT_LT(z2, -1.7e-17f);
+    EXPECT_GT(z2, -1.9e-17f);
+}
+
+struct KnownTrend {
+    const char* name;
+    int model;
+    double rate;      // a grid rate
+    double amplitude; // data units
+    int n;
+};
+
+TEST_F(TrendFitTest, RecoversAKnownRateAndAmplitude) {
+    const KnownTrend cases[] = {
+        {"single rising", 1, 0.02, 500.0, 100},
+        {"single falling", 1, -0.035, 1200.0, 60},
+        {"double", 2, 0.05, 80.0, 90},
+    };
+    for (const auto& c : cases) {
+        auto trend = [&](int t) {
+            return c.model == 1 ? c.amplitude * std::exp(c.rate * t)
+                                : c.amplitude * (std::exp(c.rate * t) + std::exp(-c.rate * t));
+        };
+        AnalysisState st = prepare(series(c.n, trend));
+        writeFile("trendexp.tmp", rec(c.model, 1, c.n, 1, c.n) + "314159\n");
+        writeFile("par-exp.tmp", "");
+        const TrendFitOutcome out = fitTrendStep(st);
+        ASSERT_EQ(out.status, TrendFitStatus::Done) << c.name;
+        const std::vector<float> pair = readFloats("par-exp.tmp");
+        ASSERT_EQ(pair.size(), 2u) << c.name;
+        EXPECT_EQ(pair[0], static_cast<float>(c.rate)) << c.name;
+        EXPECT_NEAR(pair[1], c.amplitude, c.amplitude * 2e-6) << c.name;
+        const std::vector<float> rest = readFloats("data0.tmp");
+        ASSERT_EQ(rest.size(), static_cast<size_t>(c.n)) << c.name;
+        for (int t = 1; t <= c.n; ++t)
+            EXPECT_NEAR(rest[static_cast<size_t>(t - 1)], 0.0, 1e-5 * trend(t)) << c.name << " t=" << t;
+    }
+}
+
+TEST_F(TrendFitTest, ConstantSeriesNeedsTheNearZeroRateInExtendedPrecision) {
+    // The best single rate is grid index 10000; in double precision its S_ff denominator
+    // 1 − exp(2w) would be exactly 0.
+    AnalysisState st = prepare(std::vector<float>(10, 2000.0f));
+    writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + "314159\n");
+    ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+    const std::vector<float> pair = readFloats("par-exp.tmp");
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_LT(pair[0], -2.5e-18f);
+    EXPECT_GT(pair[0], -2.7e-18f);
+    EXPECT_EQ(pair[1], 2000.0f);
+}
+
+TEST_F(TrendFitTest, LongIntervalsOverflowAtTheFirstRate) {
+    const struct {
+        int model;
+        int to;
+        bool overflows;
+    } cases[] = {{1, 436, true}, {1, 435, false}, {2, 292, true}, {2, 291, false}};
+    for (const auto& c : cases) {
+        AnalysisState st = prepare(std::vector<float>(static_cast<size_t>(c.to), 1.0f));
+        writeFile("trendexp.tmp", rec(c.model, 1, c.to, 1, c.to) + "314159\n");
+        writeFile("par-exp.tmp", "0.5\n7\n");
+        writeFile("data0.tmp", "old\n");
+        if (c.overflows) {
+            try {
+                fitTrendStep(st);
+                ADD_FAILURE() << "no fault for 1.." << c.to;
+            } catch (const NumericFault& e) {
+                EXPECT_EQ(e.kind(), FaultKind::Overflow);
+                const std::string what = e.what();
+                EXPECT_NE(what.find("analysis points 1 to " + std::to_string(c.to)), std::string::npos)
+                    << what;
+                EXPECT_NE(what.find("too long"), std::string::npos) << what;
+            }
+            // What was written stays: the pair file untouched, the series file emptied.
+            EXPECT_EQ(readFile("par-exp.tmp"), "0.5\n7\n");
+            EXPECT_EQ(readFile("data0.tmp"), "");
+        } else {
+            EXPECT_EQ(fitTrendStep(st).status, TrendFitStatus::Done) << c.to;
+            EXPECT_EQ(readFloats("par-exp.tmp").size(), 4u);
+            EXPECT_EQ(readFloats("data0.tmp").size(), static_cast<size_t>(c.to));
+        }
+    }
+}
+
+TEST_F(TrendFitTest, AllExcludedIntervalWritesTheSeriesBack) {
+    AnalysisState st = prepare({12.5f, -3.25f, 7.0f, 1e6f, 0.0001f}, {2});
+    writeFile("trendexp.tmp", rec(1, 2, 2, 1, 5) + "314159\n");
+    ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+    const std::vector<float> pair = readFloats("par-exp.tmp");
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[0], 0.1f); // the first grid rate
+    EXPECT_EQ(pair[1], 0.0f);
+    EXPECT_EQ(readFile("data0.tmp"), "12.5\n-3.25\n7\n1e+06\n0.0001\n");
+}
+
+TEST_F(TrendFitTest, TwoRecordsThenTheTailWithTheLastTrend) {
+    // Points 1..10 follow 100·e^(0.03t), points 11..30 follow 50·e^(−0.02t); the second
+    // record covers 11..20 only, so 21..30 are detrended with its trend.
+    auto trend = [](int t) { return t <= 10 ? 100.0 * std::exp(0.03 * t) : 50.0 * std::exp(-0.02 * t); };
+    AnalysisState st = prepare(series(30, trend), {4, 15});
+    writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + rec(1, 11, 20, 11, 20) + "314159\n");
+    const TrendFitOutcome out = fitTrendStep(st);
+    ASSERT_EQ(out.status, TrendFitStatus::Done);
+    EXPECT_EQ(out.recordsFitted, 2);
+    const std::vector<float> pairs = readFloats("par-exp.tmp");
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0], 0.03f);
+    EXPECT_NEAR(pairs[1], 100.0, 1e-3);
+    EXPECT_EQ(pairs[2], -0.02f);
+    EXPECT_NEAR(pairs[3], 50.0, 5e-4);
+    const std::vector<float> rest = readFloats("data0.tmp");
+    ASSERT_EQ(rest.size(), 30u);
+    for (int t = 1; t <= 30; ++t)
+        EXPECT_NEAR(rest[static_cast<size_t>(t - 1)], 0.0, 1e-3) << t;
+}
+
+TEST_F(TrendFitTest, SecondStepReadsTheSecondBlockFromTheWorkingSeries) {
+    // The first block is long (15 records) so that finding the second one must skip
+    // more than 100 integers.
+    std::string first;
+    for (int k = 0; k < 14; ++k)
+        first += rec(1, 1, 5, k + 1, k + 1);
+    first += rec(1, 1, 5, 15, 20);
+    writeFile("trendexp.tmp", first + "314159\n" + rec(1, 1, 20, 1, 20) + "314159\n");
+    AnalysisState st = prepare(series(20, [](int t) { return 200.0 * std::exp(0.01 * t); }), {}, 2);
+    // The second step reads "data0.tmp" as the step before left it.
+    std::rename("series.txt", "data0.tmp");
+    st.currentDataFile = "data0.tmp";
+    writeFile("par-exp.tmp", "0.5\n7\n");
+    ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+    const std::vector<float> pairs = readFloats("par-exp.tmp");
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0], 0.5f);
+    EXPECT_EQ(pairs[2], 0.01f);
+    EXPECT_NEAR(pairs[3], 200.0, 1e-3);
+    const std::vector<float> rest = readFloats("data0.tmp");
+    ASSERT_EQ(rest.size(), 20u);
+    for (float r : rest)
+        EXPECT_NEAR(r, 0.0, 1e-3);
+}
+
+TEST_F(TrendFitTest, BlockWithoutRecordsKeepsTheSeries) {
+    for (const char* spec : {"314159\n", ""}) { // an empty block; a dialog never closed
+        AnalysisState st = prepare({1.5f, 2.0f, 1e-5f});
+        writeFile("trendexp.tmp", spec);
+        const TrendFitOutcome out = fitTrendStep(st);
+        EXPECT_EQ(out.status, TrendFitStatus::Done);
+        EXPECT_EQ(out.blockComplete, spec[0] != 0);
+        EXPECT_EQ(readFile("data0.tmp"), "1.5\n2\n1e-05\n");
+        EXPECT_EQ(readFile("par-exp.tmp"), "");
+    }
+}
+
+TEST_F(TrendFitTest, RefusesBadInputBeforeWritingAnything) {
+    const struct {
+        const char* name;
+        std::string block;
+        TrendFitRefusal why;
+        int record;
+        int seriesValues; // values in the series file
+        int marks;        // values in "checked.tmp"
+    } cases[] = {
+        {"short series", rec(1, 1, 10, 1, 10), TrendFitRefusal::SeriesTooShort, 0, 9, 10},
+        {"short marks", rec(1, 1, 10, 1, 10), TrendFitRefusal::MarksTooShort, 0, 10, 3},
+        {"first separation not from 1", rec(1, 1, 10, 2, 10), TrendFitRefusal::SeparationNotChained, 1, 10,
+         10},
+        {"restarted tiling", rec(1, 1, 10, 1, 5) + rec(1, 1, 10, 1, 10),
+         TrendFitRefusal::SeparationNotChained, 2, 10, 10},
+        {"gap", rec(1, 1, 10, 1, 5) + rec(1, 1, 10, 7, 10), TrendFitRefusal::SeparationNotChained, 2, 10, 10},
+        {"separation past N", rec(1, 1, 10, 1, 11), TrendFitRefusal::SeparationNotChained, 1, 10, 10},
+        {"analysis length 0", rec(1, 5, 4, 1, 10), TrendFitRefusal::EmptyAnalysisInterval, 1, 10, 10},
+        {"analysis past N", rec(1, 1, 11, 1, 10), TrendFitRefusal::AnalysisOutsideSeries, 1, 10, 10},
+        {"analysis before 1", rec(1, 0, 5, 1, 10), TrendFitRefusal::AnalysisOutsideSeries, 1, 10, 10},
+        {"unknown model", "3\n10\n1\n10\n10\n1\n10\n", TrendFitRefusal::UnknownModelCode, 1, 10, 10},
+        {"cut record", rec(1, 1, 5, 1, 5) + "1\n5\n", TrendFitRefusal::IncompleteRecord, 2, 10, 10},
+    };
+    for (const auto& c : cases) {
+        AnalysisState st = prepare(std::vector<float>(10, 3.0f));
+        std::string s, m;
+        for (int i = 0; i < c.seriesValues; ++i)
+            s += "3\n";
+        for (int i = 0; i < c.marks; ++i)
+            m += "0\n";
+        writeFile("series.txt", s);
+        writeFile("checked.tmp", m);
+        writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + "314159\n" + c.block + "314159\n");
+        st.trendRunCount = 2;
+        writeFile("data0.tmp", "kept\n");
+        writeFile("par-exp.tmp", "kept\n");
+        const TrendFitOutcome out = fitTrendStep(st);
+        EXPECT_EQ(out.status, TrendFitStatus::Refused) << c.name;
+        EXPECT_EQ(out.refusal, c.why) << c.name;
+        EXPECT_EQ(out.step, 2) << c.name;
+        EXPECT_EQ(out.record, c.record) << c.name;
+        EXPECT_EQ(readFile("data0.tmp"), "kept\n") << c.name;
+        EXPECT_EQ(readFile("par-exp.tmp"), "kept\n") << c.name;
+    }
+}
+
+TEST_F(TrendFitTest, BestValuesCarryOverWhenNoTrialBeatsTheStartSum) {
+    // Huge values: every trial sum of the second record is above 1e9 (scaled), so its
+    // pair repeats the first record's values.
+    std::vector<float> v(20, 1000.0f);
+    for (int t = 11; t <= 20; ++t)
+        v[static_cast<size_t>(t - 1)] = (t % 2 ? 1e11f : -1e11f);
+    AnalysisState st = prepare(v);
+    writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + rec(1, 11, 20, 11, 20) + "314159\n");
+    ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+    const std::vector<std::string> p = lines("par-exp.tmp");
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[2], p[0]);
+    EXPECT_EQ(p[3], p[1]);
+}
+
+TEST_F(TrendFitTest, SameResultForAnyThreadCount) {
+    std::mt19937 gen(7);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    const struct { int model, from, to; } intervals[] = {{1, 1, 90}, {2, 5, 70}, {1, 37, 37}, {2, 3, 3}};
+    std::vector<float> s(201), flat(201, 0.001f);
+    std::vector<std::int32_t> marks(201, 0);
+    for (int i = 1; i <= 200; ++i) {
+        s[static_cast<size_t>(i)] = static_cast<float>(0.3 * std::exp(0.004 * i)) + noise(gen);
+        marks[static_cast<size_t>(i)] = (i % 17 == 0) ? 1 : 0;
+    }
+    for (const auto& data : {s, flat}) {
+        for (const auto& iv : intervals) {
+            const TrendRecord r = makeTrendRecord(iv.model == 2, iv.from, iv.to, 1, 200);
+            TrendBest serial;
+            searchTrendRate(r, data, marks, serial, 1);
+            for (int threads : {3, 16}) {
+                TrendBest par;
+                searchTrendRate(r, data, marks, par, threads);
+                EXPECT_EQ(par.rate, serial.rate) << threads;
+                EXPECT_EQ(par.amplitude, serial.amplitude) << threads;
+                EXPECT_EQ(par.sum, serial.sum) << threads;
+            }
+        }
+    }
+}
+
+TEST(WorkerThreads, EnvironmentForcesTheCount) {
+    const char* old = std::getenv("VELTRANA_THREADS");
+    const std::string saved = old ? old : "";
+    ::setenv("VELTRANA_THREADS", "1", 1);
+    EXPECT_EQ(workerThreadCount(), 1);
+    ::setenv("VELTRANA_THREADS", "3", 1);
+    EXPECT_EQ(workerThreadCount(), 3);
+    ::setenv("VELTRANA_THREADS", "zero", 1);
+    EXPECT_GE(workerThreadCount(), 1);
+    if (old)
+        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
+    else
+        ::unsetenv("VELTRANA_THREADS");
+}
+
+} // namespace
+} // namespace veltrana
