@@ -2,8 +2,10 @@
 // The program's windows, created once at start-up in their designed order and living
 // until the process ends.
 class TForm1;
+class TForm5;
 
 extern TForm1* Form1;
+extern TForm5* Form5;
 
 // Creates the windows in order (main window first; its creation writes the language
 // file the others read) and runs each one's create handler. Only the main window is
