@@ -2,24 +2,42 @@
 
 #include "app/Unit1.h"
 #include "model/Unit5.h"
+#include "smoothing/Unit9.h"
+#include "web/Unit2.h"
+#include "web/Unit8.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <unistd.h>
 
 TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
 TForm5* Form5 = nullptr;
+TForm8* Form8 = nullptr;
+TForm9* Form9 = nullptr;
 
 void createWindows() {
     Form1 = new TForm1();
     Form1->create();
+    Form2 = new TForm2();
+    Form2->create();
     Form5 = new TForm5();
     Form5->create();
+    Form8 = new TForm8();
+    Form8->create();
+    Form9 = new TForm9();
+    Form9->create();
 }
 
 void destroyWindows() {
+    delete Form9;
+    Form9 = nullptr;
+    delete Form8;
+    Form8 = nullptr;
     delete Form5;
     Form5 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
     delete Form1;
     Form1 = nullptr;
 }

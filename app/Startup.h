@@ -2,10 +2,16 @@
 // The program's windows, created once at start-up in their designed order and living
 // until the process ends.
 class TForm1;
+class TForm2;
 class TForm5;
+class TForm8;
+class TForm9;
 
 extern TForm1* Form1;
+extern TForm2* Form2; // help
 extern TForm5* Form5;
+extern TForm8* Form8; // web browser
+extern TForm9* Form9; // smoothing
 
 // Creates the windows in order (main window first; its creation writes the language
 // file the others read) and runs each one's create handler. Only the main window is

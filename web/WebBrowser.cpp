@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-
 namespace veltrana {
 namespace {
 WebBrowserFactory& factory() {

@@ -1,0 +1,19 @@
+#pragma once
+// Messages of the smoothing window in both languages.
+#include "i18n/Language.h"
+#include "smoothing/Totaliser.h"
+
+#include <string>
+
+namespace veltrana::smoothingTexts {
+
+inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"};
+
+// The status line after a source was read: the count alone when the whole file was read,
+// otherwise the count and why reading stopped. Not for NoFile.
+std::string readStatus(ChooseStatus status, int count, int language);
+
+// The status line when the output file could not be written.
+std::string writeFailed(const std::string& path, int language);
+
+} // namespace veltrana::smoothingTexts

@@ -1,0 +1,122 @@
+#include "smoothing/Unit9.h"
+#include "support/WindowsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+class SmoothingWindowTest : public test::WindowsTest {
+  protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        writeFile("ten.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+        Form1->Button7Click();
+    }
+    void choose(const char* name) {
+        dialogs.answerFile(QString::fromUtf8(name));
+        Form9->Button1Click();
+    }
+    // "Save as" where the save dialog is expected to answer with name.
+    void save(int k, int s, const char* name) {
+        dialogs.answerFile(QString::fromUtf8(name));
+        clickSave(k, s);
+    }
+    // "Save as" expected to be refused before the dialog.
+    void clickSave(int k, int s) {
+        Form9->CSpinEdit1->setValue(k);
+        Form9->CSpinEdit2->setValue(s);
+        Form9->Button2Click();
+    }
+    QString status() const { return Form9->Panel1->caption(); }
+    bool red() const { return Form9->Panel1->color() == forms::clRed; }
+};
+
+TEST_F(SmoothingWindowTest, SavesTheWindowSums) {
+    ASSERT_TRUE(Form9->Visible());
+    EXPECT_EQ(Form9->caption(), "Veltrana - SMOOTHING");
+    choose("ten.txt");
+    EXPECT_EQ(status(), "10");
+    EXPECT_FALSE(red());
+    save(2, 4, "out.txt");
+    EXPECT_EQ(readFile("out.txt"), "3\n11\n19\n");
+    EXPECT_EQ(status(), "10");
+
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_FALSE(dialogs.requests[0].save);
+    EXPECT_EQ(dialogs.requests[0].title, "ИСХОДНЫЕ ДАННЫЕ");
+    EXPECT_EQ(dialogs.requests[0].filter, "Текстовые файлы, *.txt|*.txt|Все файлы|*.*");
+    EXPECT_TRUE(dialogs.requests[1].save);
+    EXPECT_EQ(dialogs.requests[1].title, "СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД");
+    EXPECT_EQ(dialogs.requests[1].filter, "Текстовые файлы, *.txt|*.txt");
+    screenshot(Form9, QStringLiteral("smoothing-english"));
+}
+
+TEST_F(SmoothingWindowTest, WindowsLongerThanTheSeriesAreRefused) {
+    choose("ten.txt");
+    const struct { int k, s; } refused[] = {{11, 1}, {2, 11}};
+    for (const auto& c : refused) {
+        clickSave(c.k, c.s);
+        EXPECT_TRUE(red());
+        EXPECT_EQ(status(), "10"); // the count stays on show
+    }
+    EXPECT_EQ(dialogs.requests.size(), 1u); // no save dialog was shown
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+TEST_F(SmoothingWindowTest, ActivationAndCloseForgetTheChosenFile) {
+    choose("ten.txt");
+    Form1->Show();
+    Form9->Show();
+    clickSave(3, 3);
+    EXPECT_EQ(status(), "Choose a file!");
+    EXPECT_TRUE(red());
+
+    choose("ten.txt");
+    Form9->Close();
+    Form1->Button7Click();
+    EXPECT_FALSE(red()); // activation: aqua again
+    clickSave(3, 3);
+    EXPECT_EQ(status(), "Choose a file!");
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+TEST_F(SmoothingWindowTest, MissingAndPartlyReadSourcesAreReported) {
+    dialogs.answerFile(std::nullopt); // cancelled
+    Form9->Button1Click();
+    EXPECT_EQ(status(), "Choose a file!");
+    EXPECT_TRUE(red());
+    choose("missing.txt");
+    EXPECT_EQ(status(), "Choose a file!");
+
+    writeFile("words.txt", "4 5 six 7\n");
+    choose("words.txt");
+    EXPECT_TRUE(red());
+    EXPECT_TRUE(status().startsWith("2 ")) << status().toStdString();
+    save(2, 1, "out.txt"); // the numbers before the word are usable
+    EXPECT_EQ(readFile("out.txt"), "9\n");
+}
+
+TEST_F(SmoothingWindowTest, AnOutputThatCannotBeCreatedIsReported) {
+    choose("ten.txt");
+    save(3, 3, "no-such-dir/out.txt");
+    EXPECT_TRUE(red());
+    EXPECT_TRUE(status().contains("no-such-dir/out.txt"));
+}
+
+TEST_F(SmoothingWindowTest, FollowsTheLanguageOnActivation) {
+    Form1->Show();
+    Form1->Panel4Click();
+    Form9->Show();
+    EXPECT_EQ(Form9->caption(), "Велтрана - СГЛАЖИВАНИЕ");
+    EXPECT_EQ(Form9->Label2->caption(), "Суммировать по");
+    EXPECT_EQ(Form9->Button2->caption(), "Сохранить как");
+    clickSave(1, 1);
+    EXPECT_EQ(status(), "Файл не выбран");
+    choose("ten.txt");
+    EXPECT_EQ(status(), "10");
+    screenshot(Form9, QStringLiteral("smoothing-russian"));
+}
+
+} // namespace
+} // namespace veltrana
