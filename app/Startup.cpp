@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Unit1.h"
+#include "library/Unit7.h"
 #include "model/Unit5.h"
 #include "smoothing/Unit9.h"
 #include "web/Unit2.h"
@@ -13,6 +14,7 @@
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm5* Form5 = nullptr;
+TForm7* Form7 = nullptr;
 TForm8* Form8 = nullptr;
 TForm9* Form9 = nullptr;
 
@@ -23,6 +25,8 @@ void createWindows() {
     Form2->create();
     Form5 = new TForm5();
     Form5->create();
+    Form7 = new TForm7();
+    Form7->create();
     Form8 = new TForm8();
     Form8->create();
     Form9 = new TForm9();
@@ -34,6 +38,8 @@ void destroyWindows() {
     Form9 = nullptr;
     delete Form8;
     Form8 = nullptr;
+    delete Form7;
+    Form7 = nullptr;
     delete Form5;
     Form5 = nullptr;
     delete Form2;

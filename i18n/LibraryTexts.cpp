@@ -4,14 +4,12 @@ namespace veltrana::libraryTexts {
 namespace {
 constexpr Text kTooLong{"A name has at most 7 characters", "В имени не более 7 знаков"};
 constexpr Text kSeparator{"A name may not hold / or \\", "В имени не может быть / или \\"};
-constexpr Text kControl{"A name may hold printable characters only",
-                        "В имени могут быть только печатные знаки"};
+constexpr Text kControl{"A name holds printable characters only", "В имени только печатные знаки"};
 constexpr Text kDotName{"A name may not be . or ..", "Имя не может быть . или .."};
 constexpr Text kTrend{"Exponential trend", "Экспоненциальный  тренд"};
 constexpr Text kArima{"ARIMA", "АРСС"};
 constexpr Text kCannotOpen{"Cannot open ", "Не удается открыть "};
-constexpr Text kOpenFailed{"Could not write the working files, nothing was changed",
-                           "Не удалось записать рабочие файлы, ничего не изменено"};
+constexpr Text kOpenFailed{"Write failed, the analysis was not opened", "Ошибка записи, анализ не открыт"};
 } // namespace
 
 const Text* nameRefusal(NameCheck check) {

@@ -14,8 +14,7 @@ inline constexpr Text kChooseAnalysis{"Choose an analysis !", "Не  выбра�
 const Text* nameRefusal(NameCheck check);
 
 // The dialog's prompt when the files could not be written.
-inline constexpr Text kSaveFailed{"Could not write the analysis, nothing was changed",
-                                  "Не удалось записать анализ, ничего не изменено"};
+inline constexpr Text kSaveFailed{"Write failed, nothing was saved", "Ошибка записи, ничего не сохранено"};
 
 // The method name an opened plan lists for a code; nullptr for other codes.
 const Text* openedMethodName(int code);
@@ -23,7 +22,6 @@ const Text* openedMethodName(int code);
 // The status message of an open that did not succeed (empty for Opened).
 std::string openFailure(const OpenResult& result, int language);
 
-inline constexpr Text kDeleteFailed{"Could not rewrite the list \"ans\", nothing was deleted",
-                                    "Не удалось переписать список \"ans\", ничего не удалено"};
+inline constexpr Text kDeleteFailed{"Write failed, nothing was deleted", "Ошибка записи, ничего не удалено"};
 
 } // namespace veltrana::libraryTexts

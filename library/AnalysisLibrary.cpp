@@ -192,7 +192,6 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
 
     result.status = OpenStatus::Opened;
     result.dataFile = dataFile;
-    result.seriesLines = readLines(dataFile);
     return result;
 }
 

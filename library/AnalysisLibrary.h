@@ -88,10 +88,9 @@ enum class OpenStatus {
 struct OpenResult {
     OpenStatus status = OpenStatus::NoSelection;
     NameCheck nameCheck = NameCheck::Valid;
-    std::string missingFile;              // MissingFile: the file that could not be read
-    std::string dataFile;                 // Opened: the data file's full name, as ".fln" holds it
-    std::vector<std::string> seriesLines; // Opened: the lines of the data file
-    std::vector<int> planCodes;           // Opened: the method code of each plan step
+    std::string missingFile;    // MissingFile: the file that could not be read
+    std::string dataFile;       // Opened: the data file's full name, as ".fln" holds it
+    std::vector<int> planCodes; // Opened: the method code of each plan step
 };
 
 // Opens the saved analysis `selected`. Before anything changes, it checks that the name

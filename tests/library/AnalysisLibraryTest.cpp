@@ -1,9 +1,15 @@
 #include "library/AnalysisLibrary.h"
+#include "app/DataImport.h"
+#include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "forecast/Forecast.h"
+#include "library/LibraryFiles.h"
+#include "model/TrendSpec.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -32,33 +38,6 @@ class AnalysisLibraryTest : public test::TempDirTest {
     void TearDown() override {
         setAtomicWriteHook({});
         TempDirTest::TearDown();
-    }
-
-    // The working files of a run trend, ARIMA analysis, with LF breaks as a run may
-    // leave them; a save turns every line break into CR LF.
-    static void writeRunTrendArima() {
-        writeFile("filename.tmp", "series.txt\n");
-        writeFile("filelenght.tmp", "4\n");
-        writeFile("trendexp.tmp", "1\n1\n4\n314159\n");
-        writeFile("arma.tmp", "4\n1\n0\n");
-        writeFile("par.tmp", "0.5\n");
-        writeFile("par-exp.tmp", "0.1\n2\n");
-        writeFile("data0.tmp", "1\n2\n3\n4\n");
-        writeFile("analysis.tmp", "1\n7\n");
-        writeFile("series.txt", "10\n20\n30\n40\n");
-    }
-
-    // A saved analysis as earlier copies of the program wrote it (CR LF everywhere).
-    static void writeSavedTrendArima(const std::string& name, const std::string& dataFile = "series.txt") {
-        writeFile(name + ".fln", dataFile + "\r\n");
-        writeFile(name + ".fll", "4\r\n");
-        writeFile(name + ".tre", "1\r\n1\r\n4\r\n314159\r\n");
-        writeFile(name + ".arm", "4\r\n1\r\n0\r\n");
-        writeFile(name + ".par", "0.5\r\n");
-        writeFile(name + ".pex", "0.1\r\n2\r\n");
-        writeFile(name + ".dat", "1\r\n2\r\n3\r\n4\r\n");
-        writeFile(name + ".ana", "1\r\n7\r\n");
-        writeFile(dataFile, "10\n20\n30\n40\n");
     }
 };
 
@@ -94,7 +73,7 @@ TEST_F(AnalysisLibraryTest, NameChecks) {
 }
 
 TEST_F(AnalysisLibraryTest, ExistingNameAsksThenYesReplacesMembersAndKeepsList) {
-    writeRunTrendArima();
+    test::writeRunFiles();
     writeFile("ans", "x\r\nabc\r\n");
     writeFile("abc.fln", "old.txt\r\n");
     std::int32_t saveState = kSaveIdle;
@@ -109,9 +88,9 @@ TEST_F(AnalysisLibraryTest, ExistingNameAsksThenYesReplacesMembersAndKeepsList) 
     const Files expected = {
         {"abc.fln", "series.txt\r\n"},
         {"abc.fll", "4\r\n"},
-        {"abc.tre", "1\r\n1\r\n4\r\n314159\r\n"},
-        {"abc.arm", "4\r\n1\r\n0\r\n"},
-        {"abc.par", "0.5\r\n"},
+        {"abc.tre", "1\r\n4\r\n1\r\n4\r\n4\r\n1\r\n4\r\n314159\r\n"},
+        {"abc.arm", "4\r\n0\r\n0\r\n1\r\n0\r\n"},
+        {"abc.par", "0.5\r\n0\r\n"},
         {"abc.pex", "0.1\r\n2\r\n"},
         {"abc.dat", "1\r\n2\r\n3\r\n4\r\n"},
         {"abc.ana", "1\r\n7\r\n"},
@@ -121,7 +100,7 @@ TEST_F(AnalysisLibraryTest, ExistingNameAsksThenYesReplacesMembersAndKeepsList) 
 }
 
 TEST_F(AnalysisLibraryTest, NewNamesAreAppendedToTheList) {
-    writeRunTrendArima();
+    test::writeRunFiles();
     std::int32_t saveState = kSaveIdle;
     // A missing list is created; a name with a blank is never found, so it is listed twice.
     EXPECT_EQ(saveClick(saveState, "a b").outcome, SaveClickOutcome::Saved);
@@ -138,7 +117,7 @@ TEST_F(AnalysisLibraryTest, NewNamesAreAppendedToTheList) {
 }
 
 TEST_F(AnalysisLibraryTest, EmptyNameThenKeyboardPathFindsStateOne) {
-    writeRunTrendArima();
+    test::writeRunFiles();
     writeFile("ans", "abc\r\n");
     writeFile("abc.fln", "old.txt\r\n");
     std::int32_t saveState = kSaveIdle;
@@ -155,7 +134,7 @@ TEST_F(AnalysisLibraryTest, EmptyNameThenKeyboardPathFindsStateOne) {
 }
 
 TEST_F(AnalysisLibraryTest, PlanWithoutArimaSavesNoArimaMembers) {
-    writeRunTrendArima();
+    test::writeRunFiles();
     deleteFile("arma.tmp");
     deleteFile("par.tmp");
     writeFile("old.par", "older\r\n"); // left by an earlier analysis of that name
@@ -167,7 +146,7 @@ TEST_F(AnalysisLibraryTest, PlanWithoutArimaSavesNoArimaMembers) {
 }
 
 TEST_F(AnalysisLibraryTest, RefusedNamesWriteNothing) {
-    writeRunTrendArima();
+    test::writeRunFiles();
     std::filesystem::create_directory("sub");
     writeFile("ans", "x\r\n");
     const Files before = snapshot();
@@ -185,8 +164,8 @@ TEST_F(AnalysisLibraryTest, RefusedNamesWriteNothing) {
 }
 
 TEST_F(AnalysisLibraryTest, InterruptedSaveKeepsTheEarlierAnalysis) {
-    writeRunTrendArima();
-    writeSavedTrendArima("abc", "first.txt");
+    test::writeRunFiles();
+    test::writeSavedAnalysis("abc", "first.txt");
     writeFile("ans", "abc\r\n");
     writeFile("data0.tmp", "5\n6\n7\n8\n");
     const Files before = snapshot();
@@ -231,7 +210,7 @@ class OpenAnalysisTest : public AnalysisLibraryTest {
 };
 
 TEST_F(OpenAnalysisTest, TrendArimaPlanIsRestored) {
-    writeSavedTrendArima("an1");
+    test::writeSavedAnalysis("an1");
     const OpenResult r = openAnalysis(state, std::string("an1"));
     ASSERT_EQ(r.status, OpenStatus::Opened);
     EXPECT_EQ(r.planCodes, (std::vector<int>{kMethodTrend, kMethodArima}));
@@ -247,13 +226,12 @@ TEST_F(OpenAnalysisTest, TrendArimaPlanIsRestored) {
     EXPECT_EQ(state.importedFileName, "series.txt");
     EXPECT_EQ(state.currentDataFile, "series.txt");
     EXPECT_EQ(r.dataFile, "series.txt");
-    EXPECT_EQ(r.seriesLines, (std::vector<std::string>{"10", "20", "30", "40"}));
     const Files restored = {
         {"filename.tmp", "series.txt\r\n"},
         {"filelenght.tmp", "4\r\n"},
-        {"trendexp.tmp", "1\r\n1\r\n4\r\n314159\r\n"},
-        {"arma.tmp", "4\r\n1\r\n0\r\n"},
-        {"par.tmp", "0.5\r\n"},
+        {"trendexp.tmp", "1\r\n4\r\n1\r\n4\r\n4\r\n1\r\n4\r\n314159\r\n"},
+        {"arma.tmp", "4\r\n0\r\n0\r\n1\r\n0\r\n"},
+        {"par.tmp", "0.5\r\n0\r\n"},
         {"par-exp.tmp", "0.1\r\n2\r\n"},
         {"data0.tmp", "1\r\n2\r\n3\r\n4\r\n"},
         {"analysis.tmp", "1\r\n7\r\n"},
@@ -266,7 +244,7 @@ TEST_F(OpenAnalysisTest, TrendArimaPlanIsRestored) {
 TEST_F(OpenAnalysisTest, MissingOptionalMembersLeaveTheirWorkingFilesDeleted) {
     // A trend-only analysis with a data file name far longer than 89 characters.
     const std::string longName = std::string(120, 'd') + ".txt";
-    writeSavedTrendArima("tr", longName);
+    test::writeSavedAnalysis("tr", longName);
     deleteFile("tr.arm");
     deleteFile("tr.par");
     writeFile("tr.ana", "1\r\n");
@@ -289,7 +267,7 @@ TEST_F(OpenAnalysisTest, BrokenAnalysisLeavesTheCurrentOneUntouched) {
         {"bad.dat", "bad.dat"}, {"bad.ana", "bad.ana"},
     };
     for (const auto& c : cases) {
-        writeSavedTrendArima("bad");
+        test::writeSavedAnalysis("bad");
         deleteFile(c.remove);
         const Files files = snapshot();
         const auto fields = stateFields(state);
@@ -300,15 +278,15 @@ TEST_F(OpenAnalysisTest, BrokenAnalysisLeavesTheCurrentOneUntouched) {
         EXPECT_EQ(stateFields(state), fields) << c.remove;
     }
     // A ".fln" without a line names no data file.
-    writeSavedTrendArima("bad");
+    test::writeSavedAnalysis("bad");
     writeFile("bad.fln", "");
     EXPECT_EQ(openAnalysis(state, std::string("bad")).missingFile, "bad.fln");
 }
 
 TEST_F(OpenAnalysisTest, RefusalsAndWriteFailuresChangeNothing) {
-    writeSavedTrendArima("ok");
+    test::writeSavedAnalysis("ok");
     std::filesystem::create_directory("sub");
-    writeSavedTrendArima("sub/x");
+    test::writeSavedAnalysis("sub/x");
     const Files files = snapshot();
     const auto fields = stateFields(state);
 
@@ -323,8 +301,43 @@ TEST_F(OpenAnalysisTest, RefusalsAndWriteFailuresChangeNothing) {
     EXPECT_EQ(stateFields(state), fields);
 }
 
+TEST_F(OpenAnalysisTest, ForecastIsTheSameAfterSaveAndOpen) {
+    // A trend, ARIMA(1,1,1) analysis of 24 values as a run leaves it (LF breaks).
+    std::string residuals;
+    for (int t = 1; t <= 24; ++t)
+        residuals += formatReal(std::sin(0.7 * t) * 3.0 + 0.25 * t) + "\n";
+    writeFile("series.txt", residuals);
+    writeFile("filename.tmp", "series.txt\n");
+    writeFile("filelenght.tmp", "24\n");
+    writeFile("data0.tmp", residuals);
+    writeFile("trendexp.tmp", formatTrendRecord(makeTrendRecord(false, 1, 24, 1, 24)) + "314159\n");
+    writeFile("par-exp.tmp", "0.05\n200\n");
+    writeFile("arma.tmp", "24\n1\n0\n1\n1\n0.1\n2\n0.0001\n5\n1000\n0\n");
+    writeFile("par.tmp", "0.4\n0.002\n0.3\n");
+    writeFile("analysis.tmp", "1\n7\n");
+    state.seriesLength = 24;
+    state.resultsReady = 1;
+    const ForecastRequest request{23, 12, 5};
+    const ForecastOutcome before = computeForecast(state, request);
+    ASSERT_EQ(before.status, ForecastStatus::Done);
+    ASSERT_NE(before.listValues.front(), 0.0);
+
+    std::int32_t saveState = kSaveIdle;
+    ASSERT_EQ(saveClick(saveState, "rt").outcome, SaveClickOutcome::Saved);
+    writeFile("other.txt", "1\n2\n3\n4\n5\n6\n7\n");
+    importDataFile(state, "other.txt");
+    ASSERT_EQ(openAnalysis(state, std::string("rt")).status, OpenStatus::Opened);
+    const ForecastOutcome after = computeForecast(state, request);
+
+    ASSERT_EQ(after.status, ForecastStatus::Done);
+    EXPECT_EQ(forecastListTexts(after, '.'), forecastListTexts(before, '.'));
+    EXPECT_EQ(after.listValues, before.listValues);
+    EXPECT_EQ(after.result.series, before.result.series);
+    EXPECT_EQ(after.result.forecast, before.result.forecast);
+}
+
 TEST_F(AnalysisLibraryTest, DeletingTheOnlyAnalysisLeavesAnEmptyList) {
-    writeSavedTrendArima("one");
+    test::writeSavedAnalysis("one");
     writeFile("ans", "one\r\n");
     const DeleteResult r = deleteAnalysis({"one"}, 0);
     EXPECT_EQ(r.status, DeleteStatus::Deleted);
@@ -335,8 +348,8 @@ TEST_F(AnalysisLibraryTest, DeletingTheOnlyAnalysisLeavesAnEmptyList) {
 }
 
 TEST_F(AnalysisLibraryTest, DeleteRemovesOnlyTheChosenAnalysis) {
-    writeSavedTrendArima("a");
-    writeSavedTrendArima("b");
+    test::writeSavedAnalysis("a");
+    test::writeSavedAnalysis("b");
     deleteFile("b.tre");
     deleteFile("b.arm");
     writeFile("ans", "a\r\nb\r\nc\r\n");
@@ -358,7 +371,7 @@ TEST_F(AnalysisLibraryTest, DeleteRemovesOnlyTheChosenAnalysis) {
 }
 
 TEST_F(AnalysisLibraryTest, DeleteKeepsEverythingWhenTheListCannotBeWritten) {
-    writeSavedTrendArima("a");
+    test::writeSavedAnalysis("a");
     writeFile("ans", "a\r\n");
     const Files before = snapshot();
     setAtomicWriteHook([](const std::string& path) { return path != "ans"; });
