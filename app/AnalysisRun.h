@@ -50,6 +50,9 @@ struct RunSteps {
     std::function<StepResult(AnalysisState&, const std::function<bool(int pass)>&)> arima;
 };
 
+// The fits of model/ behind the table.
+RunSteps defaultRunSteps();
+
 // What the window gathers before a run.
 struct RunInputs {
     std::vector<bool> ticked;  // tick of each series list item; item i-1 stands for value i

@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "model/TrendSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace veltrana {
 namespace {
 
 constexpr const char* kRoutine = "forecast";
-constexpr int kEndOfBlock = 314159;
 constexpr float kDefaultScaleDivisor = 1000000.0f;
 
 float tenths(float stored) {
@@ -133,7 +133,8 @@ void arimaForecast(const std::vector<float>& x, int origin, int lastNumbers, std
     }
 }
 
-struct TrendRecord {
+// One interval record as the forecast adds it back.
+struct AppliedTrend {
     int code = 0;
     int from = 0; // S
     int to = 0;   // E
@@ -142,7 +143,7 @@ struct TrendRecord {
 };
 
 // A * e^(w t), or A * (e^(w t) + e^(-w t)) for the double trend; other codes add nothing.
-float trendAt(const TrendRecord& rec, int t) {
+float trendAt(const AppliedTrend& rec, int t) {
     if (rec.code != 1 && rec.code != 2) return 0.0f;
     const double pos = t;
     double v = static_cast<double>(rec.amplitude) * std::exp(static_cast<double>(rec.rate) * pos);
@@ -158,7 +159,7 @@ class TrendAdder {
 
     // Adds the trend of rec at the forecast steps and series positions that `inRange`
     // picks; the series positions raise scale.
-    template <typename Pick> void add(const TrendRecord& rec, Pick inRange) {
+    template <typename Pick> void add(const AppliedTrend& rec, Pick inRange) {
         for (size_t l = 1; l < m_f.size(); ++l) {
             const int t = m_o + static_cast<int>(l);
             if (!inRange(t)) continue;
@@ -174,12 +175,12 @@ class TrendAdder {
         }
     }
 
-    void applyRecord(const TrendRecord& rec) {
+    void applyRecord(const AppliedTrend& rec) {
         m_out.scale = m_x.size() > 1 ? std::fabs(m_x[1]) : 0.0f;
         add(rec, [&](int t) { return t >= rec.from && t <= rec.to; });
         m_applied = true;
     }
-    void extend(const TrendRecord& rec) {
+    void extend(const AppliedTrend& rec) {
         add(rec, [&](int t) { return t > rec.to; });
     }
     bool applied() const { return m_applied; }
@@ -195,25 +196,22 @@ class TrendAdder {
 // Adds back the trends of every trend step in "analysis.tmp"; returns whether any record
 // was applied.
 bool addTrends(std::vector<float>& x, std::vector<float>& f, int origin, ForecastResult& out) {
-    TokenReader spec(files::kTrendSpec);
+    const std::vector<TrendBlock> blocks = readTrendBlocks(files::kTrendSpec);
     TokenReader pairs(files::kTrendParams);
     TokenReader steps(files::kAnalysis);
     out.anyNegative = false;
     TrendAdder adder(x, f, origin, out);
+    size_t nextBlock = 0;
     while (std::optional<int> code = steps.readInt()) {
         if (*code != kMethodTrend) continue;
-        std::optional<TrendRecord> last;
-        while (std::optional<int> head = spec.readInt()) {
-            if (*head == kEndOfBlock) break;
-            int fields[6];
-            bool complete = true;
-            for (int& v : fields)
-                complete = complete && spec.readInto(v);
-            if (!complete) break;
-            TrendRecord rec;
-            rec.code = *head;
-            rec.from = fields[4];
-            rec.to = fields[5];
+        if (nextBlock >= blocks.size()) break;
+        const TrendBlock& block = blocks[nextBlock++];
+        std::optional<AppliedTrend> last;
+        for (const TrendRecord& record : block.records) {
+            AppliedTrend rec;
+            rec.code = record.modelCode;
+            rec.from = record.separationFrom;
+            rec.to = record.separationTo;
             std::optional<float> w = pairs.readFloat();
             std::optional<float> amp = pairs.readFloat();
             if (w && amp) {

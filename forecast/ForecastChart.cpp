@@ -13,9 +13,9 @@ constexpr int kBaseRow = 120;
 constexpr int kFullHeight = 100;
 constexpr int kAxisEnd = 352;
 constexpr int kClearCorner = -1000;
-// Far enough outside the 121-pixel picture that the visible part of a line keeps its slope
-// to the pixel, small enough for any canvas's integer coordinates.
-constexpr double kRowLimit = 1.0e6;
+// Far outside the 121-pixel picture, so the visible part of a steep line does not change,
+// yet a line to it stays cheap to rasterise (the 16-bit range of the classic canvas).
+constexpr double kRowLimit = 32767.0;
 } // namespace
 
 int chartRow(float value, float scale, bool withAxis) {

@@ -1,12 +1,12 @@
 #include "i18n/RunTexts.h"
 
 #include "common/NumberFormat.h"
+#include "i18n/MainWindowTexts.h"
 
 namespace veltrana {
 namespace {
 
 const Text kNoData{"There's no data to analyse", "Нечего  анализировать"};
-const Text kAlreadyComplete{"Analysis is already complete", "Анализ уже произведен"};
 const Text kCloseDialog{"Close the trend or ARIMA window first: its step is not complete yet",
                         "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"};
 const Text kDataFileShort{"The data file holds %1 values instead of %2: open it again",
@@ -39,6 +39,53 @@ std::string stepTitle(int step, int methodCode, int language) {
 
 } // namespace
 
+std::string trendRefusalMessage(const TrendFitOutcome& outcome, int language) {
+    const std::string record = formatInt(outcome.record);
+    const std::string found = formatInt(outcome.valuesFound);
+    const std::string length = formatInt(outcome.seriesLength);
+    auto pick = [language](const char* en, const char* ru) {
+        return std::string(Text{en, ru}.pick(language));
+    };
+    switch (outcome.refusal) {
+    case TrendFitRefusal::None: return {};
+    case TrendFitRefusal::InvalidStep: return pick("no trend step is being run", "не выполняется шаг тренда");
+    case TrendFitRefusal::NoSeries: return pick("the series is empty", "ряд пуст");
+    case TrendFitRefusal::SeriesTooShort:
+        return fill(
+            pick("the series file holds %1 values instead of %2", "файл ряда содержит %1 значений вместо %2"),
+            found, length);
+    case TrendFitRefusal::MarksTooShort:
+        return fill(pick("\"checked.tmp\" holds %1 marks instead of %2",
+                         "\"checked.tmp\" содержит %1 отметок вместо %2"),
+                    found, length);
+    case TrendFitRefusal::IncompleteRecord:
+        return fill(pick("the trend description ends inside interval %1",
+                         "описание тренда обрывается в интервале %1"),
+                    record);
+    case TrendFitRefusal::UnknownModelCode:
+        return fill(pick("interval %1 has an unknown model code", "у интервала %1 неизвестный код модели"),
+                    record);
+    case TrendFitRefusal::SeparationNotChained:
+        return fill(
+            pick("the separation intervals do not follow each other from interval %1: describe the trend "
+                 "again without leaving its window",
+                 "интервалы выделения не следуют друг за другом с интервала %1: опишите тренд заново, не "
+                 "покидая его окна"),
+            record);
+    case TrendFitRefusal::EmptyAnalysisInterval:
+        return fill(
+            pick("the analysis interval of interval %1 is empty", "интервал анализа в интервале %1 пуст"),
+            record);
+    case TrendFitRefusal::AnalysisOutsideSeries:
+        return fill(pick("the analysis interval of interval %1 lies outside the series",
+                         "интервал анализа в интервале %1 выходит за пределы ряда"),
+                    record);
+    case TrendFitRefusal::CannotWrite:
+        return pick("the working files cannot be written", "рабочие файлы не записываются");
+    }
+    return {};
+}
+
 const Text kRunProgressTitle{"Veltrana - ANALYSIS", "Велтрана - АНАЛИЗ"};
 const Text kRunCancel{"Cancel", "Отмена"};
 
@@ -53,7 +100,7 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
     case RunRefusal::None: return {};
     case RunRefusal::NoPlan:
     case RunRefusal::TooFewValues: return kNoData.pick(language);
-    case RunRefusal::AlreadyAnalysed: return kAlreadyComplete.pick(language);
+    case RunRefusal::AlreadyAnalysed: return msg::kAlreadyAnalysed.pick(language);
     case RunRefusal::DialogOpen: return kCloseDialog.pick(language);
     case RunRefusal::DataFileShort:
         return fill(kDataFileShort.pick(language), formatInt(valuesFound), formatInt(seriesLength));

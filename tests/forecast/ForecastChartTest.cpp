@@ -18,10 +18,10 @@ TEST(ForecastChartTest, RowsOfBothLayouts) {
         {20, 40, true, 35},
         {40, 40, false, 20},
         {0, 40, false, 120},
-        {241, 200, false, 0},             // -0.5 truncates to 0
-        {-1, 200, false, 120},            // 120.5 truncates toward zero
-        {0.5f, 0, false, 70},             // a scale of 0 divides by 1
-        {1e30f, 1e-30f, false, -1000000}, // far off the picture, clamped
+        {241, 200, false, 0},           // -0.5 truncates to 0
+        {-1, 200, false, 120},          // 120.5 truncates toward zero
+        {0.5f, 0, false, 70},           // a scale of 0 divides by 1
+        {1e30f, 1e-30f, false, -32767}, // far off the picture, clamped
     };
     for (const Case& c : cases)
         EXPECT_EQ(chartRow(c.value, c.scale, c.axis), c.row)

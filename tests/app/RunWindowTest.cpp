@@ -1,0 +1,151 @@
+#include "app/PlanCommands.h"
+#include "forecast/ForecastCanvas.h"
+#include "forms/Colors.h"
+#include "support/WindowsFixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace veltrana {
+namespace {
+
+class RunWindowTest : public test::WindowsTest {
+  protected:
+    // A series of 40 values 100 e^(0.05 t), imported, with a one-record trend step over
+    // the whole series.
+    void trendPlan() {
+        std::string text;
+        for (int t = 1; t <= 40; ++t)
+            text += std::to_string(100 * std::exp(0.05 * t)) + "\n";
+        importSeries("growth.txt", text);
+        addPlanStep(Form1->state, kMethodTrend);
+        writeFile("trendexp.tmp", "1\n40\n1\n40\n40\n1\n40\n314159\n");
+    }
+    QColor pixel(int x, int y) const { return Form1->Image1->picture().pixelColor(x, y); }
+    int countColour(const QColor& c) const {
+        int n = 0;
+        const QImage& p = Form1->Image1->picture();
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                n += p.pixelColor(x, y) == c;
+        return n;
+    }
+};
+
+TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
+    trendPlan();
+    Form1->CheckListBox1->setChecked(3, true);
+    Form1->Button4Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "");
+    EXPECT_EQ(Form1->Panel1->color(), forms::clAqua);
+    EXPECT_EQ(Form1->state.resultsReady, 1);
+    // The list shows the file's lines again, without ticks.
+    ASSERT_EQ(Form1->CheckListBox1->count(), 40);
+    EXPECT_FALSE(Form1->CheckListBox1->checked(3));
+
+    Form1->CheckListBox1->setItemIndex(39);
+    Form1->CSpinEdit1->setValue(5);
+    Form1->Button2Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "");
+    EXPECT_EQ(Form1->CheckListBox1->width(), 100);
+    ASSERT_TRUE(Form1->CheckListBox2->isVisible());
+    ASSERT_EQ(Form1->CheckListBox2->count(), 5);
+    // The fit recovers the grid rate 0.05 and amplitude 100 (single precision); step l
+    // predicts position 39 + l.
+    for (int l = 1; l <= 5; ++l) {
+        const double expected = 100 * std::exp(0.05 * (39 + l));
+        EXPECT_NEAR(Form1->CheckListBox2->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
+    }
+    // The chart: series in black, forecast in red ending at x = 330, no axis.
+    EXPECT_EQ(pixel(322, 20), forms::clBlack); // x_40 is the scale: row 20, x = 330 - 2 * (44 - 40)
+    EXPECT_GT(countColour(forms::clRed), 0);
+    screenshot(Form1, QStringLiteral("forecast-english"));
+    Form1->Panel4Click();
+    Form1->Button2Click();
+    screenshot(Form1, QStringLiteral("forecast-russian"));
+}
+
+TEST_F(RunWindowTest, RefusalsAndFailuresAreRedMessages) {
+    // No plan at all.
+    importSeries("s.txt", "1\n2\n3\n4\n5\n6\n7\n");
+    Form1->CheckListBox1->setChecked(2, true);
+    Form1->Button4Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "There's no data to analyse");
+    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+    EXPECT_TRUE(Form1->CheckListBox1->checked(2)); // ticks kept
+
+    // A trend block the fit refuses: the run fails, naming the step; no forecast.
+    addPlanStep(Form1->state, kMethodTrend);
+    writeFile("trendexp.tmp", "1\n0\n5\n4\n7\n1\n7\n314159\n");
+    Form1->Panel4Click(); // Russian
+    Form1->Button4Click();
+    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+    EXPECT_TRUE(
+        Form1->Panel1->caption().startsWith(QStringLiteral("Шаг 1 (Экспоненциальный тренд) не выполнен: ")))
+        << Form1->Panel1->caption().toStdString();
+    EXPECT_EQ(Form1->state.resultsReady, 0);
+    EXPECT_TRUE(dialogs.errors.empty());
+    Form1->CheckListBox1->setItemIndex(3);
+    Form1->Button2Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "Анализ не завершен");
+    EXPECT_FALSE(Form1->CheckListBox2->isVisible());
+}
+
+TEST_F(RunWindowTest, ForecastNeedsAStartPoint) {
+    trendPlan();
+    Form1->Button4Click();
+    Form1->CheckListBox1->setItemIndex(-1);
+    Form1->Button2Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "Choose a start point of forecast");
+    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+}
+
+TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
+    for (int x = 0; x < 353; x += 7)
+        for (int y = 0; y < 121; y += 5)
+            ASSERT_EQ(pixel(x, y), forms::clWhite) << "before any drawing";
+
+    // Without negative values: scale at row 20, zero at row 120. o = 2, c = 3: the series
+    // x_3, x_2, x_1 at 326, 324, 322; the forecast at 330, 328, 326.
+    ForecastResult r;
+    r.series = {40, 40, 40};
+    r.forecast = {0, 0, 0};
+    r.origin = 2;
+    r.steps = 3;
+    r.scale = 40;
+    drawForecastChart(*Form1->Image1, r);
+    EXPECT_EQ(pixel(326, 20), forms::clBlack);
+    EXPECT_EQ(pixel(323, 20), forms::clBlack);
+    EXPECT_EQ(pixel(322, 20), forms::clWhite); // the end pixel of the last line
+    EXPECT_EQ(pixel(330, 120), forms::clRed);
+    EXPECT_EQ(pixel(327, 120), forms::clRed);
+    EXPECT_EQ(pixel(326, 120), forms::clWhite);
+    EXPECT_EQ(countColour(forms::clBlack), 4);
+
+    // With negative values: the axis at row 60 up to x = 351, scale at 10, -scale at 110;
+    // the previous chart is gone.
+    r.series = {40, -40};
+    r.forecast = {40, 40, -40};
+    r.origin = 1;
+    r.anyNegative = true;
+    drawForecastChart(*Form1->Image1, r);
+    EXPECT_EQ(pixel(0, 60), forms::clBlack);
+    EXPECT_EQ(pixel(351, 60), forms::clBlack);
+    EXPECT_EQ(pixel(352, 60), forms::clWhite);
+    EXPECT_EQ(pixel(326, 110), forms::clBlack); // x_2 at 330 - 2 * (4 - 2)
+    EXPECT_EQ(pixel(330, 110), forms::clRed);   // f_3
+    EXPECT_EQ(pixel(326, 10), forms::clWhite);  // end of the red line at f_1
+    EXPECT_EQ(pixel(327, 10), forms::clRed);
+    EXPECT_EQ(pixel(326, 20), forms::clWhite);
+
+    // One forecast step draws no red line.
+    r.forecast = {10};
+    r.steps = 1;
+    drawForecastChart(*Form1->Image1, r);
+    EXPECT_EQ(countColour(forms::clRed), 0);
+    EXPECT_GT(countColour(forms::clBlack), 0);
+}
+
+} // namespace
+} // namespace veltrana
