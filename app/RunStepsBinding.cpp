@@ -1,6 +1,6 @@
 // The real fitting routines behind the run's step table.
 #include "app/AnalysisRun.h"
-#include "i18n/RunTexts.h"
+#include "i18n/TrendTexts.h"
 #include "model/TrendFit.h"
 
 namespace veltrana {
@@ -12,7 +12,7 @@ RunSteps defaultRunSteps() {
         StepResult r;
         if (out.status == TrendFitStatus::Refused) {
             r.status = StepStatus::Refused;
-            r.cause = [out](int language) { return trendRefusalMessage(out, language); };
+            r.cause = [out](int language) { return trendTexts::fitRefusal(out, language); };
         }
         return r;
     };

@@ -1,10 +1,12 @@
 // "Analyse !" and "Forecast !" of the main window.
 #include "app/AnalysisRun.h"
+#include "app/Startup.h"
 #include "app/Unit1.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Progress.h"
 #include "i18n/RunTexts.h"
+#include "model/Unit5.h"
 
 #include <mutex>
 
@@ -34,7 +36,7 @@ class ProgressBoard {
 // The trend and ARIMA dialogs append their step's record when they close; until then
 // the last step of the plan is incomplete.
 bool methodDialogOpen() {
-    return false;
+    return Form5 != nullptr && Form5->Visible();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "i18n/MainWindowTexts.h"
+#include "i18n/TrendTexts.h"
 
 namespace veltrana {
 namespace {
@@ -39,58 +40,11 @@ std::string stepTitle(int step, int methodCode, int language) {
 
 } // namespace
 
-std::string trendRefusalMessage(const TrendFitOutcome& outcome, int language) {
-    const std::string record = formatInt(outcome.record);
-    const std::string found = formatInt(outcome.valuesFound);
-    const std::string length = formatInt(outcome.seriesLength);
-    auto pick = [language](const char* en, const char* ru) {
-        return std::string(Text{en, ru}.pick(language));
-    };
-    switch (outcome.refusal) {
-    case TrendFitRefusal::None: return {};
-    case TrendFitRefusal::InvalidStep: return pick("no trend step is being run", "не выполняется шаг тренда");
-    case TrendFitRefusal::NoSeries: return pick("the series is empty", "ряд пуст");
-    case TrendFitRefusal::SeriesTooShort:
-        return fill(
-            pick("the series file holds %1 values instead of %2", "файл ряда содержит %1 значений вместо %2"),
-            found, length);
-    case TrendFitRefusal::MarksTooShort:
-        return fill(pick("\"checked.tmp\" holds %1 marks instead of %2",
-                         "\"checked.tmp\" содержит %1 отметок вместо %2"),
-                    found, length);
-    case TrendFitRefusal::IncompleteRecord:
-        return fill(pick("the trend description ends inside interval %1",
-                         "описание тренда обрывается в интервале %1"),
-                    record);
-    case TrendFitRefusal::UnknownModelCode:
-        return fill(pick("interval %1 has an unknown model code", "у интервала %1 неизвестный код модели"),
-                    record);
-    case TrendFitRefusal::SeparationNotChained:
-        return fill(
-            pick("the separation intervals do not follow each other from interval %1: describe the trend "
-                 "again without leaving its window",
-                 "интервалы выделения не следуют друг за другом с интервала %1: опишите тренд заново, не "
-                 "покидая его окна"),
-            record);
-    case TrendFitRefusal::EmptyAnalysisInterval:
-        return fill(
-            pick("the analysis interval of interval %1 is empty", "интервал анализа в интервале %1 пуст"),
-            record);
-    case TrendFitRefusal::AnalysisOutsideSeries:
-        return fill(pick("the analysis interval of interval %1 lies outside the series",
-                         "интервал анализа в интервале %1 выходит за пределы ряда"),
-                    record);
-    case TrendFitRefusal::CannotWrite:
-        return pick("the working files cannot be written", "рабочие файлы не записываются");
-    }
-    return {};
-}
-
 const Text kRunProgressTitle{"Veltrana - ANALYSIS", "Велтрана - АНАЛИЗ"};
 const Text kRunCancel{"Cancel", "Отмена"};
 
 Text methodName(int methodCode) {
-    if (methodCode == kMethodTrend) return {"Exponential trend", "Экспоненциальный тренд"};
+    if (methodCode == kMethodTrend) return trendTexts::kMethodName;
     if (methodCode == kMethodArima) return {"ARIMA", "АРСС"};
     return {"?", "?"};
 }

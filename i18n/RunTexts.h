@@ -4,7 +4,6 @@
 #include "common/NumericFault.h"
 #include "forecast/Forecast.h"
 #include "i18n/Language.h"
-#include "model/TrendFit.h"
 
 #include <string>
 
@@ -17,9 +16,6 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
 // "Step 2 (ARIMA) failed: ..." for a step that ended the run, or "Step 2 (ARIMA): ..."
 // for a completed step's remark.
 std::string stepReportMessage(const StepReport& report, int language);
-
-// Why the trend fit refused its step.
-std::string trendRefusalMessage(const TrendFitOutcome& outcome, int language);
 
 // The name of a method code as the plan list shows it.
 Text methodName(int methodCode);

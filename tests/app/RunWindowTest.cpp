@@ -1,6 +1,7 @@
 #include "app/PlanCommands.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Colors.h"
+#include "model/Unit5.h"
 #include "support/WindowsFixture.h"
 
 #include <cmath>
@@ -19,8 +20,14 @@ class RunWindowTest : public test::WindowsTest {
         for (int t = 1; t <= 40; ++t)
             text += std::to_string(100 * std::exp(0.05 * t)) + "\n";
         importSeries("growth.txt", text);
-        addPlanStep(Form1->state, kMethodTrend);
-        writeFile("trendexp.tmp", "1\n40\n1\n40\n40\n1\n40\n314159\n");
+        Form1->N2Click();
+        // While the trend window is open its step has no record yet.
+        Form1->Button4Click();
+        EXPECT_EQ(Form1->Panel1->caption(),
+                  "Close the trend or ARIMA window first: its step is not complete yet");
+        EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+        Form5->Close(); // the close box: one record over the whole series
+        ASSERT_EQ(readFile("trendexp.tmp"), "1\n40\n1\n40\n40\n1\n40\n314159\n");
     }
     QColor pixel(int x, int y) const { return Form1->Image1->picture().pixelColor(x, y); }
     int countColour(const QColor& c) const {
