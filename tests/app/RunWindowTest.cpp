@@ -67,6 +67,20 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     // The chart: series in black, forecast in red ending at x = 330, no axis.
     EXPECT_EQ(pixel(322, 20), forms::clBlack); // x_40 is the scale: row 20, x = 330 - 2 * (44 - 40)
     EXPECT_GT(countColour(forms::clRed), 0);
+}
+
+// The pictures of the README: a whole analysis of the fixture with a known trend.
+TEST_F(RunWindowTest, ForecastScreenshots) {
+    importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    Form1->N2Click();
+    Form5->Panel2Click();           // "Install a length of the sequence"
+    Form5->CSpinEdit1->setValue(1); // the start-up limits of the dialog may have left it at 0
+    Form5->Close();
+    Form1->Button4Click();
+    ASSERT_EQ(Form1->state.resultsReady, 1) << Form1->Panel1->caption().toStdString();
+    Form1->CheckListBox1->setItemIndex(199);
+    Form1->Button2Click();
+    ASSERT_EQ(Form1->CheckListBox2->count(), 31);
     screenshot(Form1, QStringLiteral("forecast-english"));
     Form1->Panel4Click();
     Form1->Button2Click();
