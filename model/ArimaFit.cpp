@@ -1,0 +1,539 @@
+#include "model/ArimaFit.h"
+
+#include "common/NumberFormat.h"
+#include "common/NumericFault.h"
+#include "common/Parallel.h"
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+#include "model/Determinant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace veltrana {
+namespace {
+
+using ld = long double;
+
+constexpr const char* kPrep = "ARIMA preparation";
+constexpr const char* kYuleWalker = "ARIMA Yule-Walker equations";
+constexpr const char* kFiltered = "ARIMA filtered autocovariances";
+constexpr const char* kLinear = "ARIMA linear moving-average start";
+constexpr const char* kNewton = "ARIMA Newton-Raphson start";
+constexpr const char* kRefine = "ARIMA refinement";
+
+inline float store(ld v, const char* routine) { return storeFloat(v, routine); }
+
+// a / b rounded to float; a zero divisor is a fault named by `what`.
+inline float quotient(ld a, ld b, const char* routine, const std::string& what) {
+    if (b == 0) throw NumericFault(a == 0 ? FaultKind::Invalid : FaultKind::DivisionByZero, routine, what);
+    return store(divide(a, b, routine), routine);
+}
+
+inline double square(float x) { return std::pow(static_cast<double>(x), 2); }
+
+std::string parameterName(int k, int p) {
+    if (k == 1) return "mu";
+    if (k <= 1 + p) return "phi_" + std::to_string(k - 1);
+    return "theta_" + std::to_string(k - 1 - p);
+}
+
+// ---- Refinement ----
+
+// The model the residuals are formed from: w, orders and K.
+struct ResidualModel {
+    const std::vector<float>& w;
+    int n, p, q, K;
+};
+
+// Residuals at beta + add (both 1-based over the P parameters), written to a[K..n];
+// a must point at an array whose indices 1 - q .. K - 1 hold 0. Returns the sum of
+// squares over t = K..n. The perturbed parameters are formed in long double and never
+// stored.
+float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const std::vector<float>& add, float* a) {
+    const int p = m.p, q = m.q;
+    const ld mu = static_cast<ld>(beta[1]) + add[1];
+    ld phi[kMaxArimaOrder + 1];
+    ld theta[kMaxArimaOrder + 1];
+    for (int i = 1; i <= p; ++i) phi[i] = static_cast<ld>(beta[1 + i]) + add[1 + i];
+    for (int j = 1; j <= q; ++j) theta[j] = static_cast<ld>(beta[1 + p + j]) + add[1 + p + j];
+    const float* w = m.w.data();
+    float sum = 0;
+    for (int t = m.K; t <= m.n; ++t) {
+        float at = 0;
+        for (int j = 1; j <= q; ++j) at = store(theta[j] * a[t - j] + at, kRefine);
+        for (int j = 1; j <= p; ++j) at = store(at - (static_cast<ld>(w[t - j]) - mu) * phi[j], kRefine);
+        at = store((static_cast<ld>(at) + w[t]) - mu, kRefine);
+        a[t] = at;
+        sum = store(static_cast<ld>(sum) + square(at), kRefine);
+    }
+    return sum;
+}
+
+// Residual buffer with zeros before K (and before position 1, down to 1 - q).
+class ResidualBuffer {
+public:
+    ResidualBuffer(int n, int q) : m_q(q), m_values(static_cast<size_t>(n + 1 + q), 0.0f) {}
+    float* at1() { return m_values.data() + m_q; } // index t of the model at [t]
+private:
+    int m_q;
+    std::vector<float> m_values;
+};
+
+bool bigEnoughForThreads(long long work) { return work >= 200000; }
+
+// The power of two that brings the largest magnitude of m to [1, 2); 0 for a zero matrix.
+int scaleShift(const SquareMatrix& m) {
+    float largest = 0;
+    for (int i = 0; i < m.order(); ++i)
+        for (int j = 0; j < m.order(); ++j) largest = std::max(largest, std::fabs(m.at(i, j)));
+    return largest == 0 ? 0 : -std::ilogb(largest);
+}
+
+} // namespace
+
+// ---- Preparation ----
+
+ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> values) {
+    const int N = spec.analysisCount, d = spec.d, lags = spec.p + spec.q;
+    ArimaSeries s;
+    s.n = N - d;
+    s.w.assign(static_cast<size_t>(N) + 1, 0.0f);
+    std::vector<float>& w = s.w;
+    for (int i = 1; i <= N; ++i)
+        w[i] = quotient(values[static_cast<size_t>(i - 1)], spec.scaleDivisor, kPrep, "scale divisor 0");
+
+    if (d == 0) {
+        float mean = 0;
+        for (int i = 1; i <= N; ++i) mean = store(static_cast<ld>(w[i]) / N + mean, kPrep);
+        s.mean = mean;
+    } else {
+        float sum = 0;
+        for (int k = 1; k <= d; ++k) {
+            for (int j = 1; j <= N - k; ++j) {
+                w[j] = store(static_cast<ld>(w[j + 1]) - w[j], kPrep);
+                if (k == d) sum = store(static_cast<ld>(sum) + w[j], kPrep);
+            }
+        }
+        s.mean = quotient(sum, s.n, kPrep, "empty differenced series");
+    }
+
+    const int n = s.n;
+    const ld mu = s.mean;
+    s.gamma.assign(static_cast<size_t>(lags) + 1, 0.0f);
+    for (int k = 0; k <= lags; ++k) {
+        float sum = 0;
+        for (int i = 1; i <= n - k; ++i) sum = store(sum + (w[i] - mu) * (w[i + k] - mu), kPrep);
+        s.gamma[k] = quotient(sum, n - k, kPrep, "autocovariance lag " + std::to_string(k) + " not below n");
+    }
+    if (s.gamma[0] == 0)
+        throw NumericFault(FaultKind::DivisionByZero, kPrep, "gamma_0 = 0: the differenced series is constant");
+    return s;
+}
+
+// ---- Initial estimates ----
+
+void eliminateInPlace(std::vector<std::vector<float>>& a, std::vector<float>& b, int m, const char* routine) {
+    auto reduce = [&](int k, int i) {
+        const float r = quotient(a[i][k], a[k][k], routine, "zero pivot " + std::to_string(k));
+        for (int j = 1; j <= m; ++j) a[i][j] = store(a[i][j] - static_cast<ld>(a[k][j]) * r, routine);
+        b[i] = store(b[i] - static_cast<ld>(b[k]) * r, routine);
+    };
+    for (int k = 1; k <= m - 1; ++k)
+        for (int i = k + 1; i <= m; ++i) reduce(k, i);
+    for (int k = 2; k <= m; ++k)
+        for (int i = 1; i <= k - 1; ++i) reduce(k, i);
+}
+
+std::vector<float> yuleWalker(const std::vector<float>& gamma, int p, int q) {
+    std::vector<float> phi(static_cast<size_t>(p) + 1, 0.0f);
+    phi[0] = -1;
+    if (p == 0) return phi;
+    std::vector<std::vector<float>> a(static_cast<size_t>(p) + 1, std::vector<float>(static_cast<size_t>(p) + 1));
+    std::vector<float> b(static_cast<size_t>(p) + 1);
+    for (int i = 1; i <= p; ++i) {
+        for (int j = 1; j <= p; ++j) a[i][j] = gamma[static_cast<size_t>(std::abs(q + i - j))];
+        b[i] = gamma[static_cast<size_t>(q + i)];
+    }
+    eliminateInPlace(a, b, p, kYuleWalker);
+    for (int i = 1; i <= p; ++i) phi[i] = quotient(b[i], a[i][i], kYuleWalker, "zero pivot " + std::to_string(i));
+    return phi;
+}
+
+std::vector<float> filteredAutocovariances(const std::vector<float>& gamma, const std::vector<float>& phi,
+                                           int q) {
+    const int p = static_cast<int>(phi.size()) - 1;
+    std::vector<float> c(static_cast<size_t>(q) + 1, 0.0f);
+    for (int j = 0; j <= q; ++j) {
+        float sum = 0;
+        for (int i = 0; i <= p; ++i)
+            for (int k = 0; k <= p; ++k)
+                sum = store(sum + gamma[static_cast<size_t>(std::abs(j + i - k))] * (static_cast<ld>(phi[i]) * phi[k]),
+                            kFiltered);
+        c[j] = sum;
+    }
+    return c;
+}
+
+std::vector<float> linearMaStart(const std::vector<float>& cPrime) {
+    const int q = static_cast<int>(cPrime.size()) - 1;
+    std::vector<float> theta(static_cast<size_t>(q) + 1, 0.0f);
+    try {
+        for (int it = 0; it < kLinearMaIterations; ++it) {
+            float sumSquares = 0;
+            for (int j = 1; j <= q; ++j) sumSquares = store(static_cast<ld>(sumSquares) + square(theta[j]), kLinear);
+            const float sigma2 = quotient(cPrime[0], 1 + static_cast<ld>(sumSquares), kLinear, "1 + S = 0");
+            for (int j = q; j >= 1; --j) {
+                theta[j] = quotient(-static_cast<ld>(cPrime[j]), sigma2, kLinear, "sigma^2 = 0 (c'_0 = 0)");
+                // theta_k for k = j is the value just assigned: changes are used at once.
+                for (int k = 1; k <= q - j; ++k)
+                    theta[j] = store(static_cast<ld>(theta[k]) * theta[j + k] + theta[j], kLinear);
+            }
+        }
+    } catch (const NumericFault& e) {
+        // Without a matching moving-average model the iteration diverges.
+        if (e.kind() == FaultKind::Overflow && e.detail().empty())
+            throw NumericFault(FaultKind::Overflow, kLinear, "diverges: no moving-average model matches c'");
+        throw;
+    }
+    return theta;
+}
+
+NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, const ArimaProgress& progress) {
+    const int q = static_cast<int>(cPrime.size()) - 1;
+    const int L = q + 1;
+    NewtonMaStart out;
+    std::vector<float>& tau = out.tau;
+    tau.assign(static_cast<size_t>(L), 0.0f);
+    if (cPrime[0] < 0) throw NumericFault(FaultKind::Invalid, kNewton, "c'_0 < 0 has no square root");
+    tau[0] = store(checkedSqrt(cPrime[0], kNewton), kNewton);
+
+    SquareMatrix T(L);
+    std::vector<float> f(static_cast<size_t>(L));
+    for (int it = 1; it <= kMaxNewtonIterations; ++it) {
+        if (progress.onNewtonIteration && !progress.onNewtonIteration(it)) {
+            out.cancelled = true;
+            return out;
+        }
+        out.iterations = it;
+        for (int i = 0; i <= q; ++i)
+            for (int j = 0; j <= q; ++j) {
+                const float upper = i + j <= q ? tau[i + j] : 0.0f;
+                const float lower = i >= j ? tau[i - j] : 0.0f;
+                T.at(i, j) = store(static_cast<ld>(upper) + lower, kNewton);
+            }
+        for (int j = 0; j <= q; ++j) {
+            float sum = 0;
+            for (int i = 0; i <= q - j; ++i) sum = store(static_cast<ld>(tau[i]) * tau[i + j] + sum, kNewton);
+            f[j] = store(static_cast<ld>(sum) - cPrime[j], kNewton);
+        }
+        // The determinants are taken of T and f scaled by one power of two that brings
+        // the largest element of T near 1. That scaling is exact and cancels in
+        // Delta_i / Delta, so it changes no bit of h, except that a determinant of order
+        // q + 1 of small values (tau_0 about 1e-3 in the scaled unit gives 1e-63 at
+        // q = 20) no longer underflows to 0.
+        const int shift = scaleShift(T);
+        SquareMatrix scaledT = T;
+        std::vector<float> scaledF = f;
+        if (shift != 0) {
+            for (int i = 0; i <= q; ++i) {
+                for (int j = 0; j <= q; ++j) scaledT.at(i, j) = std::ldexp(T.at(i, j), shift);
+                scaledF[i] = std::ldexp(f[i], shift);
+            }
+        }
+        const CramerDeterminants dets = cramerDeterminants(scaledT, scaledF);
+        if (dets.full == 0) throw NumericFault(FaultKind::DivisionByZero, kNewton, "zero determinant");
+        for (int i = 0; i <= q; ++i) {
+            const float h = quotient(dets.replaced[i], dets.full, kNewton, "zero determinant");
+            tau[i] = store(static_cast<ld>(tau[i]) - h, kNewton);
+        }
+        bool within = true;
+        for (int j = 0; j <= q; ++j)
+            if (!(std::fabs(static_cast<double>(f[j])) <= tolerance)) within = false;
+        if (within) {
+            out.converged = true;
+            return out;
+        }
+    }
+    return out;
+}
+
+ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& series, const ArimaProgress& progress) {
+    ArimaStart out;
+    out.phi = yuleWalker(series.gamma, spec.p, spec.q);
+    out.cPrime = filteredAutocovariances(series.gamma, out.phi, spec.q);
+    if (spec.maStartMethod != 1) {
+        NewtonMaStart nr = newtonMaStart(out.cPrime, spec.tolerance, progress);
+        out.newtonIterations = nr.iterations;
+        if (nr.cancelled) {
+            out.cancelled = true;
+            return out;
+        }
+        if (nr.converged) {
+            out.theta.assign(static_cast<size_t>(spec.q) + 1, 0.0f);
+            for (int j = 1; j <= spec.q; ++j)
+                out.theta[j] = quotient(-1 * static_cast<ld>(nr.tau[j]), nr.tau[0], kNewton, "tau_0 = 0");
+            return out;
+        }
+        out.newtonFellBack = true;
+    }
+    out.theta = linearMaStart(out.cPrime);
+    return out;
+}
+
+float modelConstant(const std::vector<float>& phi, float mean) {
+    float sum = 0;
+    for (size_t i = 1; i < phi.size(); ++i) sum = store(static_cast<ld>(sum) + phi[i], kRefine);
+    return store((1 - static_cast<ld>(sum)) * mean, kRefine);
+}
+
+// ---- Refinement ----
+
+ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, const ArimaParameters& start,
+                            const ArimaProgress& progress) {
+    const int p = spec.p, q = spec.q, n = series.n, K = spec.firstResidual;
+    const int P = p + q + 1;
+    const int span = n - K + 1; // residual positions
+    const ResidualModel model{series.w, n, p, q, K};
+
+    std::vector<float> beta(static_cast<size_t>(P) + 1, 0.0f);
+    beta[1] = start.mean;
+    for (int i = 1; i <= p; ++i) beta[1 + i] = start.phi[i];
+    for (int j = 1; j <= q; ++j) beta[1 + p + j] = start.theta[j];
+
+    auto rowSize = static_cast<size_t>(span);
+    std::vector<float> a0(rowSize);                       // a0[t - K]
+    std::vector<std::vector<float>> D(static_cast<size_t>(P) + 1, std::vector<float>(rowSize));
+    std::vector<std::vector<float>> G(static_cast<size_t>(P) + 1, std::vector<float>(static_cast<size_t>(P) + 1));
+    std::vector<float> g(static_cast<size_t>(P) + 1);
+    std::vector<double> rootG(static_cast<size_t>(P) + 1);
+    std::vector<float> h(static_cast<size_t>(P) + 1);
+    float S0 = 0;
+
+    const long long passWork = static_cast<long long>(P + 1) * span * (p + q + 1);
+    const int minParallel = bigEnoughForThreads(passWork) ? 2 : P + 2;
+
+    ArimaRefinement out;
+    float lambda = spec.initialDamping;
+    bool recompute = true;
+    ResidualBuffer trialBuffer(n, q);
+    const std::vector<float> noStep(static_cast<size_t>(P) + 1, 0.0f);
+
+    for (int pass = 1;; ++pass) {
+        if (pass > kMaxRefinementPasses) {
+            out.stop = ArimaStop::PassLimit;
+            break;
+        }
+        if (progress.onPass && !progress.onPass(pass)) {
+            out.cancelled = true;
+            break;
+        }
+        out.passes = pass;
+
+        if (recompute) {
+            // Derivatives: k = 0 is the current point, k >= 1 perturbs parameter k. The
+            // sequences are independent, so they may run on several threads.
+            std::vector<float> S(static_cast<size_t>(P) + 1);
+            std::vector<std::vector<float>> rows(static_cast<size_t>(P) + 1);
+            parallelFor(
+                P + 1,
+                [&](int k) {
+                    std::vector<float> delta = noStep;
+                    if (k >= 1) delta[k] = kDerivativeStep;
+                    ResidualBuffer buf(n, q);
+                    float* a = buf.at1();
+                    S[k] = residualsAt(model, beta, delta, a);
+                    rows[k].assign(a + K, a + n + 1);
+                },
+                minParallel);
+            S0 = S[0];
+            a0 = rows[0];
+            for (int k = 1; k <= P; ++k)
+                for (int t = 0; t < span; ++t)
+                    D[k][t] = store((static_cast<ld>(a0[t]) - rows[k][t]) * kDerivativeScale, kRefine);
+
+            // Normal equations; G is symmetric to the bit (the products commute exactly).
+            parallelFor(
+                P,
+                [&](int row) {
+                    const int i = row + 1;
+                    for (int j = i; j <= P; ++j) {
+                        float sum = 0;
+                        for (int t = 0; t < span; ++t) sum = store(static_cast<ld>(D[i][t]) * D[j][t] + sum, kRefine);
+                        G[i][j] = sum;
+                    }
+                    float sum = 0;
+                    for (int t = 0; t < span; ++t) sum = store(static_cast<ld>(D[i][t]) * a0[t] + sum, kRefine);
+                    g[i] = sum;
+                },
+                minParallel);
+            for (int i = 1; i <= P; ++i)
+                for (int j = 1; j < i; ++j) G[i][j] = G[j][i];
+            for (int i = 1; i <= P; ++i) {
+                if (G[i][i] == 0)
+                    throw NumericFault(FaultKind::DivisionByZero, kRefine,
+                                       "zero G_ii: " + parameterName(i, p) + " changes no residual");
+                rootG[i] = checkedSqrt(G[i][i], kRefine);
+            }
+        }
+
+        // Scaled system with the damping on the diagonal, solved without pivoting.
+        std::vector<std::vector<float>> Gs(static_cast<size_t>(P) + 1, std::vector<float>(static_cast<size_t>(P) + 1));
+        std::vector<float> gs(static_cast<size_t>(P) + 1);
+        for (int i = 1; i <= P; ++i) {
+            gs[i] = store(divide(g[i], rootG[i], kRefine), kRefine);
+            for (int j = 1; j <= P; ++j) {
+                if (i == j) {
+                    Gs[i][i] = store(1 + static_cast<ld>(lambda), kRefine);
+                } else {
+                    const double root = std::sqrt(static_cast<double>(static_cast<ld>(G[i][i]) * G[j][j]));
+                    Gs[i][j] = store(divide(G[i][j], root, kRefine), kRefine);
+                }
+            }
+        }
+        eliminateInPlace(Gs, gs, P, kRefine);
+        for (int i = 1; i <= P; ++i) {
+            if (Gs[i][i] == 0)
+                throw NumericFault(FaultKind::DivisionByZero, kRefine, "zero pivot " + std::to_string(i));
+            h[i] = store(divide(divide(gs[i], Gs[i][i], kRefine), rootG[i], kRefine), kRefine);
+        }
+
+        // A trial whose residuals overflow (an explosive moving-average polynomial) is a
+        // worse point, not the end of the fit: it is rejected like any other.
+        float S1 = std::numeric_limits<float>::infinity();
+        try {
+            S1 = residualsAt(model, beta, h, trialBuffer.at1());
+        } catch (const NumericFault& e) {
+            if (e.kind() != FaultKind::Overflow) throw;
+        }
+        if (S1 > S0) {
+            const ld grown = static_cast<ld>(lambda) * spec.dampingFactor;
+            if (std::isinf(static_cast<float>(grown))) {
+                out.stop = ArimaStop::DampingOverflow;
+                break;
+            }
+            lambda = store(grown, kRefine);
+            recompute = false;
+            continue;
+        }
+        bool within = true;
+        for (int i = 1; i <= P; ++i)
+            if (!(std::fabs(static_cast<double>(h[i])) <= spec.tolerance)) within = false;
+        if (within) {
+            out.stop = ArimaStop::Converged;
+            break;
+        }
+        for (int i = 1; i <= P; ++i) beta[i] = store(static_cast<ld>(beta[i]) + h[i], kRefine);
+        lambda = quotient(lambda, spec.dampingFactor, kRefine, "damping factor 0");
+        recompute = true;
+    }
+
+    out.params.mean = beta[1];
+    out.params.phi.assign(static_cast<size_t>(p) + 1, 0.0f);
+    out.params.phi[0] = -1;
+    for (int i = 1; i <= p; ++i) out.params.phi[i] = beta[1 + i];
+    out.params.theta.assign(static_cast<size_t>(q) + 1, 0.0f);
+    for (int j = 1; j <= q; ++j) out.params.theta[j] = beta[1 + p + j];
+    return out;
+}
+
+// ---- The whole fit ----
+
+namespace {
+
+// The refusals, decided from the record and the data before any arithmetic.
+ArimaRefusal checkRecord(const ArimaSpec& s) {
+    if (s.d < 0 || s.p < 0 || s.q < 0 || s.p > kMaxArimaOrder || s.q > kMaxArimaOrder)
+        return ArimaRefusal::OrderOutOfRange;
+    if (s.scaleDivisor == 0) return ArimaRefusal::ZeroScaleDivisor;
+    if (s.firstResidual <= s.p) return ArimaRefusal::FirstResidualTooLow;
+    return ArimaRefusal::None;
+}
+
+} // namespace
+
+ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
+    (void)state;
+    ArimaFitOutcome out;
+    // An empty "par.tmp" until the fit has its parameters: a refused, failed or
+    // cancelled fit leaves nothing that could pass for a result.
+    if (!writeWholeFile(files::kArimaParams, "")) {
+        out.refusal = ArimaRefusal::CannotWriteParameters;
+        return out;
+    }
+    auto refuse = [&out](ArimaRefusal reason) {
+        out.status = ArimaFitStatus::Refused;
+        out.refusal = reason;
+        return out;
+    };
+
+    const ArimaRecordRead record = readArimaRecord(files::kArimaSpec);
+    if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
+    if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
+    const ArimaSpec& spec = record.spec;
+    out.analysisCount = spec.analysisCount;
+    out.d = spec.d;
+    out.p = spec.p;
+    out.q = spec.q;
+    out.firstResidual = spec.firstResidual;
+    if (ArimaRefusal r = checkRecord(spec); r != ArimaRefusal::None) return refuse(r);
+
+    TokenReader data(files::kData0);
+    if (!data.isOpen()) return refuse(ArimaRefusal::NoDataFile);
+    std::vector<float> values;
+    while (static_cast<int>(values.size()) < spec.analysisCount) {
+        std::optional<float> v = data.readFloat();
+        if (!v) break;
+        values.push_back(*v);
+    }
+    out.valuesFound = static_cast<int>(values.size());
+    if (out.valuesFound < spec.analysisCount) {
+        out.neededValues = spec.analysisCount;
+        return refuse(ArimaRefusal::TooFewValues);
+    }
+    const long long n = static_cast<long long>(spec.analysisCount) - spec.d;
+    if (n < spec.firstResidual) {
+        out.neededValues = spec.firstResidual + spec.d;
+        return refuse(ArimaRefusal::NoResidualPosition);
+    }
+    if (spec.p + spec.q >= n) {
+        out.neededValues = spec.p + spec.q + 1 + spec.d;
+        return refuse(ArimaRefusal::LagTooLong);
+    }
+
+    const ArimaSeries series = prepareArimaSeries(spec, values);
+    const ArimaStart start = initialArimaEstimates(spec, series, progress);
+    out.newtonIterations = start.newtonIterations;
+    out.newtonFellBack = start.newtonFellBack;
+    if (start.cancelled) {
+        out.status = ArimaFitStatus::Cancelled;
+        return out;
+    }
+
+    ArimaParameters initial;
+    initial.mean = series.mean;
+    initial.phi = start.phi;
+    initial.theta = start.theta;
+    const ArimaRefinement refined = refineArima(spec, series, initial, progress);
+    out.passes = refined.passes;
+    out.stop = refined.stop;
+    if (refined.cancelled) {
+        out.status = ArimaFitStatus::Cancelled;
+        return out;
+    }
+
+    // The constant goes with the refined coefficients: the forecast levels off at
+    // c0 / (1 - sum phi), which is then the refined mean.
+    const float c0 = modelConstant(refined.params.phi, refined.params.mean);
+    std::string text;
+    for (int i = 1; i <= spec.p; ++i) text += formatReal(refined.params.phi[i]) + "\n";
+    text += formatReal(c0) + "\n";
+    for (int j = 1; j <= spec.q; ++j) text += formatReal(refined.params.theta[j]) + "\n";
+    if (!writeWholeFile(files::kArimaParams, text)) return refuse(ArimaRefusal::CannotWriteParameters);
+    out.status = refined.stop == ArimaStop::Converged ? ArimaFitStatus::Done : ArimaFitStatus::NotConverged;
+    return out;
+}
+
+} // namespace veltrana

@@ -1,0 +1,65 @@
+#include "model/ArimaSpec.h"
+
+#include "common/NumberFormat.h"
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+
+namespace veltrana {
+
+ArimaOrders presetOrders(ArimaPreset preset) {
+    switch (preset) {
+    case ArimaPreset::Variant1: return {1, 7, 1};
+    case ArimaPreset::Variant2: return {0, 7, 4};
+    case ArimaPreset::Variant3: return {0, 10, 4};
+    }
+    return {1, 7, 1};
+}
+
+ArimaSpec dialogSpec(int analysisCount, int d, int p, int q) {
+    ArimaSpec spec;
+    spec.analysisCount = analysisCount;
+    spec.d = d;
+    spec.p = p;
+    spec.q = q;
+    return spec;
+}
+
+std::string formatArimaRecord(const ArimaSpec& spec) {
+    std::string out;
+    auto line = [&out](const std::string& text) {
+        out += text;
+        out += '\n';
+    };
+    line(formatInt(spec.analysisCount));
+    line(formatInt(spec.d));
+    line(formatInt(spec.zeroDataFlag));
+    line(formatInt(spec.p));
+    line(formatInt(spec.q));
+    line(formatReal(spec.initialDamping));
+    line(formatReal(spec.dampingFactor));
+    line(formatReal(spec.tolerance));
+    line(formatInt(spec.maStartMethod));
+    line(formatReal(spec.scaleDivisor));
+    line(formatInt(spec.firstResidual));
+    return out;
+}
+
+bool appendArimaRecord(const ArimaSpec& spec, const std::string& path) {
+    return appendToFile(path, formatArimaRecord(spec));
+}
+
+ArimaRecordRead readArimaRecord(const std::string& path) {
+    ArimaRecordRead result;
+    TokenReader in(path);
+    if (!in.isOpen()) return result;
+    ArimaSpec& s = result.spec;
+    const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(s.zeroDataFlag) &&
+                          in.readInto(s.p) && in.readInto(s.q) && in.readInto(s.initialDamping) &&
+                          in.readInto(s.dampingFactor) && in.readInto(s.tolerance) &&
+                          in.readInto(s.maStartMethod) && in.readInto(s.scaleDivisor) &&
+                          in.readInto(s.firstResidual);
+    result.status = complete ? ArimaRecordStatus::Read : ArimaRecordStatus::Incomplete;
+    return result;
+}
+
+} // namespace veltrana

@@ -1,0 +1,58 @@
+#pragma once
+// The ARIMA record of "arma.tmp": eleven values, one per line. The dialog appends one
+// record each time it closes; every reader takes the first record of the file.
+#include "app/AnalysisState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace veltrana {
+
+struct ArimaSpec {
+    std::int32_t analysisCount = 0;   // N: leading values of "data0.tmp" the fit takes
+    std::int32_t d = 1;               // order of differencing
+    std::int32_t zeroDataFlag = 0;    // always written 0; the fit does not use it
+    std::int32_t p = 7;               // autoregressive order
+    std::int32_t q = 1;               // moving-average order
+    float initialDamping = 0.5f;      // lambda0 of the refinement
+    float dampingFactor = 2.3f;       // F
+    float tolerance = 0.0001f;        // epsilon, in the scaled unit for the mean
+    std::int32_t maStartMethod = 2;   // 1 linear iteration, anything else Newton-Raphson
+    float scaleDivisor = 1000000.0f;  // s: the fit works on value / s
+    std::int32_t firstResidual = 66;  // K: first position of the differenced series with a residual
+};
+
+// The orders the three presets set ("Variant 1" is also the dialog's initial state).
+struct ArimaOrders {
+    int d;
+    int p;
+    int q;
+};
+enum class ArimaPreset { Variant1, Variant2, Variant3 };
+ArimaOrders presetOrders(ArimaPreset preset);
+
+// The record with the dialog's fixed control values, for the given count and orders.
+ArimaSpec dialogSpec(int analysisCount, int d, int p, int q);
+
+// The eleven lines, each followed by "\n": integers in plain decimal, reals as "%g"
+// prints them (0.5, 2.3, 0.0001, 1e+06).
+std::string formatArimaRecord(const ArimaSpec& spec);
+
+// Appends the record to "arma.tmp" (or `path`), creating the file when missing.
+// Returns false when the file could not be written.
+bool appendArimaRecord(const ArimaSpec& spec, const std::string& path = files::kArimaSpec);
+
+enum class ArimaRecordStatus {
+    Read,      // all eleven fields of the first record were read
+    NoFile,    // the file does not exist
+    Incomplete // the file ends (or holds a token of the wrong type) before the 11th field
+};
+struct ArimaRecordRead {
+    ArimaRecordStatus status = ArimaRecordStatus::NoFile;
+    ArimaSpec spec; // meaningful only when status is Read
+};
+
+// Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.
+ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaSpec);
+
+} // namespace veltrana

@@ -1,0 +1,52 @@
+#pragma once
+// Determinants of small float matrices, as the Newton-Raphson start of the ARIMA fit
+// needs them.
+//
+// The value is defined by the expansion along the first column, applied recursively,
+// with every partial determinant rounded to float after each term:
+//     det(M) = sum over rows i, in order, of  det(minor_i) * (+1/-1) * M[i][0] + partial
+// evaluated in long double and rounded to float at each step. The minor at depth c
+// keeps the rows not yet struck out, in their order, and the columns c..L-1, so it
+// depends only on which rows remain: the routines here compute each row subset once
+// (O(L * 2^L) instead of O(L!)) and give the same bits as the plain recursion.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace veltrana {
+
+// The largest order the routines take (the memo holds 2^order floats).
+constexpr int kMaxDeterminantOrder = 24;
+
+// A square float matrix, row-major.
+class SquareMatrix {
+public:
+    SquareMatrix() = default;
+    explicit SquareMatrix(int order) : m_order(order), m_values(static_cast<size_t>(order) * order, 0.0f) {}
+
+    int order() const { return m_order; }
+    float& at(int row, int column) { return m_values[static_cast<size_t>(row) * m_order + column]; }
+    float at(int row, int column) const { return m_values[static_cast<size_t>(row) * m_order + column]; }
+
+private:
+    int m_order = 0;
+    std::vector<float> m_values;
+};
+
+// The determinant of m (order 1 .. kMaxDeterminantOrder; std::invalid_argument
+// otherwise). A partial determinant that overflows float throws NumericFault
+// (Overflow, routine "determinant").
+float determinant(const SquareMatrix& m);
+
+// The determinant of m and, for every row r, the determinant of m with row r replaced
+// by `row` (row.size() == order): what Cramer's rule needs for m^T x = row. The
+// replaced determinants share every minor that does not contain row r with the first
+// one; they are spread over threads (VELTRANA_THREADS, default the hardware count) and
+// each is the same bits as determinant() of the replaced matrix.
+struct CramerDeterminants {
+    float full = 0;
+    std::vector<float> replaced; // index r: row r replaced
+};
+CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const float> row);
+
+} // namespace veltrana
