@@ -1,6 +1,8 @@
 // The real fitting routines behind the run's step table.
 #include "app/AnalysisRun.h"
+#include "i18n/ArimaTexts.h"
 #include "i18n/TrendTexts.h"
+#include "model/ArimaFit.h"
 #include "model/TrendFit.h"
 
 namespace veltrana {
@@ -16,9 +18,15 @@ RunSteps defaultRunSteps() {
         }
         return r;
     };
-    steps.arima = [](AnalysisState&, const std::function<bool(int)>&) {
+    steps.arima = [](AnalysisState& state, const std::function<bool(int)>& pass) {
+        // Newton-Raphson iterations report as the step itself (pass 0), so a long start
+        // can be cancelled too.
+        const ArimaFitOutcome out = fitArima(state, ArimaProgress{pass, [&pass](int) { return pass(0); }});
         StepResult r;
-        r.status = StepStatus::Refused;
+        if (out.status == ArimaFitStatus::Refused) r.status = StepStatus::Refused;
+        if (out.status == ArimaFitStatus::Cancelled) r.status = StepStatus::Cancelled;
+        if (!arimaTexts::fitMessage(out, kEnglish).empty())
+            r.cause = [out](int language) { return arimaTexts::fitMessage(out, language); };
         return r;
     };
     return steps;

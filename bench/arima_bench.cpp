@@ -26,7 +26,8 @@ SquareMatrix newtonMatrix(int order) {
     std::uniform_real_distribution<float> u(-0.3f, 0.3f);
     std::vector<float> tau(static_cast<size_t>(order));
     tau[0] = 1.0f;
-    for (int i = 1; i < order; ++i) tau[static_cast<size_t>(i)] = u(rng);
+    for (int i = 1; i < order; ++i)
+        tau[static_cast<size_t>(i)] = u(rng);
     SquareMatrix m(order);
     for (int i = 0; i < order; ++i)
         for (int j = 0; j < order; ++j)
@@ -37,14 +38,16 @@ SquareMatrix newtonMatrix(int order) {
 
 void BM_DeterminantMemoised(benchmark::State& state) {
     const SquareMatrix m = newtonMatrix(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(determinant(m));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(determinant(m));
 }
 BENCHMARK(BM_DeterminantMemoised)->DenseRange(5, 21)->Unit(benchmark::kMicrosecond);
 
 void BM_DeterminantPlainRecursion(benchmark::State& state) {
     const SquareMatrix m = newtonMatrix(static_cast<int>(state.range(0)));
     test::PlainDeterminant plain;
-    for (auto _ : state) benchmark::DoNotOptimize(plain(m));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plain(m));
 }
 BENCHMARK(BM_DeterminantPlainRecursion)->DenseRange(5, 11)->Unit(benchmark::kMicrosecond);
 
@@ -53,13 +56,14 @@ void BM_CramerDeterminants(benchmark::State& state) {
     const int order = static_cast<int>(state.range(0));
     const SquareMatrix m = newtonMatrix(order);
     const std::vector<float> row(static_cast<size_t>(order), 0.01f);
-    for (auto _ : state) benchmark::DoNotOptimize(cramerDeterminants(m, row));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cramerDeterminants(m, row));
 }
 BENCHMARK(BM_CramerDeterminants)->Arg(5)->Arg(8)->Arg(11)->Arg(16)->Arg(21)->Unit(benchmark::kMillisecond);
 
 // A fresh directory as the current one, with "data0.tmp" of 999 simulated values.
 class FitDirectory {
-public:
+  public:
     FitDirectory(double mean, double sd) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "veltrana-bench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
@@ -67,7 +71,8 @@ public:
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
         std::string text;
-        for (double v : test::simulateArma({0.6}, {0.3}, mean, 999, 20261219, sd)) text += formatReal(v) + "\n";
+        for (double v : test::simulateArma({0.6}, {0.3}, mean, 999, 20261219, sd))
+            text += formatReal(v) + "\n";
         writeWholeFile("data0.tmp", text);
     }
     ~FitDirectory() {
@@ -75,7 +80,7 @@ public:
         std::filesystem::remove_all(m_dir);
     }
 
-private:
+  private:
     std::filesystem::path m_dir, m_old;
 };
 
@@ -87,7 +92,8 @@ void fitBench(benchmark::State& state, int d, int p, int q, double mean, double 
     writeWholeFile("arma.tmp", formatArimaRecord(dialogSpec(999, d, p, q)));
     AnalysisState s;
     ArimaFitOutcome o;
-    for (auto _ : state) o = fitArima(s);
+    for (auto _ : state)
+        o = fitArima(s);
     state.counters["newton"] = o.newtonIterations;
     state.counters["passes"] = o.passes;
     state.counters["status"] = static_cast<double>(o.status);
@@ -97,6 +103,8 @@ BENCHMARK_CAPTURE(fitBench, variant2, 0, 7, 4, 500.0, 10.0)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(fitBench, variant3, 0, 10, 4, 500.0, 10.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fitBench, p20_q20, 0, 20, 20, 500.0, 10.0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(fitBench, variant2_unit_scale, 0, 7, 4, 0.0, 1e6)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, p0_q20_unit_scale, 0, 0, 20, 0.0, 1e6)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(fitBench, p0_q20_unit_scale, 0, 0, 20, 0.0, 1e6)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

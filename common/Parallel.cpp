@@ -14,7 +14,8 @@ void parallelFor(int count, const std::function<void(int)>& body, int minParalle
     if (count <= 0) return;
     const int threads = std::min(count, workerThreadCount());
     if (threads <= 1 || count < minParallel) {
-        for (int i = 0; i < count; ++i) body(i);
+        for (int i = 0; i < count; ++i)
+            body(i);
         return;
     }
     std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
@@ -30,9 +31,11 @@ void parallelFor(int count, const std::function<void(int)>& body, int minParalle
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

@@ -24,7 +24,9 @@ constexpr const char* kLinear = "ARIMA linear moving-average start";
 constexpr const char* kNewton = "ARIMA Newton-Raphson start";
 constexpr const char* kRefine = "ARIMA refinement";
 
-inline float store(ld v, const char* routine) { return storeFloat(v, routine); }
+inline float store(ld v, const char* routine) {
+    return storeFloat(v, routine);
+}
 
 // a / b rounded to float; a zero divisor is a fault named by `what`.
 inline float quotient(ld a, ld b, const char* routine, const std::string& what) {
@@ -32,7 +34,9 @@ inline float quotient(ld a, ld b, const char* routine, const std::string& what) 
     return store(divide(a, b, routine), routine);
 }
 
-inline double square(float x) { return std::pow(static_cast<double>(x), 2); }
+inline double square(float x) {
+    return std::pow(static_cast<double>(x), 2);
+}
 
 std::string parameterName(int k, int p) {
     if (k == 1) return "mu";
@@ -52,19 +56,24 @@ struct ResidualModel {
 // a must point at an array whose indices 1 - q .. K - 1 hold 0. Returns the sum of
 // squares over t = K..n. The perturbed parameters are formed in long double and never
 // stored.
-float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const std::vector<float>& add, float* a) {
+float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const std::vector<float>& add,
+                  float* a) {
     const int p = m.p, q = m.q;
     const ld mu = static_cast<ld>(beta[1]) + add[1];
     ld phi[kMaxArimaOrder + 1];
     ld theta[kMaxArimaOrder + 1];
-    for (int i = 1; i <= p; ++i) phi[i] = static_cast<ld>(beta[1 + i]) + add[1 + i];
-    for (int j = 1; j <= q; ++j) theta[j] = static_cast<ld>(beta[1 + p + j]) + add[1 + p + j];
+    for (int i = 1; i <= p; ++i)
+        phi[i] = static_cast<ld>(beta[1 + i]) + add[1 + i];
+    for (int j = 1; j <= q; ++j)
+        theta[j] = static_cast<ld>(beta[1 + p + j]) + add[1 + p + j];
     const float* w = m.w.data();
     float sum = 0;
     for (int t = m.K; t <= m.n; ++t) {
         float at = 0;
-        for (int j = 1; j <= q; ++j) at = store(theta[j] * a[t - j] + at, kRefine);
-        for (int j = 1; j <= p; ++j) at = store(at - (static_cast<ld>(w[t - j]) - mu) * phi[j], kRefine);
+        for (int j = 1; j <= q; ++j)
+            at = store(theta[j] * a[t - j] + at, kRefine);
+        for (int j = 1; j <= p; ++j)
+            at = store(at - (static_cast<ld>(w[t - j]) - mu) * phi[j], kRefine);
         at = store((static_cast<ld>(at) + w[t]) - mu, kRefine);
         a[t] = at;
         sum = store(static_cast<ld>(sum) + square(at), kRefine);
@@ -74,21 +83,24 @@ float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const 
 
 // Residual buffer with zeros before K (and before position 1, down to 1 - q).
 class ResidualBuffer {
-public:
+  public:
     ResidualBuffer(int n, int q) : m_q(q), m_values(static_cast<size_t>(n + 1 + q), 0.0f) {}
     float* at1() { return m_values.data() + m_q; } // index t of the model at [t]
-private:
+  private:
     int m_q;
     std::vector<float> m_values;
 };
 
-bool bigEnoughForThreads(long long work) { return work >= 200000; }
+bool bigEnoughForThreads(long long work) {
+    return work >= 200000;
+}
 
 // The power of two that brings the largest magnitude of m to [1, 2); 0 for a zero matrix.
 int scaleShift(const SquareMatrix& m) {
     float largest = 0;
     for (int i = 0; i < m.order(); ++i)
-        for (int j = 0; j < m.order(); ++j) largest = std::max(largest, std::fabs(m.at(i, j)));
+        for (int j = 0; j < m.order(); ++j)
+            largest = std::max(largest, std::fabs(m.at(i, j)));
     return largest == 0 ? 0 : -std::ilogb(largest);
 }
 
@@ -107,7 +119,8 @@ ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> val
 
     if (d == 0) {
         float mean = 0;
-        for (int i = 1; i <= N; ++i) mean = store(static_cast<ld>(w[i]) / N + mean, kPrep);
+        for (int i = 1; i <= N; ++i)
+            mean = store(static_cast<ld>(w[i]) / N + mean, kPrep);
         s.mean = mean;
     } else {
         float sum = 0;
@@ -125,11 +138,13 @@ ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> val
     s.gamma.assign(static_cast<size_t>(lags) + 1, 0.0f);
     for (int k = 0; k <= lags; ++k) {
         float sum = 0;
-        for (int i = 1; i <= n - k; ++i) sum = store(sum + (w[i] - mu) * (w[i + k] - mu), kPrep);
+        for (int i = 1; i <= n - k; ++i)
+            sum = store(sum + (w[i] - mu) * (w[i + k] - mu), kPrep);
         s.gamma[k] = quotient(sum, n - k, kPrep, "autocovariance lag " + std::to_string(k) + " not below n");
     }
     if (s.gamma[0] == 0)
-        throw NumericFault(FaultKind::DivisionByZero, kPrep, "gamma_0 = 0: the differenced series is constant");
+        throw NumericFault(FaultKind::DivisionByZero, kPrep,
+                           "gamma_0 = 0: the differenced series is constant");
     return s;
 }
 
@@ -138,27 +153,33 @@ ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> val
 void eliminateInPlace(std::vector<std::vector<float>>& a, std::vector<float>& b, int m, const char* routine) {
     auto reduce = [&](int k, int i) {
         const float r = quotient(a[i][k], a[k][k], routine, "zero pivot " + std::to_string(k));
-        for (int j = 1; j <= m; ++j) a[i][j] = store(a[i][j] - static_cast<ld>(a[k][j]) * r, routine);
+        for (int j = 1; j <= m; ++j)
+            a[i][j] = store(a[i][j] - static_cast<ld>(a[k][j]) * r, routine);
         b[i] = store(b[i] - static_cast<ld>(b[k]) * r, routine);
     };
     for (int k = 1; k <= m - 1; ++k)
-        for (int i = k + 1; i <= m; ++i) reduce(k, i);
+        for (int i = k + 1; i <= m; ++i)
+            reduce(k, i);
     for (int k = 2; k <= m; ++k)
-        for (int i = 1; i <= k - 1; ++i) reduce(k, i);
+        for (int i = 1; i <= k - 1; ++i)
+            reduce(k, i);
 }
 
 std::vector<float> yuleWalker(const std::vector<float>& gamma, int p, int q) {
     std::vector<float> phi(static_cast<size_t>(p) + 1, 0.0f);
     phi[0] = -1;
     if (p == 0) return phi;
-    std::vector<std::vector<float>> a(static_cast<size_t>(p) + 1, std::vector<float>(static_cast<size_t>(p) + 1));
+    std::vector<std::vector<float>> a(static_cast<size_t>(p) + 1,
+                                      std::vector<float>(static_cast<size_t>(p) + 1));
     std::vector<float> b(static_cast<size_t>(p) + 1);
     for (int i = 1; i <= p; ++i) {
-        for (int j = 1; j <= p; ++j) a[i][j] = gamma[static_cast<size_t>(std::abs(q + i - j))];
+        for (int j = 1; j <= p; ++j)
+            a[i][j] = gamma[static_cast<size_t>(std::abs(q + i - j))];
         b[i] = gamma[static_cast<size_t>(q + i)];
     }
     eliminateInPlace(a, b, p, kYuleWalker);
-    for (int i = 1; i <= p; ++i) phi[i] = quotient(b[i], a[i][i], kYuleWalker, "zero pivot " + std::to_string(i));
+    for (int i = 1; i <= p; ++i)
+        phi[i] = quotient(b[i], a[i][i], kYuleWalker, "zero pivot " + std::to_string(i));
     return phi;
 }
 
@@ -170,7 +191,8 @@ std::vector<float> filteredAutocovariances(const std::vector<float>& gamma, cons
         float sum = 0;
         for (int i = 0; i <= p; ++i)
             for (int k = 0; k <= p; ++k)
-                sum = store(sum + gamma[static_cast<size_t>(std::abs(j + i - k))] * (static_cast<ld>(phi[i]) * phi[k]),
+                sum = store(sum + gamma[static_cast<size_t>(std::abs(j + i - k))] *
+                                      (static_cast<ld>(phi[i]) * phi[k]),
                             kFiltered);
         c[j] = sum;
     }
@@ -183,7 +205,8 @@ std::vector<float> linearMaStart(const std::vector<float>& cPrime) {
     try {
         for (int it = 0; it < kLinearMaIterations; ++it) {
             float sumSquares = 0;
-            for (int j = 1; j <= q; ++j) sumSquares = store(static_cast<ld>(sumSquares) + square(theta[j]), kLinear);
+            for (int j = 1; j <= q; ++j)
+                sumSquares = store(static_cast<ld>(sumSquares) + square(theta[j]), kLinear);
             const float sigma2 = quotient(cPrime[0], 1 + static_cast<ld>(sumSquares), kLinear, "1 + S = 0");
             for (int j = q; j >= 1; --j) {
                 theta[j] = quotient(-static_cast<ld>(cPrime[j]), sigma2, kLinear, "sigma^2 = 0 (c'_0 = 0)");
@@ -201,7 +224,8 @@ std::vector<float> linearMaStart(const std::vector<float>& cPrime) {
     return theta;
 }
 
-NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, const ArimaProgress& progress) {
+NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
+                            const ArimaProgress& progress) {
     const int q = static_cast<int>(cPrime.size()) - 1;
     const int L = q + 1;
     NewtonMaStart out;
@@ -226,7 +250,8 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, c
             }
         for (int j = 0; j <= q; ++j) {
             float sum = 0;
-            for (int i = 0; i <= q - j; ++i) sum = store(static_cast<ld>(tau[i]) * tau[i + j] + sum, kNewton);
+            for (int i = 0; i <= q - j; ++i)
+                sum = store(static_cast<ld>(tau[i]) * tau[i + j] + sum, kNewton);
             f[j] = store(static_cast<ld>(sum) - cPrime[j], kNewton);
         }
         // The determinants are taken of T and f scaled by one power of two that brings
@@ -239,7 +264,8 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, c
         std::vector<float> scaledF = f;
         if (shift != 0) {
             for (int i = 0; i <= q; ++i) {
-                for (int j = 0; j <= q; ++j) scaledT.at(i, j) = std::ldexp(T.at(i, j), shift);
+                for (int j = 0; j <= q; ++j)
+                    scaledT.at(i, j) = std::ldexp(T.at(i, j), shift);
                 scaledF[i] = std::ldexp(f[i], shift);
             }
         }
@@ -260,7 +286,8 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, c
     return out;
 }
 
-ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& series, const ArimaProgress& progress) {
+ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& series,
+                                 const ArimaProgress& progress) {
     ArimaStart out;
     out.phi = yuleWalker(series.gamma, spec.p, spec.q);
     out.cPrime = filteredAutocovariances(series.gamma, out.phi, spec.q);
@@ -285,7 +312,8 @@ ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& serie
 
 float modelConstant(const std::vector<float>& phi, float mean) {
     float sum = 0;
-    for (size_t i = 1; i < phi.size(); ++i) sum = store(static_cast<ld>(sum) + phi[i], kRefine);
+    for (size_t i = 1; i < phi.size(); ++i)
+        sum = store(static_cast<ld>(sum) + phi[i], kRefine);
     return store((1 - static_cast<ld>(sum)) * mean, kRefine);
 }
 
@@ -300,13 +328,16 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
 
     std::vector<float> beta(static_cast<size_t>(P) + 1, 0.0f);
     beta[1] = start.mean;
-    for (int i = 1; i <= p; ++i) beta[1 + i] = start.phi[i];
-    for (int j = 1; j <= q; ++j) beta[1 + p + j] = start.theta[j];
+    for (int i = 1; i <= p; ++i)
+        beta[1 + i] = start.phi[i];
+    for (int j = 1; j <= q; ++j)
+        beta[1 + p + j] = start.theta[j];
 
     auto rowSize = static_cast<size_t>(span);
-    std::vector<float> a0(rowSize);                       // a0[t - K]
+    std::vector<float> a0(rowSize); // a0[t - K]
     std::vector<std::vector<float>> D(static_cast<size_t>(P) + 1, std::vector<float>(rowSize));
-    std::vector<std::vector<float>> G(static_cast<size_t>(P) + 1, std::vector<float>(static_cast<size_t>(P) + 1));
+    std::vector<std::vector<float>> G(static_cast<size_t>(P) + 1,
+                                      std::vector<float>(static_cast<size_t>(P) + 1));
     std::vector<float> g(static_cast<size_t>(P) + 1);
     std::vector<double> rootG(static_cast<size_t>(P) + 1);
     std::vector<float> h(static_cast<size_t>(P) + 1);
@@ -361,16 +392,19 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
                     const int i = row + 1;
                     for (int j = i; j <= P; ++j) {
                         float sum = 0;
-                        for (int t = 0; t < span; ++t) sum = store(static_cast<ld>(D[i][t]) * D[j][t] + sum, kRefine);
+                        for (int t = 0; t < span; ++t)
+                            sum = store(static_cast<ld>(D[i][t]) * D[j][t] + sum, kRefine);
                         G[i][j] = sum;
                     }
                     float sum = 0;
-                    for (int t = 0; t < span; ++t) sum = store(static_cast<ld>(D[i][t]) * a0[t] + sum, kRefine);
+                    for (int t = 0; t < span; ++t)
+                        sum = store(static_cast<ld>(D[i][t]) * a0[t] + sum, kRefine);
                     g[i] = sum;
                 },
                 minParallel);
             for (int i = 1; i <= P; ++i)
-                for (int j = 1; j < i; ++j) G[i][j] = G[j][i];
+                for (int j = 1; j < i; ++j)
+                    G[i][j] = G[j][i];
             for (int i = 1; i <= P; ++i) {
                 if (G[i][i] == 0)
                     throw NumericFault(FaultKind::DivisionByZero, kRefine,
@@ -380,7 +414,8 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
         }
 
         // Scaled system with the damping on the diagonal, solved without pivoting.
-        std::vector<std::vector<float>> Gs(static_cast<size_t>(P) + 1, std::vector<float>(static_cast<size_t>(P) + 1));
+        std::vector<std::vector<float>> Gs(static_cast<size_t>(P) + 1,
+                                           std::vector<float>(static_cast<size_t>(P) + 1));
         std::vector<float> gs(static_cast<size_t>(P) + 1);
         for (int i = 1; i <= P; ++i) {
             gs[i] = store(divide(g[i], rootG[i], kRefine), kRefine);
@@ -425,7 +460,8 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
             out.stop = ArimaStop::Converged;
             break;
         }
-        for (int i = 1; i <= P; ++i) beta[i] = store(static_cast<ld>(beta[i]) + h[i], kRefine);
+        for (int i = 1; i <= P; ++i)
+            beta[i] = store(static_cast<ld>(beta[i]) + h[i], kRefine);
         lambda = quotient(lambda, spec.dampingFactor, kRefine, "damping factor 0");
         recompute = true;
     }
@@ -433,9 +469,11 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
     out.params.mean = beta[1];
     out.params.phi.assign(static_cast<size_t>(p) + 1, 0.0f);
     out.params.phi[0] = -1;
-    for (int i = 1; i <= p; ++i) out.params.phi[i] = beta[1 + i];
+    for (int i = 1; i <= p; ++i)
+        out.params.phi[i] = beta[1 + i];
     out.params.theta.assign(static_cast<size_t>(q) + 1, 0.0f);
-    for (int j = 1; j <= q; ++j) out.params.theta[j] = beta[1 + p + j];
+    for (int j = 1; j <= q; ++j)
+        out.params.theta[j] = beta[1 + p + j];
     return out;
 }
 
@@ -528,9 +566,11 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
     // c0 / (1 - sum phi), which is then the refined mean.
     const float c0 = modelConstant(refined.params.phi, refined.params.mean);
     std::string text;
-    for (int i = 1; i <= spec.p; ++i) text += formatReal(refined.params.phi[i]) + "\n";
+    for (int i = 1; i <= spec.p; ++i)
+        text += formatReal(refined.params.phi[i]) + "\n";
     text += formatReal(c0) + "\n";
-    for (int j = 1; j <= spec.q; ++j) text += formatReal(refined.params.theta[j]) + "\n";
+    for (int j = 1; j <= spec.q; ++j)
+        text += formatReal(refined.params.theta[j]) + "\n";
     if (!writeWholeFile(files::kArimaParams, text)) return refuse(ArimaRefusal::CannotWriteParameters);
     out.status = refined.stop == ArimaStop::Converged ? ArimaFitStatus::Done : ArimaFitStatus::NotConverged;
     return out;

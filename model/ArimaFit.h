@@ -59,16 +59,16 @@ enum class ArimaFitStatus {
 
 enum class ArimaRefusal {
     None,
-    NoArimaFile,           // "arma.tmp" missing
-    NoArimaRecord,         // "arma.tmp" holds less than one record
-    OrderOutOfRange,       // d < 0, or p or q outside 0 .. kMaxArimaOrder
-    ZeroScaleDivisor,      // s = 0
-    FirstResidualTooLow,   // K <= p: the first residual would need values before the series
-    NoDataFile,            // "data0.tmp" missing
-    TooFewValues,          // "data0.tmp" holds fewer than N values
-    NoResidualPosition,    // n = N - d < K
-    LagTooLong,            // p + q >= n: an autocovariance lag without a pair of values
-    CannotWriteParameters  // "par.tmp" could not be written
+    NoArimaFile,          // "arma.tmp" missing
+    NoArimaRecord,        // "arma.tmp" holds less than one record
+    OrderOutOfRange,      // d < 0, or p or q outside 0 .. kMaxArimaOrder
+    ZeroScaleDivisor,     // s = 0
+    FirstResidualTooLow,  // K <= p: the first residual would need values before the series
+    NoDataFile,           // "data0.tmp" missing
+    TooFewValues,         // "data0.tmp" holds fewer than N values
+    NoResidualPosition,   // n = N - d < K
+    LagTooLong,           // p + q >= n: an autocovariance lag without a pair of values
+    CannotWriteParameters // "par.tmp" could not be written
 };
 
 enum class ArimaStop {
@@ -89,7 +89,7 @@ struct ArimaFitOutcome {
     // analysis count the record would need.
     int neededValues = 0;
     // The fit itself.
-    int newtonIterations = 0;   // Newton-Raphson iterations run (0 for the linear start)
+    int newtonIterations = 0;    // Newton-Raphson iterations run (0 for the linear start)
     bool newtonFellBack = false; // Newton-Raphson missed the tolerance; the linear start was used
     int passes = 0;              // refinement passes run
     ArimaStop stop = ArimaStop::Converged;
@@ -124,7 +124,8 @@ void eliminateInPlace(std::vector<std::vector<float>>& a, std::vector<float>& b,
 std::vector<float> yuleWalker(const std::vector<float>& gamma, int p, int q);
 
 // c'[0..q], the autocovariances of the autoregression-filtered series.
-std::vector<float> filteredAutocovariances(const std::vector<float>& gamma, const std::vector<float>& phi, int q);
+std::vector<float> filteredAutocovariances(const std::vector<float>& gamma, const std::vector<float>& phi,
+                                           int q);
 
 // theta[0..q] (theta[0] = 0) by the linear iteration.
 std::vector<float> linearMaStart(const std::vector<float>& cPrime);
@@ -137,7 +138,8 @@ struct NewtonMaStart {
 };
 // Newton-Raphson on sum_i tau_i tau_(i+j) = c'_j, at most kMaxNewtonIterations
 // iterations; the stop test |f_j| <= tolerance is absolute.
-NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance, const ArimaProgress& progress = {});
+NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
+                            const ArimaProgress& progress = {});
 
 struct ArimaStart {
     std::vector<float> phi;    // [0..p], phi[0] = -1

@@ -9,17 +9,17 @@
 namespace veltrana {
 
 struct ArimaSpec {
-    std::int32_t analysisCount = 0;   // N: leading values of "data0.tmp" the fit takes
-    std::int32_t d = 1;               // order of differencing
-    std::int32_t zeroDataFlag = 0;    // always written 0; the fit does not use it
-    std::int32_t p = 7;               // autoregressive order
-    std::int32_t q = 1;               // moving-average order
-    float initialDamping = 0.5f;      // lambda0 of the refinement
-    float dampingFactor = 2.3f;       // F
-    float tolerance = 0.0001f;        // epsilon, in the scaled unit for the mean
-    std::int32_t maStartMethod = 2;   // 1 linear iteration, anything else Newton-Raphson
-    float scaleDivisor = 1000000.0f;  // s: the fit works on value / s
-    std::int32_t firstResidual = 66;  // K: first position of the differenced series with a residual
+    std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes
+    std::int32_t d = 1;              // order of differencing
+    std::int32_t zeroDataFlag = 0;   // always written 0; the fit does not use it
+    std::int32_t p = 7;              // autoregressive order
+    std::int32_t q = 1;              // moving-average order
+    float initialDamping = 0.5f;     // lambda0 of the refinement
+    float dampingFactor = 2.3f;      // F
+    float tolerance = 0.0001f;       // epsilon, in the scaled unit for the mean
+    std::int32_t maStartMethod = 2;  // 1 linear iteration, anything else Newton-Raphson
+    float scaleDivisor = 1000000.0f; // s: the fit works on value / s
+    std::int32_t firstResidual = 66; // K: first position of the differenced series with a residual
 };
 
 // The orders the three presets set ("Variant 1" is also the dialog's initial state).

@@ -43,7 +43,8 @@ std::vector<float> columnMajor(const SquareMatrix& m) {
     const int n = m.order();
     std::vector<float> cols(static_cast<size_t>(n) * n);
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) cols[static_cast<size_t>(c) * n + r] = m.at(r, c);
+        for (int c = 0; c < n; ++c)
+            cols[static_cast<size_t>(c) * n + r] = m.at(r, c);
     return cols;
 }
 
@@ -67,11 +68,13 @@ inline float subsetDeterminant(const std::vector<float>& memo, const float* colu
 std::vector<float> subsetDeterminants(const std::vector<float>& cols, int n) {
     const std::uint32_t count = 1u << n;
     std::vector<float> memo(count, 0.0f);
-    for (int r = 0; r < n; ++r) memo[1u << r] = cols[static_cast<size_t>(n - 1) * n + r];
+    for (int r = 0; r < n; ++r)
+        memo[1u << r] = cols[static_cast<size_t>(n - 1) * n + r];
     if (n < kParallelOrder) {
         for (std::uint32_t mask = 1; mask < count; ++mask) {
             const int size = std::popcount(mask);
-            if (size > 1) memo[mask] = subsetDeterminant(memo, &cols[static_cast<size_t>(n - size) * n], mask);
+            if (size > 1)
+                memo[mask] = subsetDeterminant(memo, &cols[static_cast<size_t>(n - size) * n], mask);
         }
         return memo;
     }

@@ -20,7 +20,7 @@ constexpr int kMaxDeterminantOrder = 24;
 
 // A square float matrix, row-major.
 class SquareMatrix {
-public:
+  public:
     SquareMatrix() = default;
     explicit SquareMatrix(int order) : m_order(order), m_values(static_cast<size_t>(order) * order, 0.0f) {}
 
@@ -28,7 +28,7 @@ public:
     float& at(int row, int column) { return m_values[static_cast<size_t>(row) * m_order + column]; }
     float at(int row, int column) const { return m_values[static_cast<size_t>(row) * m_order + column]; }
 
-private:
+  private:
     int m_order = 0;
     std::vector<float> m_values;
 };

@@ -1,5 +1,5 @@
-#include "common/NumericFault.h"
 #include "model/ArimaFit.h"
+#include "common/NumericFault.h"
 #include "model/ArimaSpec.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
@@ -29,11 +29,12 @@ std::string floatText(float v) {
 }
 
 class ArimaFitTest : public test::TempDirTest {
-protected:
+  protected:
     // Writes data0.tmp: the values times `unit` (the fit divides by s = 1e6 by default).
     static void writeData(const std::vector<double>& values, double unit = 1e6) {
         std::string text;
-        for (double v : values) text += floatText(static_cast<float>(v * unit)) + "\n";
+        for (double v : values)
+            text += floatText(static_cast<float>(v * unit)) + "\n";
         writeFile("data0.tmp", text);
     }
     static void writeRecord(const ArimaSpec& spec) {
@@ -45,7 +46,8 @@ protected:
         std::vector<double> out;
         std::istringstream in(readFile("par.tmp"));
         std::string line;
-        while (std::getline(in, line)) out.push_back(std::stod(line));
+        while (std::getline(in, line))
+            out.push_back(std::stod(line));
         return out;
     }
     ArimaFitOutcome fit(const ArimaProgress& progress = {}) { return fitArima(m_state, progress); }
@@ -53,7 +55,8 @@ protected:
 };
 
 double meanOf(const std::vector<double>& v, size_t from) {
-    return std::accumulate(v.begin() + static_cast<long>(from), v.end(), 0.0) / static_cast<double>(v.size() - from);
+    return std::accumulate(v.begin() + static_cast<long>(from), v.end(), 0.0) /
+           static_cast<double>(v.size() - from);
 }
 
 void expectFault(const std::function<void()>& run, FaultKind kind, const std::string& named) {
@@ -82,19 +85,23 @@ TEST(ArimaPreparation, MeanAndDifferences) {
     ArimaSpec s1 = dialogSpec(120, 1, 0, 0);
     s1.scaleDivisor = 1;
     std::vector<float> squares;
-    for (int i = 1; i <= 120; ++i) squares.push_back(static_cast<float>(i * i));
+    for (int i = 1; i <= 120; ++i)
+        squares.push_back(static_cast<float>(i * i));
     const ArimaSeries b = prepareArimaSeries(s1, squares);
     EXPECT_EQ(b.n, 119);
-    for (int j = 1; j <= 119; ++j) EXPECT_EQ(b.w[j], static_cast<float>(2 * j + 1)) << j;
+    for (int j = 1; j <= 119; ++j)
+        EXPECT_EQ(b.w[j], static_cast<float>(2 * j + 1)) << j;
     EXPECT_EQ(b.mean, 121.0f);
 
     // d = 2 on 120 cubes: 118 second differences 6j + 6.
     s1.d = 2;
     std::vector<float> cubes;
-    for (int i = 1; i <= 120; ++i) cubes.push_back(static_cast<float>(i * i * i));
+    for (int i = 1; i <= 120; ++i)
+        cubes.push_back(static_cast<float>(i * i * i));
     const ArimaSeries c = prepareArimaSeries(s1, cubes);
     EXPECT_EQ(c.n, 118);
-    for (int j = 1; j <= 118; ++j) EXPECT_EQ(c.w[j], static_cast<float>(6 * j + 6)) << j;
+    for (int j = 1; j <= 118; ++j)
+        EXPECT_EQ(c.w[j], static_cast<float>(6 * j + 6)) << j;
 }
 
 TEST(ArimaPreparation, AutocovarianceDivisorIsNMinusK) {
@@ -103,7 +110,8 @@ TEST(ArimaPreparation, AutocovarianceDivisorIsNMinusK) {
     ArimaSpec s = dialogSpec(16, 0, 2, 1);
     s.scaleDivisor = 1;
     std::vector<float> v;
-    for (int i = 0; i < 16; ++i) v.push_back(i % 2 == 0 ? 1.0f : -1.0f);
+    for (int i = 0; i < 16; ++i)
+        v.push_back(i % 2 == 0 ? 1.0f : -1.0f);
     const ArimaSeries a = prepareArimaSeries(s, v);
     EXPECT_EQ(a.mean, 0.0f);
     EXPECT_EQ(a.gamma, (std::vector<float>{1, -1, 1, -1}));
@@ -118,16 +126,17 @@ TEST(ArimaInitialEstimates, YuleWalkerClosedForms) {
         std::vector<float> phi; // phi[1..p]
     };
     const Case cases[] = {
-        {{4, 2}, 1, 0, {0.5f}},           // gamma_1 / gamma_0
-        {{4, 2, 1}, 1, 1, {0.5f}},        // extended: gamma_2 / gamma_1
-        {{1, 0.5f, 0.25f}, 2, 0, {0.5f, 0}}, // AR(1) autocovariances: phi_2 = 0
+        {{4, 2}, 1, 0, {0.5f}},                        // gamma_1 / gamma_0
+        {{4, 2, 1}, 1, 1, {0.5f}},                     // extended: gamma_2 / gamma_1
+        {{1, 0.5f, 0.25f}, 2, 0, {0.5f, 0}},           // AR(1) autocovariances: phi_2 = 0
         {{1, 0.5f, 0.5f}, 2, 0, {1.0f / 3, 1.0f / 3}}, // Cramer: (0.25, 0.25) / 0.75
     };
     for (const Case& c : cases) {
         const std::vector<float> phi = yuleWalker(c.gamma, c.p, c.q);
         ASSERT_EQ(phi.size(), static_cast<size_t>(c.p + 1));
         EXPECT_EQ(phi[0], -1.0f);
-        for (int i = 1; i <= c.p; ++i) EXPECT_NEAR(phi[i], c.phi[i - 1], 1e-7) << c.p << c.q;
+        for (int i = 1; i <= c.p; ++i)
+            EXPECT_NEAR(phi[i], c.phi[i - 1], 1e-7) << c.p << c.q;
     }
 }
 
@@ -152,7 +161,8 @@ TEST(ArimaInitialEstimates, NewtonRaphsonFindsTheInvertibleModel) {
         const NewtonMaStart nr = newtonMaStart(c.cPrime, 1e-6f);
         ASSERT_TRUE(nr.converged);
         EXPECT_NEAR(nr.tau[0], 1.0f, 1e-5);
-        for (size_t j = 1; j <= c.theta.size(); ++j) EXPECT_NEAR(-nr.tau[j] / nr.tau[0], c.theta[j - 1], 1e-5) << j;
+        for (size_t j = 1; j <= c.theta.size(); ++j)
+            EXPECT_NEAR(-nr.tau[j] / nr.tau[0], c.theta[j - 1], 1e-5) << j;
     }
     // No MA(1) has a lag-1 correlation above 1/2: the limit ends the iteration.
     const NewtonMaStart none = newtonMaStart({1.0f, 0.9f}, 1e-4f);
@@ -172,7 +182,8 @@ TEST(ArimaInitialEstimates, LinearIterationForOneMovingAverageTerm) {
 TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
     const std::vector<double> v = simulateArma({}, {0.5, -0.3}, 0, 200, 11);
     std::vector<float> stored;
-    for (double x : v) stored.push_back(static_cast<float>(x));
+    for (double x : v)
+        stored.push_back(static_cast<float>(x));
     const ArimaSpec s = spec(200, 0, 0, 2);
     const ArimaSeries series = prepareArimaSeries(s, stored);
     const ArimaStart start = initialArimaEstimates(s, series);
@@ -180,7 +191,8 @@ TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
     EXPECT_FALSE(start.newtonFellBack);
     ASSERT_LT(std::fabs(start.cPrime[0]), 1e-4);
     for (int j = 1; j <= 2; ++j)
-        EXPECT_NEAR(start.theta[j], -start.cPrime[j] / start.cPrime[0], 1e-5 * std::fabs(start.theta[j])) << j;
+        EXPECT_NEAR(start.theta[j], -start.cPrime[j] / start.cPrime[0], 1e-5 * std::fabs(start.theta[j]))
+            << j;
 
     writeRecord(s);
     writeData(v, 1.0);
@@ -239,7 +251,8 @@ TEST_P(ArimaKnownModelTest, RecoversTheParameters) {
         EXPECT_NEAR(par[i], m.phi[i], m.tolerance[i]) << "phi_" << i + 1;
         sumPhi += par[i];
     }
-    for (int j = 0; j < q; ++j) EXPECT_NEAR(par[p + 1 + j], m.theta[j], m.tolerance[p + j]) << "theta_" << j + 1;
+    for (int j = 0; j < q; ++j)
+        EXPECT_NEAR(par[p + 1 + j], m.theta[j], m.tolerance[p + j]) << "theta_" << j + 1;
     // The constant belongs to the refined coefficients: the level it implies is the
     // mean of the residual span (which is a standard error of about 0.06 to 0.2 off the
     // model's mean).
@@ -252,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     Simulated, ArimaKnownModelTest,
     ::testing::Values(
         // var(phi) = (1 - phi theta)^2 (1 - phi^2) / ((phi - theta)^2 n), likewise theta.
-        KnownModel{{0.6}, {0.3}, 5.0, {0.25, 0.30}, 2},
-        KnownModel{{0.5}, {-0.4}, -2.0, {0.14, 0.14}, 2},
+        KnownModel{{0.6}, {0.3}, 5.0, {0.25, 0.30}, 2}, KnownModel{{0.5}, {-0.4}, -2.0, {0.14, 0.14}, 2},
         // AR(2): var(phi_i) = (1 - phi_2^2) / n.
         KnownModel{{0.5, 0.3}, {}, 3.0, {0.11, 0.11}, 2},
         // The linear start, also with the refined constant.
@@ -263,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
 // that is what "par.tmp" holds; the mean of all values would be 2.45.
 TEST_F(ArimaFitTest, MeanAloneIsRefinedOverTheResidualSpan) {
     std::vector<double> v(100, 0.0);
-    for (int i = 65; i < 100; ++i) v[static_cast<size_t>(i)] = 7.0;
+    for (int i = 65; i < 100; ++i)
+        v[static_cast<size_t>(i)] = 7.0;
     writeRecord(spec(100, 0, 0, 0));
     writeData(v);
     const ArimaFitOutcome o = fit();
@@ -291,7 +304,8 @@ TEST_F(ArimaFitTest, ValuesAfterTheAnalysisCountDoNotTakePart) {
     writeData(v);
     fit();
     const std::string first = readFile("par.tmp");
-    for (size_t i = 100; i < v.size(); ++i) v[i] = 1000.0;
+    for (size_t i = 100; i < v.size(); ++i)
+        v[i] = 1000.0;
     writeData(v);
     fit();
     EXPECT_EQ(readFile("par.tmp"), first);
@@ -339,8 +353,8 @@ struct RefusalCase {
 };
 
 std::string record(int N, int d, int p, int q, int K = 66, const char* s = "1e+06") {
-    return std::to_string(N) + "\n" + std::to_string(d) + "\n0\n" + std::to_string(p) + "\n" + std::to_string(q) +
-           "\n0.5\n2.3\n0.0001\n2\n" + s + "\n" + std::to_string(K) + "\n";
+    return std::to_string(N) + "\n" + std::to_string(d) + "\n0\n" + std::to_string(p) + "\n" +
+           std::to_string(q) + "\n0.5\n2.3\n0.0001\n2\n" + s + "\n" + std::to_string(K) + "\n";
 }
 
 class ArimaRefusalTest : public ArimaFitTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -379,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NoData", kDialog.c_str(), -1, ArimaRefusal::NoDataFile, 0},
                       RefusalCase{"FewerThanN", kDialog.c_str(), 119, ArimaRefusal::TooFewValues, 120},
                       // 70 - 5 = 65 < 66: needs 66 + 5 values.
-                      RefusalCase{"NoResidualPosition", kShortSeries.c_str(), 70, ArimaRefusal::NoResidualPosition, 71},
+                      RefusalCase{"NoResidualPosition", kShortSeries.c_str(), 70,
+                                  ArimaRefusal::NoResidualPosition, 71},
                       RefusalCase{"ZeroCount", kZeroCount.c_str(), 10, ArimaRefusal::NoResidualPosition, 67},
                       // lags up to p + q = 5 need n >= 6.
                       RefusalCase{"LagNotBelowN", kLongLag.c_str(), 5, ArimaRefusal::LagTooLong, 6}),
@@ -389,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ArimaFitTest, ConstantDifferencedSeriesIsAFault) {
     std::vector<double> line;
-    for (int i = 1; i <= 120; ++i) line.push_back(i);
+    for (int i = 1; i <= 120; ++i)
+        line.push_back(i);
     writeData(line);
     writeRecord(spec(120, 1, 7, 1));
     expectFault([&] { fit(); }, FaultKind::DivisionByZero, "gamma_0 = 0");
@@ -399,7 +415,8 @@ TEST_F(ArimaFitTest, ConstantDifferencedSeriesIsAFault) {
 TEST_F(ArimaFitTest, ZeroPivotIsAFault) {
     // +1, -1, ...: gamma = 1, -1, 1, so the 2 x 2 Yule-Walker matrix is singular.
     std::vector<double> v;
-    for (int i = 0; i < 128; ++i) v.push_back(i % 2 == 0 ? 1.0 : -1.0);
+    for (int i = 0; i < 128; ++i)
+        v.push_back(i % 2 == 0 ? 1.0 : -1.0);
     writeData(v);
     writeRecord(spec(128, 0, 2, 0));
     expectFault([&] { fit(); }, FaultKind::DivisionByZero, "zero pivot");

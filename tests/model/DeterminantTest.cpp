@@ -1,5 +1,5 @@
-#include "common/NumericFault.h"
 #include "model/Determinant.h"
+#include "common/NumericFault.h"
 #include "model/PlainDeterminant.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,14 @@ SquareMatrix randomMatrix(int order, std::mt19937& rng, bool withZeros) {
     std::uniform_int_distribution<int> zero(0, 3);
     SquareMatrix m(order);
     for (int r = 0; r < order; ++r)
-        for (int c = 0; c < order; ++c) m.at(r, c) = withZeros && zero(rng) == 0 ? 0.0f : value(rng);
+        for (int c = 0; c < order; ++c)
+            m.at(r, c) = withZeros && zero(rng) == 0 ? 0.0f : value(rng);
     return m;
 }
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 // Rounding after each term makes the result depend on the order of the terms, so only
 // the same expansion gives the same bits: compare with the plain recursion.
@@ -42,12 +45,14 @@ TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
     for (int order : {1, 2, 3, 5, 8, 13}) {
         const SquareMatrix m = randomMatrix(order, rng, false);
         std::vector<float> row(static_cast<size_t>(order));
-        for (float& x : row) x = value(rng);
+        for (float& x : row)
+            x = value(rng);
         const CramerDeterminants d = cramerDeterminants(m, row);
         EXPECT_EQ(bits(d.full), bits(determinant(m)));
         for (int r = 0; r < order; ++r) {
             SquareMatrix replaced = m;
-            for (int c = 0; c < order; ++c) replaced.at(r, c) = row[static_cast<size_t>(c)];
+            for (int c = 0; c < order; ++c)
+                replaced.at(r, c) = row[static_cast<size_t>(c)];
             const float expected = order <= 8 ? test::plainDeterminant(replaced) : determinant(replaced);
             EXPECT_EQ(bits(d.replaced[static_cast<size_t>(r)]), bits(expected)) << order << " row " << r;
         }
@@ -63,7 +68,8 @@ TEST(Determinant, ThreadCountDoesNotChangeBits) {
     ::unsetenv("VELTRANA_THREADS");
     const CramerDeterminants threaded = cramerDeterminants(m, row);
     for (int r = 0; r < 14; ++r)
-        EXPECT_EQ(bits(serial.replaced[static_cast<size_t>(r)]), bits(threaded.replaced[static_cast<size_t>(r)]));
+        EXPECT_EQ(bits(serial.replaced[static_cast<size_t>(r)]),
+                  bits(threaded.replaced[static_cast<size_t>(r)]));
 }
 
 // 2 x 2: (1 + 2^-23) * 1 - (-2^-24 (1 - 2^-18)) (1 + 2^-18) = 1 + 2^-23 + 2^-24 - 2^-60,
@@ -88,13 +94,15 @@ TEST(Determinant, ClosedForms) {
     SquareMatrix tri(21);
     for (int r = 0; r < 21; ++r) {
         tri.at(r, r) = r % 2 == 0 ? 2.0f : 0.5f;
-        for (int c = 0; c < r; ++c) tri.at(r, c) = 1.0f + static_cast<float>(r * c % 5);
+        for (int c = 0; c < r; ++c)
+            tri.at(r, c) = 1.0f + static_cast<float>(r * c % 5);
     }
     EXPECT_EQ(determinant(tri), 2.0f); // 2^11 * 0.5^10
 
     // Two equal rows.
     SquareMatrix same(4);
-    for (int c = 0; c < 4; ++c) same.at(0, c) = same.at(2, c) = static_cast<float>(c + 1);
+    for (int c = 0; c < 4; ++c)
+        same.at(0, c) = same.at(2, c) = static_cast<float>(c + 1);
     same.at(1, 0) = 1, same.at(1, 3) = 4, same.at(3, 1) = 9, same.at(3, 2) = -1;
     EXPECT_EQ(determinant(same), 0.0f);
 }
@@ -102,7 +110,8 @@ TEST(Determinant, ClosedForms) {
 TEST(Determinant, OverflowIsANumericFault) {
     SquareMatrix big(3);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) big.at(r, c) = r == c ? 1e30f : 0.0f;
+        for (int c = 0; c < 3; ++c)
+            big.at(r, c) = r == c ? 1e30f : 0.0f;
     try {
         determinant(big);
         FAIL() << "no fault";
