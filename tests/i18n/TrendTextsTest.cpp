@@ -24,7 +24,9 @@ TEST(TrendTexts, EveryFitRefusalNamesItsStepAndRecordInBothLanguages) {
         for (int language : {kEnglish, kRussian}) {
             const std::string text = trendTexts::fitRefusal(o, language);
             EXPECT_NE(text.find('3'), std::string::npos) << text;
-            if (c.namesRecord) EXPECT_NE(text.find('7'), std::string::npos) << text;
+            if (c.namesRecord) {
+                EXPECT_NE(text.find('7'), std::string::npos) << text;
+            }
         }
         EXPECT_NE(trendTexts::fitRefusal(o, kEnglish), trendTexts::fitRefusal(o, kRussian));
     }
