@@ -1,15 +1,16 @@
 #include "library/AnalysisLibrary.h"
+#include "app/AnalysisRun.h"
 #include "app/DataImport.h"
-#include "common/NumberFormat.h"
+#include "app/PlanCommands.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
 #include "library/LibraryFiles.h"
+#include "model/ArimaSpec.h"
 #include "model/TrendSpec.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -301,26 +302,20 @@ TEST_F(OpenAnalysisTest, RefusalsAndWriteFailuresChangeNothing) {
     EXPECT_EQ(stateFields(state), fields);
 }
 
-TEST_F(OpenAnalysisTest, ForecastIsTheSameAfterSaveAndOpen) {
-    // A trend, ARIMA(1,1,1) analysis of 24 values as a run leaves it (LF breaks).
-    std::string residuals;
-    for (int t = 1; t <= 24; ++t)
-        residuals += formatReal(std::sin(0.7 * t) * 3.0 + 0.25 * t) + "\n";
-    writeFile("series.txt", residuals);
-    writeFile("filename.tmp", "series.txt\n");
-    writeFile("filelenght.tmp", "24\n");
-    writeFile("data0.tmp", residuals);
-    writeFile("trendexp.tmp", formatTrendRecord(makeTrendRecord(false, 1, 24, 1, 24)) + "314159\n");
-    writeFile("par-exp.tmp", "0.05\n200\n");
-    writeFile("arma.tmp", "24\n1\n0\n1\n1\n0.1\n2\n0.0001\n5\n1000\n0\n");
-    writeFile("par.tmp", "0.4\n0.002\n0.3\n");
-    writeFile("analysis.tmp", "1\n7\n");
-    state.seriesLength = 24;
-    state.resultsReady = 1;
-    const ForecastRequest request{23, 12, 5};
+TEST_F(AnalysisLibraryTest, ForecastIsTheSameAfterSaveAndOpen) {
+    // A trend, ARIMA(1, 1, 1) analysis run on a fixture series.
+    AnalysisState state;
+    ASSERT_EQ(importDataFile(state, test::dataFile("trend-arma-200.txt")).status, ImportStatus::Imported);
+    startFreshPlanIfPending(state);
+    addPlanStep(state, kMethodTrend);
+    appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200));
+    appendTrendBlockEnd();
+    addPlanStep(state, kMethodArima);
+    appendArimaRecord(dialogSpec(200, 1, 1, 1));
+    ASSERT_TRUE(runAnalysis(state, RunInputs{}, defaultRunSteps()).succeeded());
+    const ForecastRequest request{199, 31, 5};
     const ForecastOutcome before = computeForecast(state, request);
     ASSERT_EQ(before.status, ForecastStatus::Done);
-    ASSERT_NE(before.listValues.front(), 0.0);
 
     std::int32_t saveState = kSaveIdle;
     ASSERT_EQ(saveClick(saveState, "rt").outcome, SaveClickOutcome::Saved);

@@ -192,7 +192,10 @@ TEST_F(LibraryWindowsTest, EveryOpenTriggerGivesTheSameState) {
         EXPECT_EQ(readFile("data0.tmp"), "1\r\n2\r\n3\r\n4\r\n");
     }
 
-    // An opened analysis may be saved again under another name.
+    // An opened analysis is not run again, but may be saved under another name.
+    Form1->Button4Click();
+    EXPECT_EQ(Form1->Panel1->caption(), "Analysis is already complete");
+    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
     Form1->Button3Click();
     EXPECT_TRUE(Form7->Visible());
 
