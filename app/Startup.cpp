@@ -7,7 +7,9 @@
 #include "web/Unit2.h"
 #include "web/Unit8.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -18,7 +20,16 @@ TForm7* Form7 = nullptr;
 TForm8* Form8 = nullptr;
 TForm9* Form9 = nullptr;
 
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/veltrana-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void createWindows() {
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(programIcon());
     Form1 = new TForm1();
     Form1->create();
     Form2 = new TForm2();

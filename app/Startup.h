@@ -1,6 +1,7 @@
 #pragma once
 // The program's windows, created once at start-up in their designed order and living
 // until the process ends.
+class QIcon;
 class TForm1;
 class TForm2;
 class TForm5;
@@ -14,6 +15,10 @@ extern TForm5* Form5;
 extern TForm7* Form7; // new analysis
 extern TForm8* Form8; // web browser
 extern TForm9* Form9; // smoothing
+
+// The program's icon in its drawn sizes (the windows use it; the installed theme icon is
+// the same drawing).
+QIcon programIcon();
 
 // Creates the windows in order (main window first; its creation writes the language
 // file the others read) and runs each one's create handler. Only the main window is

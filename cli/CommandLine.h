@@ -1,0 +1,113 @@
+#pragma once
+// The command line of veltrana-cli, parsed into a call. No text here: a wrong call comes
+// back as a fault code with the offending word, and i18n/CliTexts turns it into the
+// message and the usage.
+//
+//   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
+//                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+//                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
+//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+//   veltrana-cli list | delete NAME
+//   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
+//   veltrana-cli --help
+// "--lang en|ru" may stand anywhere; an option's value may follow as the next word or
+// after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
+// whatever the data; limits that depend on the series are the runner's.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrana::cli {
+
+enum class Command { Help, Run, Forecast, List, Delete, Smooth };
+
+// The limits of the windows' spin edits.
+constexpr int kMaxDifferencing = 100;
+constexpr int kMaxOrder = 20; // p and q
+constexpr int kMaxForecastSteps = 1000;
+constexpr int kMaxLastNumbers = 1000;
+constexpr int kMaxWindow = 10000; // smoothing k and s
+
+// One interval record of a trend block: "[double:]A-B/E".
+struct TrendRecordArg {
+    bool doubleTrend = false;
+    int analysisFrom = 0;
+    int analysisTo = 0;
+    int separationTo = 0;
+};
+
+// A 1-based range of positions, first <= last.
+struct PositionRange {
+    int first = 0;
+    int last = 0;
+};
+
+struct ArimaArg {
+    int variant = 0; // 1..3 for a preset; 0: the orders below
+    int d = 0;
+    int p = 0;
+    int q = 0;
+    std::optional<int> count; // the analysis count; the series length when absent
+};
+
+struct ForecastArg {
+    int from = 0; // 1-based item of the series list
+    int steps = 0;
+    int last = 1;
+};
+
+struct RunArgs {
+    std::string data;
+    std::vector<PositionRange> exclude;
+    bool excludeZero = false;
+    std::vector<std::vector<TrendRecordArg>> trends; // one block per --trend, in order
+    std::optional<ArimaArg> arima;
+    std::optional<ForecastArg> forecast;
+    std::optional<std::string> save;
+};
+
+struct SmoothArgs {
+    std::string source;
+    std::string output;
+    int every = 0;
+    int step = 1;
+};
+
+enum class UsageFault {
+    None,
+    NoCommand,       // nothing but options
+    UnknownCommand,  // word: the command
+    UnknownOption,   // word: the option
+    MissingValue,    // word: the option that wants a value
+    BadValue,        // word: the option (or argument) whose value does not parse or is out of range
+    MissingArgument, // word: the command that lacks an argument
+    ExtraArgument,   // word: the argument nobody asked for
+    RepeatedOption,  // word: an option given twice that is taken once
+    ArimaTwice,      // --arima and --arima-variant together
+    BadLanguage      // word: the value of --lang
+};
+
+struct Call {
+    Command command = Command::Help;
+    int language = 0; // kEnglish or kRussian
+    UsageFault fault = UsageFault::None;
+    std::string faultWord;
+
+    RunArgs run;
+    std::string name;     // forecast, delete
+    ForecastArg forecast; // forecast
+    SmoothArgs smooth;
+};
+
+// Parses the words after the program name.
+Call parseCommandLine(const std::vector<std::string>& words);
+
+// The pieces, for the tests and for error messages that name a piece. Each returns
+// nothing for a text that does not parse or breaks a fixed limit.
+std::optional<int> parsePositive(const std::string& text);
+std::optional<std::vector<PositionRange>> parsePositionList(const std::string& text);
+std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& text);
+std::optional<ArimaArg> parseArimaOrders(const std::string& text);
+std::optional<ForecastArg> parseForecastSpec(const std::string& text);
+
+} // namespace veltrana::cli

@@ -1,0 +1,32 @@
+#pragma once
+// The texts of veltrana-cli in both languages: its usage page, the messages for a wrong
+// call and the runner's own refusals. The refusals the windows also show are taken
+// from the windows' tables, so both say the same.
+#include "cli/CommandLine.h"
+#include "i18n/Language.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana::cliTexts {
+
+// The whole usage page, ending with a line break.
+std::string usage(int language);
+
+// The one-line message of a wrong call (without the program name).
+std::string usageFault(const cli::Call& call, int language);
+
+// A text with %1, %2, ... replaced by the arguments in order.
+std::string fill(const Text& text, int language, const std::vector<std::string>& args);
+
+inline constexpr Text kNoSuchAnalysis{"There is no saved analysis named \"%1\"",
+                                      "Нет сохраненного анализа с именем \"%1\""};
+inline constexpr Text kExcludeOutside{"Position %1 of --exclude is not in the series (%2 values)",
+                                      "Позиция %1 из --exclude вне ряда (чисел в ряду: %2)"};
+inline constexpr Text kSmoothTooLarge{
+    "--every %1 and --step %2 must not exceed the %3 numbers read",
+    "--every %1 и --step %2 не могут быть больше числа прочитанных чисел (%3)"};
+inline constexpr Text kSmoothWriteFailed{"Could not write \"%1\"", "Не удалось записать \"%1\""};
+inline constexpr Text kProgress{"veltrana-cli: working, %1 s", "veltrana-cli: идет расчет, %1 с"};
+
+} // namespace veltrana::cliTexts

@@ -1,0 +1,69 @@
+// The runner driven as a process, as a script drives it.
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+using test::runCli;
+
+class CliProcessTest : public test::TempDirTest {};
+
+TEST_F(CliProcessTest, HelpGoesToStandardOutputAndAWrongCallToStandardError) {
+    const auto help = runCli({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("veltrana-cli run DATA"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const auto wrong = runCli({"run"});
+    EXPECT_EQ(wrong.exitStatus, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err.rfind("veltrana-cli: ", 0), 0u) << wrong.err;
+    EXPECT_NE(wrong.err.find("Usage:"), std::string::npos);
+
+    const auto russian = runCli({"walk", "--lang", "ru"});
+    EXPECT_EQ(russian.exitStatus, 2);
+    EXPECT_NE(russian.err.find("Неизвестная команда \"walk\""), std::string::npos) << russian.err;
+    EXPECT_NE(russian.err.find("Вызов:"), std::string::npos);
+}
+
+// "ans" as the main window writes it (CR LF), with the members of two analyses.
+TEST_F(CliProcessTest, ListAndDeleteWorkOnTheSavedAnalyses) {
+    writeFile("ans", "abc\r\nxy z\r\nlast\r\n");
+    for (const char* ext : {".fln", ".fll", ".dat", ".ana", ".tre"})
+        writeFile(std::string("abc") + ext, "1\r\n");
+    writeFile("last.fln", "1\r\n");
+
+    const auto listed = runCli({"list"});
+    EXPECT_EQ(listed.exitStatus, 0);
+    EXPECT_EQ(listed.out, "abc\nxy z\nlast\n");
+
+    // A name with a blank is an item of the list like any other.
+    EXPECT_EQ(runCli({"delete", "xy z"}).exitStatus, 0);
+    EXPECT_EQ(readFile("ans"), "abc\r\nlast\r\n");
+
+    const auto deleted = runCli({"delete", "abc"});
+    EXPECT_EQ(deleted.exitStatus, 0);
+    EXPECT_EQ(deleted.err, "");
+    EXPECT_EQ(readFile("ans"), "last\r\n");
+    for (const char* ext : {".fln", ".fll", ".dat", ".ana", ".tre"})
+        EXPECT_FALSE(exists(std::string("abc") + ext)) << ext;
+    EXPECT_TRUE(exists("last.fln"));
+
+    const auto missing = runCli({"delete", "abc", "--lang", "ru"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err, "Нет сохраненного анализа с именем \"abc\"\n");
+    EXPECT_EQ(readFile("ans"), "last\r\n");
+}
+
+TEST_F(CliProcessTest, ListWithoutAnyAnalysisPrintsNothing) {
+    const auto listed = runCli({"list"});
+    EXPECT_EQ(listed.exitStatus, 0);
+    EXPECT_EQ(listed.out, "");
+    EXPECT_FALSE(exists("ans"));
+}
+
+} // namespace
+} // namespace veltrana

@@ -1,0 +1,119 @@
+#include "cli/CommandLine.h"
+#include "i18n/Language.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana::cli {
+namespace {
+
+Call parse(std::initializer_list<const char*> words) {
+    return parseCommandLine({words.begin(), words.end()});
+}
+
+TEST(CommandLineTest, FullRunCallIsTakenApart) {
+    const Call call = parse({"run", "data.txt", "--exclude", "3,7,10-12", "--exclude-zero", "--trend",
+                             "1-60/40,double:41-120/120", "--trend=5-9/120", "--arima", "1,7,1,100",
+                             "--forecast", "120,31,4", "--save", "abc", "--lang", "ru"});
+    ASSERT_EQ(call.fault, UsageFault::None) << call.faultWord;
+    EXPECT_EQ(call.command, Command::Run);
+    EXPECT_EQ(call.language, kRussian);
+    EXPECT_EQ(call.run.data, "data.txt");
+    ASSERT_EQ(call.run.exclude.size(), 3u);
+    EXPECT_EQ(call.run.exclude[2].first, 10);
+    EXPECT_EQ(call.run.exclude[2].last, 12);
+    EXPECT_TRUE(call.run.excludeZero);
+    ASSERT_EQ(call.run.trends.size(), 2u);
+    ASSERT_EQ(call.run.trends[0].size(), 2u);
+    const TrendRecordArg second = call.run.trends[0][1];
+    EXPECT_TRUE(second.doubleTrend);
+    EXPECT_EQ(second.analysisFrom, 41);
+    EXPECT_EQ(second.analysisTo, 120);
+    EXPECT_EQ(second.separationTo, 120);
+    EXPECT_FALSE(call.run.trends[0][0].doubleTrend);
+    EXPECT_EQ(call.run.trends[1][0].analysisFrom, 5);
+    ASSERT_TRUE(call.run.arima);
+    EXPECT_EQ(call.run.arima->variant, 0);
+    EXPECT_EQ(call.run.arima->p, 7);
+    EXPECT_EQ(call.run.arima->count, 100);
+    ASSERT_TRUE(call.run.forecast);
+    EXPECT_EQ(call.run.forecast->from, 120);
+    EXPECT_EQ(call.run.forecast->steps, 31);
+    EXPECT_EQ(call.run.forecast->last, 4);
+    EXPECT_EQ(call.run.save, "abc");
+}
+
+TEST(CommandLineTest, OtherCommandsAndDefaults) {
+    Call f = parse({"forecast", "abc", "--from", "10", "--steps=5"});
+    ASSERT_EQ(f.fault, UsageFault::None);
+    EXPECT_EQ(f.command, Command::Forecast);
+    EXPECT_EQ(f.name, "abc");
+    EXPECT_EQ(f.forecast.from, 10);
+    EXPECT_EQ(f.forecast.steps, 5);
+    EXPECT_EQ(f.forecast.last, 1);
+
+    Call s = parse({"smooth", "in.txt", "out.txt", "--every", "3"});
+    ASSERT_EQ(s.fault, UsageFault::None);
+    EXPECT_EQ(s.smooth.every, 3);
+    EXPECT_EQ(s.smooth.step, 1);
+
+    Call v = parse({"run", "d", "--arima-variant", "3"});
+    ASSERT_TRUE(v.run.arima);
+    EXPECT_EQ(v.run.arima->variant, 3);
+    EXPECT_FALSE(v.run.arima->count);
+
+    EXPECT_EQ(parse({"list", "--help"}).command, Command::Help);
+    EXPECT_EQ(parse({"run", "--bogus", "-h"}).fault, UsageFault::None); // help wins
+}
+
+struct WrongCall {
+    std::vector<std::string> words;
+    UsageFault fault;
+    std::string word;
+};
+
+class WrongCallTest : public ::testing::TestWithParam<WrongCall> {};
+
+TEST_P(WrongCallTest, IsRefusedWithTheFaultAndItsWord) {
+    const Call call = parseCommandLine(GetParam().words);
+    EXPECT_EQ(call.fault, GetParam().fault);
+    EXPECT_EQ(call.faultWord, GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrongCallTest,
+    ::testing::Values(
+        WrongCall{{}, UsageFault::NoCommand, ""}, WrongCall{{"walk"}, UsageFault::UnknownCommand, "walk"},
+        WrongCall{{"run"}, UsageFault::MissingArgument, "run"},
+        WrongCall{{"run", "a", "b"}, UsageFault::ExtraArgument, "b"},
+        WrongCall{{"list", "x"}, UsageFault::ExtraArgument, "x"},
+        WrongCall{{"run", "d", "--every", "3"}, UsageFault::UnknownOption, "--every"},
+        WrongCall{{"run", "d", "--trend"}, UsageFault::MissingValue, "--trend"},
+        // Interval records: a bound of 0, a missing separation end, a sign.
+        WrongCall{{"run", "d", "--trend", "0-5/5"}, UsageFault::BadValue, "--trend"},
+        WrongCall{{"run", "d", "--trend", "1-5"}, UsageFault::BadValue, "--trend"},
+        WrongCall{{"run", "d", "--trend", "1-5/+5"}, UsageFault::BadValue, "--trend"},
+        WrongCall{{"run", "d", "--trend", "triple:1-5/5"}, UsageFault::BadValue, "--trend"},
+        WrongCall{{"run", "d", "--trend", "1-5/5,"}, UsageFault::BadValue, "--trend"},
+        // Exclusion lists: a reversed range, an empty item.
+        WrongCall{{"run", "d", "--exclude", "5-3"}, UsageFault::BadValue, "--exclude"},
+        WrongCall{{"run", "d", "--exclude", "1,,2"}, UsageFault::BadValue, "--exclude"},
+        // The dialog's limits: d to 100, p and q to 20.
+        WrongCall{{"run", "d", "--arima", "101,1,1"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--arima", "1,21,1"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--arima", "1,1"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--arima-variant", "4"}, UsageFault::BadValue, "--arima-variant"},
+        WrongCall{{"run", "d", "--arima", "1,7,1", "--arima-variant", "2"},
+                  UsageFault::ArimaTwice,
+                  "--arima-variant"},
+        // Forecast: steps 1..1000, last 1..1000.
+        WrongCall{{"run", "d", "--forecast", "5,1001"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "5,10,0"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--save", "a", "--save", "b"}, UsageFault::RepeatedOption, "--save"},
+        WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingValue, "--steps"},
+        WrongCall{{"smooth", "a", "b"}, UsageFault::MissingValue, "--every"},
+        WrongCall{{"smooth", "a", "b", "--every", "10001"}, UsageFault::BadValue, "--every"},
+        WrongCall{{"list", "--exclude-zero=1"}, UsageFault::UnknownOption, "--exclude-zero"},
+        WrongCall{{"list", "--lang", "de"}, UsageFault::BadLanguage, "de"}));
+
+} // namespace
+} // namespace veltrana::cli
