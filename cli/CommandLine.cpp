@@ -275,7 +275,11 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (!call.run.forecast) p.fail(UsageFault::BadValue, option);
         } else if (call.command == Command::Run && option == "--save") {
             auto v = value();
-            if (v && once(seenSave, option)) call.run.save = *v;
+            if (!v || !once(seenSave, option)) continue;
+            if (v->empty())
+                p.fail(UsageFault::BadValue, option);
+            else
+                call.run.save = *v;
         } else if (call.command == Command::Forecast &&
                    (option == "--from" || option == "--steps" || option == "--last")) {
             auto v = value();

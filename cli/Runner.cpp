@@ -1,29 +1,50 @@
 #include "cli/Runner.h"
 
+#include "app/AnalysisRun.h"
 #include "app/AnalysisState.h"
+#include "app/DataImport.h"
+#include "app/PlanCommands.h"
+#include "cli/Progress.h"
+#include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "forecast/Forecast.h"
 #include "i18n/CliTexts.h"
 #include "i18n/LibraryTexts.h"
+#include "i18n/MainWindowTexts.h"
+#include "i18n/RunTexts.h"
+#include "i18n/SmoothingTexts.h"
+#include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "model/TrendFit.h"
+#include "model/TrendSpec.h"
+#include "smoothing/Totaliser.h"
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <ostream>
 
 namespace veltrana::cli {
 namespace {
 
+std::string str(long long n) {
+    return formatInt(n);
+}
+
 class Runner {
   public:
-    Runner(const Call& call, Streams io) : m_call(call), m_io(io), m_lang(call.language) {}
+    Runner(const Call& call, Streams io) : m_call(call), m_io(io), m_lang(call.language) {
+        m_state.setCreationDefaults();
+        m_state.UiLanguage = m_lang;
+    }
 
     int execute() {
         switch (m_call.command) {
         case Command::List: return list();
         case Command::Delete: return remove();
-        case Command::Run:
-        case Command::Forecast:
-        case Command::Smooth:
+        case Command::Smooth: return smooth();
+        case Command::Run: return run();
+        case Command::Forecast: return forecastSaved();
         case Command::Help: break;
         }
         return kExitUsage;
@@ -35,6 +56,9 @@ class Runner {
         return kExitRefused;
     }
     int refuse(const Text& text) { return refuse(std::string(text.pick(m_lang))); }
+    void warn(const std::string& message) { m_io.err << message << '\n'; }
+
+    // ---- The analysis library ----
 
     // The analysis list as the main window shows it: the lines of "ans".
     static std::vector<std::string> analysisList() { return readLines(files::kAnalysisList); }
@@ -59,9 +83,187 @@ class Runner {
         return kExitRefused;
     }
 
+    // The new-analysis dialog's "Save", and "Yes" when the name is listed already.
+    int save(const std::string& name) {
+        if (!saveAllowed(m_state)) return refuse(libraryTexts::kNotComplete);
+        std::int32_t saveState = kSaveIdle;
+        SaveClickResult r = saveClick(saveState, name);
+        if (r.outcome == SaveClickOutcome::AskOverwrite) r = saveClick(saveState, name);
+        switch (r.outcome) {
+        case SaveClickOutcome::Saved: return kExitDone;
+        case SaveClickOutcome::WriteFailed: return refuse(libraryTexts::kSaveFailed);
+        case SaveClickOutcome::RefusedName:
+            if (const Text* why = libraryTexts::nameRefusal(r.nameCheck)) return refuse(*why);
+            break;
+        case SaveClickOutcome::EmptyName:
+        case SaveClickOutcome::AskOverwrite: break;
+        }
+        return refuse(libraryTexts::kChooseAnalysis);
+    }
+
+    // ---- Smoothing ----
+
+    int smooth() {
+        const SmoothArgs& a = m_call.smooth;
+        Totaliser totaliser;
+        const ChooseStatus chosen = totaliser.choose(a.source);
+        if (chosen == ChooseStatus::NoFile) return refuse(smoothingTexts::kChooseFile);
+        switch (totaliser.check(a.every, a.step)) {
+        case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
+        case SaveCheck::TooLarge:
+            return refuse(cliTexts::fill(cliTexts::kSmoothTooLarge, m_lang,
+                                         {str(a.every), str(a.step), str(totaliser.count())}));
+        case SaveCheck::Ready: break;
+        }
+        if (!writeTotals(a.output, totaliser.sums(a.every, a.step)))
+            return refuse(smoothingTexts::writeFailed(a.output, m_lang));
+        // The window flags a partial read in red but still saves: so does this, and says so.
+        if (chosen != ChooseStatus::Read)
+            return refuse(smoothingTexts::readStatus(chosen, totaliser.count(), m_lang));
+        return kExitDone;
+    }
+
+    // ---- The analysis ----
+
+    // The "Trend" command followed by the dialog: the records are added with its button,
+    // then the button is pressed until it closes the dialog, as a user ends a block.
+    int addTrendStep(const std::vector<TrendRecordArg>& records, int stepNumber) {
+        if (int rc = addStep(kMethodTrend); rc != kExitDone) return rc;
+        TrendTiling tiling;
+        tiling.restart();
+        const int n = tiling.seriesLength();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const TrendRecordArg& r = records[i];
+            const std::string step = str(stepNumber), rec = str(static_cast<long long>(i + 1));
+            // The dialog's spin edits hold 1..N; the separation end starts at the next start.
+            if (r.analysisFrom > n || r.analysisTo > n)
+                return refuse(cliTexts::fill(cliTexts::kTrendAnalysisOutside, m_lang,
+                                             {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
+            const int start = tiling.nextSeparationStart();
+            if (start >= n)
+                return refuse(cliTexts::fill(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
+            if (r.separationTo < start || r.separationTo > n)
+                return refuse(cliTexts::fill(cliTexts::kTrendSeparationOutside, m_lang,
+                                             {step, rec, str(start), str(n), str(r.separationTo)}));
+            bool written = true;
+            tiling.addInterval({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend}, &written);
+            if (!written) return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendSpec}));
+        }
+        // After each record the dialog presets the next interval to the end of the series.
+        TrendDialogInput preset{tiling.nextSeparationStart(), n, n,
+                                records.empty() ? false : records.back().doubleTrend};
+        bool written = true;
+        while (tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written)
+            preset = {tiling.nextSeparationStart(), n, n, preset.doubleTrend};
+        if (!written || !tiling.close(preset))
+            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendSpec}));
+        return kExitDone;
+    }
+
+    // The guards and plan bookkeeping shared by the "Trend" and "ARIMA" commands.
+    int addStep(int methodCode) {
+        const AddStepRefusal refusal = checkAddStep(m_state, false);
+        if (refusal != AddStepRefusal::None)
+            return refuse(addStepRefusalText(refusal, trendTexts::kCloseDialogFirst));
+        startFreshPlanIfPending(m_state);
+        addPlanStep(m_state, methodCode);
+        return kExitDone;
+    }
+
+    int run() {
+        const RunArgs& a = m_call.run;
+        // A file dialog hands over the full name; so does this, so that ".fln" names the
+        // data file wherever the analysis is opened from.
+        std::error_code ec;
+        const std::filesystem::path data = std::filesystem::absolute(a.data, ec);
+        const ImportResult imported = importDataFile(m_state, ec ? a.data : data.string());
+        if (imported.status == ImportStatus::NoFile) return refuse(msg::kChooseFile);
+        const StatusText importNote = importStatusText(imported, m_lang);
+        if (!importNote.text.empty()) {
+            if (importNote.error) return refuse(importNote.text);
+            warn(importNote.text);
+        }
+        std::size_t items = imported.series.values.size();
+
+        RunInputs inputs;
+        inputs.ticked.assign(items, false);
+        inputs.excludeZeros = a.excludeZero;
+        for (const PositionRange& range : a.exclude) {
+            if (static_cast<std::size_t>(range.last) > items)
+                return refuse(
+                    cliTexts::fill(cliTexts::kExcludeOutside, m_lang,
+                                   {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
+                                    str(static_cast<long long>(items))}));
+            for (int p = range.first; p <= range.last; ++p)
+                inputs.ticked[static_cast<std::size_t>(p - 1)] = true;
+        }
+
+        for (std::size_t i = 0; i < a.trends.size(); ++i)
+            if (int rc = addTrendStep(a.trends[i], static_cast<int>(i + 1)); rc != kExitDone) return rc;
+
+        const RunOutcome outcome = runWithProgress(inputs);
+        if (outcome.refusal != RunRefusal::None)
+            return refuse(
+                runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength, outcome.valuesFound));
+        for (const StepReport& remark : outcome.remarks)
+            warn(stepReportMessage(remark, m_lang));
+        if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
+        if (outcome.listRebuilt) items = outcome.listLines.size();
+
+        if (a.forecast)
+            if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
+        if (a.save) return save(*a.save);
+        return kExitDone;
+    }
+
+    RunOutcome runWithProgress(const RunInputs& inputs) {
+        RunSteps steps;
+        steps.trend = [this](AnalysisState& state) {
+            const TrendFitOutcome fit = fitTrendStep(state);
+            StepResult result;
+            if (fit.status == TrendFitStatus::Refused) {
+                result.status = StepStatus::Refused;
+                result.cause = [fit](int language) { return trendTexts::fitRefusal(fit, language); };
+            }
+            return result;
+        };
+        ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
+        const int lang = m_lang;
+        return runAnalysis(m_state, inputs, steps, [&progress, lang](const RunProgress& p) {
+            progress.set(runProgressLabel(p, lang));
+            return true;
+        });
+    }
+
+    // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
+    int forecast(const ForecastArg& f, std::size_t items) {
+        if (static_cast<std::size_t>(f.from) > items)
+            return refuse(cliTexts::fill(cliTexts::kStartOutside, m_lang,
+                                         {str(f.from), str(static_cast<long long>(items))}));
+        ForecastRequest request;
+        request.origin = f.from - 1;
+        request.steps = f.steps;
+        request.lastNumbers = f.last;
+        const ForecastOutcome outcome = computeForecast(m_state, request);
+        if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
+        for (const std::string& value : forecastListTexts(outcome, '.'))
+            m_io.out << value << '\n';
+        return kExitDone;
+    }
+
+    int forecastSaved() {
+        const std::vector<std::string> items = analysisList();
+        if (std::find(items.begin(), items.end(), m_call.name) == items.end())
+            return refuse(cliTexts::fill(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+        const OpenResult opened = openAnalysis(m_state, m_call.name);
+        if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        return forecast(m_call.forecast, opened.seriesLines.size());
+    }
+
     const Call& m_call;
     Streams m_io;
     int m_lang;
+    AnalysisState m_state;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "web/WebBrowser.h"
 
+#include "web/PageFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QVBoxLayout>
@@ -14,7 +16,8 @@ WebBrowserFactory& factory() {
 } // namespace
 
 QString WebBrowser::Path() const {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    return QString::fromStdString(web::pageFolder(programFolder.toStdString()));
 }
 
 QUrl addressToUrl(const QString& address) {

@@ -25,7 +25,8 @@ class WebBrowser : public QWidget {
     virtual void GoForward() = 0;
     virtual void Refresh() = 0;
     virtual void Stop() = 0;
-    // The program's folder, ending with a separator; the pages are delivered there.
+    // The folder of the pages, ending with a separator: the program's folder, or the
+    // installed data folder beside it (web/PageFolder.h).
     virtual QString Path() const;
 };
 

@@ -1,9 +1,11 @@
 // "make install" into a temporary prefix: the installed programs work from there.
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
+#include "web/PageFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace veltrana {
@@ -41,15 +43,25 @@ TEST_F(InstallTest, PutsEveryPartInItsPlace) {
     EXPECT_NE(entry.find("\nIcon=veltrana\n"), std::string::npos);
 }
 
-TEST_F(InstallTest, InstalledRunnerWorksInAnyFolder) {
+TEST_F(InstallTest, InstalledProgramFindsItsHelpPages) {
+    const std::string pages = web::pageFolder(prefix + "/bin/");
+    EXPECT_EQ(pages, prefix + "/share/veltrana/");
+    for (const char* page : {"help-e.htm", "help.htm", "myblank.htm"})
+        EXPECT_TRUE(fs::exists(pages + page)) << page;
+    EXPECT_FALSE(fs::exists(prefix + "/bin/help-e.htm"));
+}
+
+TEST_F(InstallTest, InstalledRunnerRunsAPlanInAnyFolder) {
     fs::create_directories("work");
     fs::current_path("work");
-    const auto help = test::runProcess({prefix + "/bin/veltrana-cli", "--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_NE(help.out.find("Usage:"), std::string::npos);
-    writeFile("ans", "abc\r\n");
-    const auto listed = test::runProcess({prefix + "/bin/veltrana-cli", "list"});
-    EXPECT_EQ(listed.out, "abc\n");
+    const std::string cli = prefix + "/bin/veltrana-cli";
+    EXPECT_NE(test::runProcess({cli, "--help"}).out.find("Usage:"), std::string::npos);
+    writeFile("s.txt", "2\n4\n8\n16\n32\n64\n128\n256\n");
+    const auto r =
+        test::runProcess({cli, "run", "s.txt", "--trend", "1-8/8", "--forecast", "8,2", "--save", "p"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_EQ(test::runProcess({cli, "list"}).out, "p\n");
 }
 
 } // namespace

@@ -1,0 +1,135 @@
+// Whole analyses through the runner, on synthetic series whose parameters are known.
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace veltrana {
+namespace {
+
+using test::runCli;
+
+std::vector<double> numbers(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::vector<double> v;
+    for (double x; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+class CliRunTest : public test::TempDirTest {
+  protected:
+    // y_t = a * exp(w * t), t = 1..n, one value per line.
+    void writeExponential(const std::string& name, int n, double a, double w) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out.precision(9);
+        for (int t = 1; t <= n; ++t)
+            out << a * std::exp(w * t) << '\n';
+        writeFile(name, out.str());
+    }
+};
+
+TEST_F(CliRunTest, TrendPlanForecastsTheExtrapolatedTrend) {
+    writeExponential("exp.txt", 40, 50.0, 0.01);
+    // Item 40 highlighted: the first value forecasts position 40, the others lie beyond.
+    const auto r = runCli({"run", "exp.txt", "--trend", "1-40/40", "--forecast", "40,3"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<double> f = numbers(r.out);
+    ASSERT_EQ(f.size(), 3u) << r.out;
+    for (int l = 0; l < 3; ++l)
+        EXPECT_NEAR(f[l], 50.0 * std::exp(0.01 * (40 + l)), 1e-3 * f[l]) << l;
+    // One trend block of the one record and its marker, the step run and its pair.
+    EXPECT_EQ(readFile("trendexp.tmp"), "1\n40\n1\n40\n40\n1\n40\n314159\n");
+    EXPECT_EQ(readFile("analysis.tmp"), "1\n");
+    EXPECT_EQ(readFile("filelenght.tmp"), "40\n");
+    EXPECT_EQ(readFile("filename.tmp"), dir() + "/exp.txt\n");
+}
+
+TEST_F(CliRunTest, SeparationsAreChainedAndTheBlockEndedByTheButton) {
+    writeExponential("exp.txt", 120, 50.0, 0.01);
+    ASSERT_EQ(
+        runCli({"run", "exp.txt", "--trend", "1-60/40,double:30-90/80", "--exclude", "2,5-6"}).exitStatus, 0);
+    // Separation 1-40, then 41-80; the button adds the preset 81-120 (double, as the box
+    // stays ticked), then closes the block.
+    EXPECT_EQ(readFile("trendexp.tmp"), "1\n60\n1\n60\n40\n1\n40\n"
+                                        "2\n61\n30\n90\n40\n41\n80\n"
+                                        "2\n40\n81\n120\n40\n81\n120\n"
+                                        "314159\n");
+    std::string marks;
+    for (int i = 1; i <= 120; ++i)
+        marks += (i == 2 || i == 5 || i == 6) ? "1\n" : "0\n";
+    EXPECT_EQ(readFile("checked.tmp"), marks);
+}
+
+TEST_F(CliRunTest, SaveThenForecastTheSavedAnalysis) {
+    writeExponential("exp.txt", 30, 20.0, 0.02);
+    const auto run = runCli({"run", "exp.txt", "--trend", "1-30/30", "--forecast", "25,8,2", "--save", "e1"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile("ans"), "e1\r\n");
+    const auto again = runCli({"forecast", "e1", "--from", "25", "--steps", "8", "--last", "2"});
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_EQ(again.out, run.out);
+    // Saving again under the same name overwrites, as after "Yes", and lists it once.
+    ASSERT_EQ(runCli({"run", "exp.txt", "--trend", "1-15/30", "--save", "e1"}).exitStatus, 0);
+    EXPECT_EQ(readFile("ans"), "e1\r\n");
+    EXPECT_EQ(readFile("e1.tre"), "1\r\n15\r\n1\r\n15\r\n30\r\n1\r\n30\r\n314159\r\n");
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    std::string message; // the first line of standard error
+};
+
+class CliRefusalTest : public CliRunTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CliRefusalTest, PrintsTheMessageAndExitsWithOne) {
+    writeExponential("exp.txt", 20, 10.0, 0.01);
+    writeExponential("five.txt", 5, 10.0, 0.01);
+    writeFile("ans", "kept\r\n");
+    const auto r = runCli(GetParam().args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), GetParam().message) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRefusalTest,
+    ::testing::Values(
+        Refusal{{"run", "missing.txt", "--trend", "1-5/5"}, "Choose a file!"},
+        Refusal{{"run", "missing.txt", "--lang", "ru"}, "Файл не выбран"},
+        Refusal{{"run", "exp.txt"}, "There's no data to analyse"},
+        // Five values are too few for any plan.
+        Refusal{{"run", "five.txt", "--trend", "1-5/5"}, "There's no data to analyse"},
+        Refusal{{"run", "exp.txt", "--trend", "1-21/20"},
+                "Trend step 1, interval 1: the analysis interval 1-21 is not within the series 1-20"},
+        Refusal{
+            {"run", "exp.txt", "--trend", "1-10/10,1-20/5"},
+            "Trend step 1, interval 2: the separation starts at 11 and must end between 11 and 20, not at 5"},
+        Refusal{{"run", "exp.txt", "--trend", "1-10/19,1-20/20"},
+                "Trend step 1, interval 2: the separations before it already reach the end of the series"},
+        Refusal{{"run", "exp.txt", "--exclude", "3,18-21", "--trend", "1-20/20"},
+                "Position 21 of --exclude is not in the series (20 values)"},
+        Refusal{{"run", "exp.txt", "--trend", "1-20/20", "--forecast", "21,5"},
+                "The start point 21 is not in the series list (20 items)"},
+        Refusal{{"run", "exp.txt", "--trend", "1-20/20", "--save", "a/b"}, "A name may not hold / or \\"},
+        Refusal{{"forecast", "other", "--from", "1", "--steps", "1"},
+                "There is no saved analysis named \"other\""},
+        Refusal{{"smooth", "missing.txt", "out.txt", "--every", "2"}, "Choose a file!"},
+        Refusal{{"smooth", "five.txt", "out.txt", "--every", "6"},
+                "--every 6 and --step 1 must not exceed the 5 numbers read"}));
+
+TEST_F(CliRunTest, SmoothWritesTheWindowSums) {
+    writeFile("ten.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+    const auto r = runCli({"smooth", "ten.txt", "out.txt", "--every", "2", "--step", "4"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readFile("out.txt"), "3\n11\n19\n");
+}
+
+} // namespace
+} // namespace veltrana
