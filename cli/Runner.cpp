@@ -15,7 +15,6 @@
 #include "i18n/SmoothingTexts.h"
 #include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
-#include "model/TrendFit.h"
 #include "model/TrendSpec.h"
 #include "smoothing/Totaliser.h"
 
@@ -217,19 +216,9 @@ class Runner {
     }
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
-        RunSteps steps;
-        steps.trend = [this](AnalysisState& state) {
-            const TrendFitOutcome fit = fitTrendStep(state);
-            StepResult result;
-            if (fit.status == TrendFitStatus::Refused) {
-                result.status = StepStatus::Refused;
-                result.cause = [fit](int language) { return trendTexts::fitRefusal(fit, language); };
-            }
-            return result;
-        };
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const int lang = m_lang;
-        return runAnalysis(m_state, inputs, steps, [&progress, lang](const RunProgress& p) {
+        return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
             progress.set(runProgressLabel(p, lang));
             return true;
         });
@@ -257,7 +246,8 @@ class Runner {
             return refuse(cliTexts::fill(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
-        return forecast(m_call.forecast, opened.seriesLines.size());
+        // The series list shows the data file's lines, as after a run.
+        return forecast(m_call.forecast, readLines(opened.dataFile).size());
     }
 
     const Call& m_call;
