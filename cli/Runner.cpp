@@ -15,6 +15,7 @@
 #include "i18n/SmoothingTexts.h"
 #include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "model/ArimaSpec.h"
 #include "model/TrendSpec.h"
 #include "smoothing/Totaliser.h"
 
@@ -159,6 +160,24 @@ class Runner {
         return kExitDone;
     }
 
+    // The "ARIMA" command followed by its dialog's "O. K.": the orders as given or preset,
+    // the analysis count at most the series length (the dialog's upper limit).
+    int addArimaStep(const ArimaArg& arima) {
+        if (int rc = addStep(kMethodArima); rc != kExitDone) return rc;
+        const int n = m_state.seriesLength;
+        ArimaOrders orders{arima.d, arima.p, arima.q};
+        if (arima.variant != 0)
+            orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
+                                  : arima.variant == 2 ? ArimaPreset::Variant2
+                                                       : ArimaPreset::Variant3);
+        const int count = arima.count.value_or(n);
+        if (count > n)
+            return refuse(cliTexts::fill(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        if (!appendArimaRecord(dialogSpec(count, orders.d, orders.p, orders.q)))
+            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kArimaSpec}));
+        return kExitDone;
+    }
+
     // The guards and plan bookkeeping shared by the "Trend" and "ARIMA" commands.
     int addStep(int methodCode) {
         const AddStepRefusal refusal = checkAddStep(m_state, false);
@@ -199,6 +218,9 @@ class Runner {
 
         for (std::size_t i = 0; i < a.trends.size(); ++i)
             if (int rc = addTrendStep(a.trends[i], static_cast<int>(i + 1)); rc != kExitDone) return rc;
+
+        if (a.arima)
+            if (int rc = addArimaStep(*a.arima); rc != kExitDone) return rc;
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)

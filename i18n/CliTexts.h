@@ -38,6 +38,8 @@ inline constexpr Text kTrendSeparationOutside{
 inline constexpr Text kTrendSeparationDone{
     "Trend step %1, interval %2: the separations before it already reach the end of the series",
     "Шаг тренда %1, интервал %2: предыдущие интервалы выделения уже доходят до конца ряда"};
+inline constexpr Text kArimaCountOutside{"The ARIMA count %1 is more than the %2 values of the series",
+                                         "Число членов ряда для АРСС %1 больше длины ряда %2"};
 inline constexpr Text kProgress{"%1 ... %2 s", "%1 ... %2 с"};
 
 } // namespace veltrana::cliTexts

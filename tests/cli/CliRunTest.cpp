@@ -81,6 +81,34 @@ TEST_F(CliRunTest, SaveThenForecastTheSavedAnalysis) {
     EXPECT_EQ(readFile("e1.tre"), "1\r\n15\r\n1\r\n15\r\n30\r\n1\r\n30\r\n314159\r\n");
 }
 
+TEST_F(CliRunTest, ArimaOfALineForecastsTheLine) {
+    // x_t = 10 + 2t: once differenced it is the constant 2, so the model with d = 1 and no
+    // orders predicts the line on.
+    std::string line;
+    for (int t = 1; t <= 120; ++t)
+        line += std::to_string(10 + 2 * t) + "\n";
+    writeFile("line.txt", line);
+    const auto r = runCli({"run", "line.txt", "--arima", "1,0,0", "--forecast", "120,3"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<double> f = numbers(r.out);
+    ASSERT_EQ(f.size(), 3u) << r.out;
+    for (int l = 0; l < 3; ++l)
+        EXPECT_NEAR(f[l], 10 + 2 * (120 + l), 1e-3) << l;
+    EXPECT_EQ(readFile("arma.tmp"), "120\n1\n0\n0\n0\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+    EXPECT_EQ(readFile("analysis.tmp"), "7\n");
+}
+
+TEST_F(CliRunTest, WholePlanWithAPresetOnTheSampleSeries) {
+    const auto r = runCli({"run", VELTRANA_SOURCE_DIR "/examples/exponential-120.txt", "--trend", "1-120/120",
+                           "--arima-variant", "1", "--forecast", "120,31"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(numbers(r.out).size(), 31u);
+    // "Variant 1" on 120 values, then "O. K.".
+    EXPECT_EQ(readFile("arma.tmp"), "120\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+    EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
+    EXPECT_TRUE(exists("par.tmp"));
+}
+
 struct Refusal {
     std::vector<std::string> args;
     std::string message; // the first line of standard error
@@ -118,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"run", "exp.txt", "--trend", "1-20/20", "--forecast", "21,5"},
                 "The start point 21 is not in the series list (20 items)"},
         Refusal{{"run", "exp.txt", "--trend", "1-20/20", "--save", "a/b"}, "A name may not hold / or \\"},
+        Refusal{{"run", "exp.txt", "--arima", "1,1,1,21"},
+                "The ARIMA count 21 is more than the 20 values of the series"},
         Refusal{{"forecast", "other", "--from", "1", "--steps", "1"},
                 "There is no saved analysis named \"other\""},
         Refusal{{"smooth", "missing.txt", "out.txt", "--every", "2"}, "Choose a file!"},
