@@ -1,14 +1,111 @@
-// The runner and the windows side by side.
+// The runner and the windows side by side: the same choices leave the same files.
+#include "common/TextFiles.h"
+#include "model/Unit5.h"
+#include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
 
 #include <QIcon>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace veltrana {
 namespace {
 
-class CliWindowsTest : public test::WindowsTest {};
+namespace fs = std::filesystem;
+
+const char* const kWorkingFiles[] = {"filename.tmp", "filelenght.tmp", "checked.tmp",
+                                     "data0.tmp",    "analysis.tmp",   "trendexp.tmp",
+                                     "par-exp.tmp",  "arma.tmp",       "par.tmp"};
+
+class CliWindowsTest : public test::WindowsTest {
+  protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        series = dir() + "/series.txt";
+        writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    }
+    // The runner in a folder of its own.
+    test::ProcessResult runCliIn(const std::string& folder, const std::vector<std::string>& args) {
+        fs::create_directories(folder);
+        const fs::path back = fs::current_path();
+        fs::current_path(folder);
+        auto r = test::runCli(args);
+        fs::current_path(back);
+        return r;
+    }
+    static std::string windowForecast() {
+        std::string out;
+        for (int i = 0; i < Form1->CheckListBox2->count(); ++i)
+            out += Form1->CheckListBox2->itemText(i).toStdString() + "\n";
+        return out;
+    }
+    // The trend dialog's spin edits set as a user types them, then its button.
+    static void addInterval(int from, int to, int separationTo, bool doubleTrend) {
+        Form5->CSpinEdit1->setValue(from);
+        Form5->CSpinEdit2->setValue(to);
+        Form5->CSpinEdit4->setValue(separationTo);
+        Form5->CheckBox1->setChecked(doubleTrend);
+        Form5->Button2Click();
+    }
+
+    std::string series;
+};
+
+TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
+    const auto cli =
+        runCliIn("cli", {"run", series, "--exclude", "3,7-8", "--exclude-zero", "--trend",
+                         "1-120/100,double:50-200/199", "--trend", "1-200/200", "--forecast", "150,20,3"});
+    ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+
+    dialogs.answerFile(QString::fromStdString(series));
+    Form1->Button1Click();
+    Form1->CheckListBox1->setChecked(2, true);
+    Form1->CheckListBox1->setChecked(6, true);
+    Form1->CheckListBox1->setChecked(7, true);
+    Form1->CheckBox1->setChecked(true);
+    Form1->N2Click();
+    Form5->Panel2Click(); // the length read at start-up was none
+    addInterval(1, 120, 100, false);
+    addInterval(50, 200, 199, true);
+    Form5->Button2Click(); // the separation start is 200 = N now: this press closes
+    Form1->N2Click();
+    Form5->Panel2Click();
+    addInterval(1, 200, 200, false);
+    Form5->Button2Click(); // closes
+    Form1->Button4Click();
+    ASSERT_EQ(Form1->Panel1->caption(), "");
+    Form1->CheckListBox1->setItemIndex(149);
+    Form1->CSpinEdit1->setValue(20);
+    Form1->CSpinEdit2->setValue(3);
+    Form1->Button2Click();
+
+    ASSERT_EQ(Form1->CheckListBox2->count(), 20);
+    EXPECT_EQ(windowForecast(), cli.out);
+    for (const char* file : kWorkingFiles)
+        EXPECT_EQ(readFile(file), readFile(std::string("cli/") + file)) << file;
+}
+
+TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
+    const auto cli =
+        runCliIn(".", {"run", series, "--trend", "1-200/200", "--forecast", "180,10", "--save", "abc"});
+    ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+
+    Form1->FormCreate(); // the activation reloads the list of saved analyses
+    ASSERT_EQ(Form1->ListBox2->count(), 1);
+    Form1->ListBox2->setItemIndex(0);
+    Form1->Button5Click();
+    ASSERT_EQ(Form1->Panel1->caption(), "");
+    EXPECT_EQ(Form1->Panel3->caption(), "abc");
+    EXPECT_EQ(Form1->Panel2->caption(), QString::fromStdString(series));
+    ASSERT_EQ(Form1->ListBox1->count(), 2);
+    EXPECT_EQ(Form1->ListBox1->itemText(1), "Exponential trend");
+    Form1->CheckListBox1->setItemIndex(179);
+    Form1->CSpinEdit1->setValue(10);
+    Form1->Button2Click();
+    EXPECT_EQ(windowForecast(), cli.out);
+}
 
 TEST_F(CliWindowsTest, WindowsShowTheInstalledIcon) {
     const QIcon icon = Form1->windowIcon();
