@@ -1,6 +1,7 @@
 #include "i18n/RunTexts.h"
 
 #include "common/NumberFormat.h"
+#include "i18n/ArimaTexts.h"
 #include "i18n/MainWindowTexts.h"
 #include "i18n/TrendTexts.h"
 
@@ -45,7 +46,7 @@ const Text kRunCancel{"Cancel", "Отмена"};
 
 Text methodName(int methodCode) {
     if (methodCode == kMethodTrend) return trendTexts::kMethodName;
-    if (methodCode == kMethodArima) return {"ARIMA", "АРСС"};
+    if (methodCode == kMethodArima) return arimaTexts::kMethodName;
     return {"?", "?"};
 }
 
