@@ -23,7 +23,8 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --exclude-zero         also leave out the values that are exactly zero
   --trend RECORDS        a trend step; RECORDS are interval records [double:]A-B/E,
                          comma-separated: fitted on A..B, removed from the points up
-                         to E, each separation starting after the one before
+                         to E, each separation starting after the one before;
+                         the block is ended as the trend window's button ends it
   --arima D,P,Q[,COUNT]  the ARIMA step with differencing D, orders P and Q, fitted
                          on the first COUNT values (default: all)
   --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
@@ -61,7 +62,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --exclude-zero         не учитывать также значения, равные нулю
   --trend ИНТЕРВАЛЫ      шаг тренда; ИНТЕРВАЛЫ через запятую в виде [double:]A-B/E:
                          тренд по точкам A..B выделяется из точек до E, каждый
-                         интервал выделения начинается после предыдущего
+                         интервал выделения начинается после предыдущего; блок
+                         завершается, как его завершает кнопка окна тренда
   --arima D,P,Q[,ЧИСЛО]  шаг АРСС: порядок производной D, порядки P и Q, по первым
                          ЧИСЛО значениям (по умолчанию по всем)
   --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
