@@ -1,5 +1,6 @@
 // The runner and the windows side by side: the same choices leave the same files.
 #include "common/TextFiles.h"
+#include "library/Unit7.h"
 #include "model/Unit5.h"
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
@@ -105,6 +106,28 @@ TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
     Form1->CSpinEdit1->setValue(10);
     Form1->Button2Click();
     EXPECT_EQ(windowForecast(), cli.out);
+}
+
+TEST_F(CliWindowsTest, AnalysisSavedByTheWindowForecastsInTheRunner) {
+    dialogs.answerFile(QString::fromStdString(series));
+    Form1->Button1Click();
+    Form1->N2Click();
+    Form5->Panel2Click();
+    addInterval(1, 150, 200, false);
+    Form5->Button2Click(); // closes
+    Form1->Button4Click();
+    ASSERT_EQ(Form1->Panel1->caption(), "");
+    Form1->Button3Click(); // "Save  New  Analysis"
+    Form7->Edit1->setTextValue(QStringLiteral("win"));
+    Form7->Button1Click();
+    ASSERT_EQ(readFile("ans"), "win\r\n");
+
+    Form1->CheckListBox1->setItemIndex(189);
+    Form1->CSpinEdit1->setValue(15);
+    Form1->Button2Click();
+    const auto cli = runCliIn(".", {"forecast", "win", "--from", "190", "--steps", "15"});
+    ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+    EXPECT_EQ(cli.out, windowForecast());
 }
 
 TEST_F(CliWindowsTest, WindowsShowTheInstalledIcon) {
