@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "library/Unit7.h"
 #include "model/Unit5.h"
+#include "model/Unit6.h"
 #include "smoothing/Unit9.h"
 #include "web/Unit2.h"
 #include "web/Unit8.h"
@@ -16,6 +17,7 @@
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm5* Form5 = nullptr;
+TForm6* Form6 = nullptr;
 TForm7* Form7 = nullptr;
 TForm8* Form8 = nullptr;
 TForm9* Form9 = nullptr;
@@ -36,6 +38,8 @@ void createWindows() {
     Form2->create();
     Form5 = new TForm5();
     Form5->create();
+    Form6 = new TForm6();
+    Form6->create();
     Form7 = new TForm7();
     Form7->create();
     Form8 = new TForm8();
@@ -51,6 +55,8 @@ void destroyWindows() {
     Form8 = nullptr;
     delete Form7;
     Form7 = nullptr;
+    delete Form6;
+    Form6 = nullptr;
     delete Form5;
     Form5 = nullptr;
     delete Form2;

@@ -5,6 +5,7 @@ class QIcon;
 class TForm1;
 class TForm2;
 class TForm5;
+class TForm6;
 class TForm7;
 class TForm8;
 class TForm9;
@@ -12,6 +13,7 @@ class TForm9;
 extern TForm1* Form1;
 extern TForm2* Form2; // help
 extern TForm5* Form5;
+extern TForm6* Form6; // ARIMA
 extern TForm7* Form7; // new analysis
 extern TForm8* Form8; // web browser
 extern TForm9* Form9; // smoothing

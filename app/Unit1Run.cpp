@@ -7,6 +7,7 @@
 #include "forms/Progress.h"
 #include "i18n/RunTexts.h"
 #include "model/Unit5.h"
+#include "model/Unit6.h"
 
 #include <mutex>
 
@@ -36,7 +37,7 @@ class ProgressBoard {
 // The trend and ARIMA dialogs append their step's record when they close; until then
 // the last step of the plan is incomplete.
 bool methodDialogOpen() {
-    return Form5 != nullptr && Form5->Visible();
+    return (Form5 != nullptr && Form5->Visible()) || (Form6 != nullptr && Form6->Visible());
 }
 
 } // namespace

@@ -26,8 +26,6 @@
 
 namespace veltrana {
 
-// The largest p and q the fit takes (the dialog's limits).
-constexpr int kMaxArimaOrder = 20;
 // Newton-Raphson gives up after this many iterations and the linear start is used.
 constexpr int kMaxNewtonIterations = 200;
 // Iterations of the linear moving-average start (no convergence test).

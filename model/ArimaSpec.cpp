@@ -62,4 +62,25 @@ ArimaRecordRead readArimaRecord(const std::string& path) {
     return result;
 }
 
+void ArimaDialogState::initialise() {
+    m_closedByButton = 0;
+    rereadSeriesLength();
+}
+
+void ArimaDialogState::rereadSeriesLength() {
+    TokenReader in(files::kFileLength);
+    in.readInto(m_seriesLength);
+}
+
+bool ArimaDialogState::okClicked(const ArimaSpec& spec) {
+    if (!appendArimaRecord(spec)) return false;
+    m_closedByButton += 1;
+    return true;
+}
+
+bool ArimaDialogState::closed(const ArimaSpec& spec) {
+    if (m_closedByButton != 0) return true;
+    return appendArimaRecord(spec);
+}
+
 } // namespace veltrana

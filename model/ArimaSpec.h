@@ -8,6 +8,10 @@
 
 namespace veltrana {
 
+// The dialog's limits: p and q 0 .. kMaxArimaOrder (the fit takes no more), d 0 .. kMaxDifferencing.
+constexpr int kMaxArimaOrder = 20;
+constexpr int kMaxDifferencing = 100;
+
 struct ArimaSpec {
     std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes
     std::int32_t d = 1;              // order of differencing
@@ -54,5 +58,29 @@ struct ArimaRecordRead {
 
 // Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.
 ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaSpec);
+
+// What the ARIMA dialog keeps beside its controls for the lifetime of the process, and
+// the rules of its closing: every close appends one record, "O. K." included, and the
+// close that follows "O. K." appends nothing.
+class ArimaDialogState {
+  public:
+    // The dialog's initialisation (create, every activation, "Variant 1"): the "O. K."
+    // count back to 0 and the series length reread.
+    void initialise();
+    // Reads "filelenght.tmp"; a missing or empty file keeps the previous length (0 at start).
+    void rereadSeriesLength();
+    int seriesLength() const { return m_seriesLength; }
+    int closedByButton() const { return m_closedByButton; }
+
+    // "O. K.": appends the record and counts it. Returns whether the record was written.
+    bool okClicked(const ArimaSpec& spec);
+    // Any close: appends the record unless "O. K." already has. Returns false only when
+    // a record was due and could not be written.
+    bool closed(const ArimaSpec& spec);
+
+  private:
+    int m_seriesLength = 0;
+    int m_closedByButton = 0;
+};
 
 } // namespace veltrana
