@@ -164,7 +164,9 @@ class Runner {
     // the analysis count at most the series length (the dialog's upper limit).
     int addArimaStep(const ArimaArg& arima) {
         if (int rc = addStep(kMethodArima); rc != kExitDone) return rc;
-        const int n = m_state.seriesLength;
+        ArimaDialogState dialog;
+        dialog.initialise();
+        const int n = dialog.seriesLength();
         ArimaOrders orders{arima.d, arima.p, arima.q};
         if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
@@ -173,7 +175,7 @@ class Runner {
         const int count = arima.count.value_or(n);
         if (count > n)
             return refuse(cliTexts::fill(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
-        if (!appendArimaRecord(dialogSpec(count, orders.d, orders.p, orders.q)))
+        if (!dialog.okClicked(dialogSpec(count, orders.d, orders.p, orders.q)))
             return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kArimaSpec}));
         return kExitDone;
     }

@@ -2,6 +2,7 @@
 #include "common/TextFiles.h"
 #include "library/Unit7.h"
 #include "model/Unit5.h"
+#include "model/Unit6.h"
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace veltrana {
 namespace {
@@ -51,6 +53,23 @@ class CliWindowsTest : public test::WindowsTest {
         Form5->Button2Click();
     }
 
+    // "Forecast !" from item `from` (1-based), then the window's list and working files
+    // against the runner's in folder "cli".
+    void expectSameAsRunner(const test::ProcessResult& cli, int from, int steps, int last) {
+        Form1->CheckListBox1->setItemIndex(from - 1);
+        Form1->CSpinEdit1->setValue(steps);
+        Form1->CSpinEdit2->setValue(last);
+        Form1->Button2Click();
+        ASSERT_EQ(Form1->CheckListBox2->count(), steps) << Form1->Panel1->caption().toStdString();
+        EXPECT_EQ(windowForecast(), cli.out);
+        for (const char* file : kWorkingFiles)
+            EXPECT_EQ(readFile(file), readFile(std::string("cli/") + file)) << file;
+    }
+    void importInWindow() {
+        dialogs.answerFile(QString::fromStdString(series));
+        Form1->Button1Click();
+    }
+
     std::string series;
 };
 
@@ -60,8 +79,7 @@ TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
                          "1-120/100,double:50-200/199", "--trend", "1-200/200", "--forecast", "150,20,3"});
     ASSERT_EQ(cli.exitStatus, 0) << cli.err;
 
-    dialogs.answerFile(QString::fromStdString(series));
-    Form1->Button1Click();
+    importInWindow();
     Form1->CheckListBox1->setChecked(2, true);
     Form1->CheckListBox1->setChecked(6, true);
     Form1->CheckListBox1->setChecked(7, true);
@@ -77,15 +95,43 @@ TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
     Form5->Button2Click(); // closes
     Form1->Button4Click();
     ASSERT_EQ(Form1->Panel1->caption(), "");
-    Form1->CheckListBox1->setItemIndex(149);
-    Form1->CSpinEdit1->setValue(20);
-    Form1->CSpinEdit2->setValue(3);
-    Form1->Button2Click();
+    expectSameAsRunner(cli, 150, 20, 3);
+}
 
-    ASSERT_EQ(Form1->CheckListBox2->count(), 20);
-    EXPECT_EQ(windowForecast(), cli.out);
-    for (const char* file : kWorkingFiles)
-        EXPECT_EQ(readFile(file), readFile(std::string("cli/") + file)) << file;
+TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
+    struct Plan {
+        std::vector<std::string> arima;
+        std::function<void()> inDialog;
+    };
+    const Plan plans[] = {
+        {{"--arima-variant", "1"}, [] { Form6->Panel1->onClick(); }},
+        {{"--arima", "1,3,2,180"},
+         [] {
+             Form6->CSpinEdit1->setValue(180);
+             Form6->CSpinEdit2->setValue(1);
+             Form6->CSpinEdit3->setValue(3);
+             Form6->CSpinEdit4->setValue(2);
+         }},
+    };
+    for (const Plan& plan : plans) {
+        std::vector<std::string> args{"run", series, "--trend", "1-200/200"};
+        args.insert(args.end(), plan.arima.begin(), plan.arima.end());
+        args.insert(args.end(), {"--forecast", "200,31,2"});
+        const auto cli = runCliIn("cli", args);
+        ASSERT_EQ(cli.exitStatus, 0) << cli.err;
+
+        importInWindow();
+        Form1->N2Click();
+        Form5->Panel2Click();
+        addInterval(1, 200, 200, false);
+        Form5->Button2Click(); // closes
+        Form1->N3Click();
+        plan.inDialog();
+        Form6->Button1Click(); // "O. K."
+        Form1->Button4Click();
+        ASSERT_EQ(Form1->Panel1->caption(), "");
+        expectSameAsRunner(cli, 200, 31, 2);
+    }
 }
 
 TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
@@ -109,8 +155,7 @@ TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
 }
 
 TEST_F(CliWindowsTest, AnalysisSavedByTheWindowForecastsInTheRunner) {
-    dialogs.answerFile(QString::fromStdString(series));
-    Form1->Button1Click();
+    importInWindow();
     Form1->N2Click();
     Form5->Panel2Click();
     addInterval(1, 150, 200, false);
