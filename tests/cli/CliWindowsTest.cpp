@@ -69,6 +69,13 @@ class CliWindowsTest : public test::WindowsTest {
         dialogs.answerFile(QString::fromStdString(series));
         Form1->Button1Click();
     }
+    // A trend step of one interval separated from the whole series.
+    static void oneIntervalTrendStep(int from, int to) {
+        Form1->N2Click();
+        Form5->Panel2Click(); // the length read at start-up was none
+        addInterval(from, to, 200, false);
+        Form5->Button2Click(); // closes
+    }
 
     std::string series;
 };
@@ -89,10 +96,7 @@ TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
     addInterval(1, 120, 100, false);
     addInterval(50, 200, 199, true);
     Form5->Button2Click(); // the separation start is 200 = N now: this press closes
-    Form1->N2Click();
-    Form5->Panel2Click();
-    addInterval(1, 200, 200, false);
-    Form5->Button2Click(); // closes
+    oneIntervalTrendStep(1, 200);
     Form1->Button4Click();
     ASSERT_EQ(Form1->Panel1->caption(), "");
     expectSameAsRunner(cli, 150, 20, 3);
@@ -121,10 +125,7 @@ TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
         ASSERT_EQ(cli.exitStatus, 0) << cli.err;
 
         importInWindow();
-        Form1->N2Click();
-        Form5->Panel2Click();
-        addInterval(1, 200, 200, false);
-        Form5->Button2Click(); // closes
+        oneIntervalTrendStep(1, 200);
         Form1->N3Click();
         plan.inDialog();
         Form6->Button1Click(); // "O. K."
@@ -156,10 +157,7 @@ TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
 
 TEST_F(CliWindowsTest, AnalysisSavedByTheWindowForecastsInTheRunner) {
     importInWindow();
-    Form1->N2Click();
-    Form5->Panel2Click();
-    addInterval(1, 150, 200, false);
-    Form5->Button2Click(); // closes
+    oneIntervalTrendStep(1, 150);
     Form1->Button4Click();
     ASSERT_EQ(Form1->Panel1->caption(), "");
     Form1->Button3Click(); // "Save  New  Analysis"
