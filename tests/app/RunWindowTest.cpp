@@ -2,6 +2,7 @@
 #include "forecast/ForecastCanvas.h"
 #include "forms/Colors.h"
 #include "model/Unit5.h"
+#include "model/Unit6.h"
 #include "support/WindowsFixture.h"
 
 #include <cmath>
@@ -29,6 +30,7 @@ class RunWindowTest : public test::WindowsTest {
         Form5->Close(); // the close box: one record over the whole series
         ASSERT_EQ(readFile("trendexp.tmp"), "1\n40\n1\n40\n40\n1\n40\n314159\n");
     }
+    void wholeAnalysisAndForecast(int language);
     QColor pixel(int x, int y) const { return Form1->Image1->picture().pixelColor(x, y); }
     int countColour(const QColor& c) const {
         int n = 0;
@@ -69,22 +71,39 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     EXPECT_GT(countColour(forms::clRed), 0);
 }
 
-// The pictures of the README: a whole analysis of the fixture with a known trend.
-TEST_F(RunWindowTest, ForecastScreenshots) {
+// The pictures of the README: a whole analysis (trend, then ARIMA "Variant 2") of the
+// fixture with a known trend, made in the given language, forecast from the last value.
+void RunWindowTest::wholeAnalysisAndForecast(int language) {
+    if (language == kRussian) Form1->Panel4Click();
     importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
     Form1->N2Click();
     Form5->Panel2Click();           // "Install a length of the sequence"
     Form5->CSpinEdit1->setValue(1); // the start-up limits of the dialog may have left it at 0
     Form5->Close();
+    Form1->N3Click();
+    Form6->Panel2Click();
+    // While the ARIMA window is open its step has no record yet.
+    Form1->Button4Click();
+    EXPECT_EQ(Form1->Panel1->caption().toStdString(),
+              language == kRussian ? "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"
+                                   : "Close the trend or ARIMA window first: its step is not complete yet");
+    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+    Form6->Button1Click(); // "O. K."
     Form1->Button4Click();
     ASSERT_EQ(Form1->state.resultsReady, 1) << Form1->Panel1->caption().toStdString();
+    EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
     Form1->CheckListBox1->setItemIndex(199);
     Form1->Button2Click();
     ASSERT_EQ(Form1->CheckListBox2->count(), 31);
-    screenshot(Form1, QStringLiteral("forecast-english"));
-    Form1->Panel4Click();
-    Form1->Button2Click();
-    screenshot(Form1, QStringLiteral("forecast-russian"));
+    screenshot(Form1, language == kRussian ? QStringLiteral("forecast-russian")
+                                           : QStringLiteral("forecast-english"));
+}
+
+TEST_F(RunWindowTest, WholeAnalysisInEnglish) {
+    wholeAnalysisAndForecast(kEnglish);
+}
+TEST_F(RunWindowTest, WholeAnalysisInRussian) {
+    wholeAnalysisAndForecast(kRussian);
 }
 
 TEST_F(RunWindowTest, RefusalsAndFailuresAreRedMessages) {
