@@ -236,6 +236,7 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
 
     SquareMatrix T(L);
     std::vector<float> f(static_cast<size_t>(L));
+    DeterminantWorkspace workspace;
     for (int it = 1; it <= kMaxNewtonIterations; ++it) {
         if (progress.onNewtonIteration && !progress.onNewtonIteration(it)) {
             out.cancelled = true;
@@ -269,7 +270,7 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
                 scaledF[i] = std::ldexp(f[i], shift);
             }
         }
-        const CramerDeterminants dets = cramerDeterminants(scaledT, scaledF);
+        const CramerDeterminants dets = cramerDeterminants(scaledT, scaledF, &workspace);
         if (dets.full == 0) throw NumericFault(FaultKind::DivisionByZero, kNewton, "zero determinant");
         for (int i = 0; i <= q; ++i) {
             const float h = quotient(dets.replaced[i], dets.full, kNewton, "zero determinant");

@@ -41,12 +41,19 @@ float determinant(const SquareMatrix& m);
 // The determinant of m and, for every row r, the determinant of m with row r replaced
 // by `row` (row.size() == order): what Cramer's rule needs for m^T x = row. The
 // replaced determinants share every minor that does not contain row r with the first
-// one; they are spread over threads (VELTRANA_THREADS, default the hardware count) and
-// each is the same bits as determinant() of the replaced matrix.
+// one; the work is spread over threads (VELTRANA_THREADS, default the hardware count)
+// and each is the same bits as determinant() of the replaced matrix.
 struct CramerDeterminants {
     float full = 0;
     std::vector<float> replaced; // index r: row r replaced
 };
-CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const float> row);
+// Scratch memory of the routines (2^order floats, and order * 2^(order-1) more for the
+// replaced rows), kept by a caller that asks again and again.
+struct DeterminantWorkspace {
+    std::vector<float> base;
+    std::vector<float> replaced;
+};
+CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const float> row,
+                                      DeterminantWorkspace* workspace = nullptr);
 
 } // namespace veltrana
