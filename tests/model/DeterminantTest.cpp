@@ -41,8 +41,8 @@ TEST(Determinant, SameBitsAsThePlainRecursion) {
 TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
-    // Order 13 runs the threaded path as well.
-    for (int order : {1, 2, 3, 5, 8, 13}) {
+    // Order 15 runs the threaded path as well.
+    for (int order : {1, 2, 3, 5, 8, 13, 15}) {
         const SquareMatrix m = randomMatrix(order, rng, false);
         std::vector<float> row(static_cast<size_t>(order));
         for (float& x : row)
