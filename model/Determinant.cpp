@@ -87,8 +87,10 @@ const SubsetsBySize& subsetsOf(int bits) {
     return *slot;
 }
 
-// Below this order the threads cost more than they save.
-constexpr int kParallelOrder = 14;
+// Below these orders the threads cost more than they save: the subsets of one matrix,
+// and the replaced rows, which are order times as much work.
+constexpr int kParallelOrder = 17;
+constexpr int kParallelReplacedOrder = 14;
 // Subsets are taken in blocks that share all but their lowest kBlockBits rows; within a
 // block by size. A subset's minors then lie in its own block (one size smaller, done
 // before) or in an earlier block, and stay close in memory.
@@ -228,7 +230,7 @@ void expandReplaced(const std::vector<float>& cols, int n, std::span<const float
     std::vector<decltype(space(0))> spaces;
     for (int r = 0; r < n; ++r)
         spaces.push_back(space(r));
-    if (n < kParallelOrder) {
+    if (n < kParallelReplacedOrder) {
         for (const auto& sp : spaces)
             sp.all(false);
         return;

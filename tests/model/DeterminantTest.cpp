@@ -61,13 +61,13 @@ TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
 
 TEST(Determinant, ThreadCountDoesNotChangeBits) {
     std::mt19937 rng(99);
-    const SquareMatrix m = randomMatrix(14, rng, false);
-    std::vector<float> row(14, 0.25f);
+    const SquareMatrix m = randomMatrix(17, rng, false);
+    std::vector<float> row(17, 0.25f);
     ::setenv("VELTRANA_THREADS", "1", 1);
     const CramerDeterminants serial = cramerDeterminants(m, row);
     ::unsetenv("VELTRANA_THREADS");
     const CramerDeterminants threaded = cramerDeterminants(m, row);
-    for (int r = 0; r < 14; ++r)
+    for (int r = 0; r < 17; ++r)
         EXPECT_EQ(bits(serial.replaced[static_cast<size_t>(r)]),
                   bits(threaded.replaced[static_cast<size_t>(r)]));
 }
