@@ -113,6 +113,12 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     outcome.listRebuilt = true;
     writeLinesCrLf(files::kData0, outcome.listLines);
 
+    outcome.listTicks.assign(outcome.listLines.size(), false);
+    auto keepTicks = [&] {
+        for (size_t i = 0; i < outcome.listTicks.size() && i < inputs.ticked.size(); ++i)
+            outcome.listTicks[i] = inputs.ticked[i];
+    };
+
     DataFileRestore restore(state);
     for (state.stepCursor = 1; state.stepCursor <= state.stepCount; ++state.stepCursor) {
         const int step = state.stepCursor;
@@ -124,6 +130,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
         if (observer && !observer(RunProgress{step, state.stepCount, code, 0})) {
             failure.status = StepStatus::Cancelled;
             outcome.failure = failure;
+            keepTicks();
             return outcome;
         }
         recordRunStep(state);
@@ -149,6 +156,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
             failure.status = result.status;
             failure.cause = result.cause;
             outcome.failure = failure;
+            keepTicks();
             return outcome;
         }
         if (result.cause) {

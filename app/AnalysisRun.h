@@ -81,10 +81,13 @@ struct StepReport {
 struct RunOutcome {
     RunRefusal refusal = RunRefusal::None;
     int valuesFound = 0;                // DataFileShort: how many values the file holds
-    bool listRebuilt = false;           // the series list is to show listLines, unticked
+    bool listRebuilt = false;           // the series list is to show listLines
     std::vector<std::string> listLines; // the data file's lines
-    std::optional<StepReport> failure;  // a step that did not complete ended the run
-    std::vector<StepReport> remarks;    // completed steps that reported a remark
+    // The ticks of the rebuilt list: none after a completed run; after a failed step the
+    // user's ticks stay on their items, so the exclusions need not be ticked again.
+    std::vector<bool> listTicks;
+    std::optional<StepReport> failure; // a step that did not complete ended the run
+    std::vector<StepReport> remarks;   // completed steps that reported a remark
     bool succeeded() const { return refusal == RunRefusal::None && !failure; }
 };
 

@@ -68,6 +68,8 @@ void TForm1::Button4Click() {
         CheckListBox1->clear();
         for (const std::string& line : outcome.listLines)
             CheckListBox1->addItem(QString::fromStdString(line));
+        for (size_t i = 0; i < outcome.listTicks.size(); ++i)
+            if (outcome.listTicks[i]) CheckListBox1->setChecked(static_cast<int>(i), true);
         CheckListBox1->setUpdatesEnabled(true);
     }
     if (outcome.refusal != RunRefusal::None) {

@@ -202,8 +202,11 @@ TEST_F(AnalysisRunTest, PlanRunsInOrderOnTheRightFiles) {
     writeFile("par.tmp", "old\n");
     writeFile("par-exp.tmp", "old\n");
     writeFile("analysis.tmp", "9\n");
-    RunOutcome out = run();
+    RunInputs ticked;
+    ticked.ticked = {true};
+    RunOutcome out = run(ticked);
     ASSERT_TRUE(out.succeeded());
+    EXPECT_EQ(out.listTicks, std::vector<bool>(20, false));
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].methodCode, 1);
     EXPECT_EQ(calls[0].dataFile, "series.txt");
@@ -260,7 +263,9 @@ TEST_F(AnalysisRunTest, AFailingStepEndsTheRunUnfinished) {
         prepare(numbers(20), {1, 1, 7});
         state.resultsReady = 1; // from an earlier run
         calls.clear();
-        RunOutcome out = run({}, c.steps);
+        RunInputs in;
+        in.ticked = {false, true};
+        RunOutcome out = run(in, c.steps);
         ASSERT_TRUE(out.failure);
         EXPECT_EQ(out.failure->status, c.status);
         EXPECT_EQ(out.failure->step, c.step);
@@ -268,6 +273,10 @@ TEST_F(AnalysisRunTest, AFailingStepEndsTheRunUnfinished) {
         EXPECT_EQ(state.resultsReady, 0);
         EXPECT_EQ(state.currentDataFile, "series.txt");
         EXPECT_TRUE(out.listRebuilt);
+        // The user's exclusions stay ticked for the next attempt.
+        ASSERT_EQ(out.listTicks.size(), 20u);
+        EXPECT_FALSE(out.listTicks[0]);
+        EXPECT_TRUE(out.listTicks[1]);
     }
 }
 

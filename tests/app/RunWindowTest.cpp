@@ -126,6 +126,7 @@ TEST_F(RunWindowTest, RefusalsAndFailuresAreRedMessages) {
         << Form1->Panel1->caption().toStdString();
     EXPECT_EQ(Form1->state.resultsReady, 0);
     EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(Form1->CheckListBox1->checked(2)); // the exclusions survive a failed run
     Form1->CheckListBox1->setItemIndex(3);
     Form1->Button2Click();
     EXPECT_EQ(Form1->Panel1->caption(), "Анализ не завершен");
