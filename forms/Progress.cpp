@@ -17,6 +17,45 @@ std::function<void(ProgressDialog&)>& dialogHook() {
     static std::function<void(ProgressDialog&)> hook;
     return hook;
 }
+
+// While the work runs, user input and close requests reach only the progress dialog; the
+// rest is dropped, not deferred, so no click is acted on after the work has ended.
+class InputBlocker : public QObject {
+  public:
+    InputBlocker() { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+    void allow(QWidget* w) { m_allowed = w; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!isInput(e->type())) return false;
+        for (QObject* o = watched; o; o = o->parent())
+            if (m_allowed && o == m_allowed) return false;
+        if (e->type() == QEvent::Close) e->ignore();
+        return true;
+    }
+
+  private:
+    static bool isInput(QEvent::Type t) {
+        switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::TouchBegin:
+        case QEvent::Close: return true;
+        default: return false;
+        }
+    }
+    QPointer<QWidget> m_allowed;
+};
 } // namespace
 
 ProgressDialog::ProgressDialog(QWidget* parent, const ProgressTexts& texts) : QDialog(parent) {
@@ -71,7 +110,8 @@ void runWithProgress(const std::function<void(const std::atomic<bool>& cancel)>&
             Qt::QueuedConnection);
     });
 
-    // A quick run shows nothing; meanwhile only painting and timers are processed.
+    InputBlocker blocker;
+    // A quick run shows nothing; the windows keep being painted meanwhile.
     {
         QEventLoop wait;
         QTimer delay;
@@ -79,11 +119,12 @@ void runWithProgress(const std::function<void(const std::atomic<bool>& cancel)>&
         QObject::connect(&delay, &QTimer::timeout, &wait, &QEventLoop::quit);
         delay.start(delayMs);
         current = &wait;
-        if (!finished) wait.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!finished) wait.exec();
         current = nullptr;
     }
     if (!finished) {
         ProgressDialog dialog(QApplication::activeWindow(), texts);
+        blocker.allow(&dialog);
         auto refresh = [&] {
             dialog.setLabel(label());
             if (dialog.cancelRequested()) cancel = true;

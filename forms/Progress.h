@@ -1,7 +1,8 @@
 #pragma once
 // Long work off the user-interface thread. While the work runs, the windows keep being
-// painted but take no input; when it takes longer than a moment, a modal dialog shows
-// what it is doing and offers Cancel. Commands therefore still run one at a time.
+// painted but drop every click, key and close request; when it takes longer than a
+// moment, a modal dialog shows what it is doing and offers Cancel. Commands therefore
+// still run one at a time, and none is left queued for after the work.
 #include <QDialog>
 #include <QString>
 #include <atomic>

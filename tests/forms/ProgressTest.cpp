@@ -1,5 +1,7 @@
 #include "forms/Progress.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -49,6 +51,35 @@ TEST(ProgressTest, CancelReachesTheWorkAndTheDialogWaitsForIt) {
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(label, "Step 1 of 2");
     EXPECT_TRUE(modal);
+}
+
+// A click as the window system delivers it: press and release on the widget's centre.
+void click(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST(ProgressTest, OtherWindowsTakeNoClicksWhileTheWorkRuns) {
+    QPushButton other("Other");
+    other.show();
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    click(&other);
+    ASSERT_EQ(clicks, 1); // the click reaches the button outside a run
+    bool cancelled = false;
+    HookGuard hook([&](forms::ProgressDialog& d) {
+        click(&other);
+        click(d.cancelButton()); // the dialog itself does take clicks
+    });
+    forms::runWithProgress([&](const std::atomic<bool>& cancel) { cancelled = waitForCancel(cancel); },
+                           [] { return QString(); }, {"Title", "Cancel"}, 0);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(clicks, 1);
+    click(&other);
+    EXPECT_EQ(clicks, 2); // and again once it has ended
 }
 
 TEST(ProgressTest, AnExceptionOfTheWorkIsRethrownHere) {
