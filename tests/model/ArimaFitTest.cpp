@@ -439,5 +439,35 @@ TEST(ArimaFaults, ParameterThatChangesNoResidualIsAFault) {
     expectFault([&] { refineArima(s, series, start); }, FaultKind::DivisionByZero, "zero G_ii: phi_1");
 }
 
+// ---- Regressions ----
+
+// q = 20 on values of about 1 with s = 1e6: tau_0 is about 1e-6 and the order-21
+// determinant about 1e-126, below the float range. Scaled by a power of two first, the
+// start is the diagonal one: theta_j = -c'_j / c'_0.
+TEST_F(ArimaFitTest, HighMovingAverageOrderOnSmallValuesHasADeterminant) {
+    const std::vector<double> v = simulateArma({}, {0.5}, 0, 300, 23);
+    std::vector<float> stored;
+    for (double x : v)
+        stored.push_back(static_cast<float>(x));
+    const ArimaSpec s = spec(300, 0, 0, 20);
+    const ArimaStart start = initialArimaEstimates(s, prepareArimaSeries(s, stored));
+    EXPECT_EQ(start.newtonIterations, 1);
+    for (int j = 1; j <= 20; ++j)
+        EXPECT_NEAR(start.theta[j], -start.cPrime[j] / start.cPrime[0],
+                    1e-5 * std::fabs(start.theta[j]) + 1e-12)
+            << j;
+}
+
+// Variant 3 on an ARMA(1, 1) series around 500: a Marquardt trial with an explosive
+// moving-average polynomial overflows its residuals. That trial is rejected; the fit
+// goes on to its end.
+TEST_F(ArimaFitTest, TrialWithOverflowingResidualsIsRejected) {
+    writeData(simulateArma({0.6}, {0.3}, 500, 999, 3), 1000);
+    writeRecord(spec(999, 0, 10, 4));
+    const ArimaFitOutcome o = fit();
+    EXPECT_EQ(o.status, ArimaFitStatus::Done);
+    EXPECT_EQ(parLines().size(), 15u);
+}
+
 } // namespace
 } // namespace veltrana
