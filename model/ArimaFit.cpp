@@ -108,14 +108,14 @@ int scaleShift(const SquareMatrix& m) {
 
 // ---- Preparation ----
 
-ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> values) {
-    const int N = spec.analysisCount, d = spec.d, lags = spec.p + spec.q;
+ArimaSeries prepareArimaSeries(const ArimaSpec& settings, std::span<const float> values) {
+    const int N = settings.analysisCount, d = settings.d, lags = settings.p + settings.q;
     ArimaSeries s;
     s.n = N - d;
     s.w.assign(static_cast<size_t>(N) + 1, 0.0f);
     std::vector<float>& w = s.w;
     for (int i = 1; i <= N; ++i)
-        w[i] = quotient(values[static_cast<size_t>(i - 1)], spec.scaleDivisor, kPrep, "scale divisor 0");
+        w[i] = quotient(values[static_cast<size_t>(i - 1)], settings.scaleDivisor, kPrep, "scale divisor 0");
 
     if (d == 0) {
         float mean = 0;
@@ -287,21 +287,21 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
     return out;
 }
 
-ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& series,
+ArimaStart initialArimaEstimates(const ArimaSpec& settings, const ArimaSeries& series,
                                  const ArimaProgress& progress) {
     ArimaStart out;
-    out.phi = yuleWalker(series.gamma, spec.p, spec.q);
-    out.cPrime = filteredAutocovariances(series.gamma, out.phi, spec.q);
-    if (spec.maStartMethod != 1) {
-        NewtonMaStart nr = newtonMaStart(out.cPrime, spec.tolerance, progress);
+    out.phi = yuleWalker(series.gamma, settings.p, settings.q);
+    out.cPrime = filteredAutocovariances(series.gamma, out.phi, settings.q);
+    if (settings.maStartMethod != 1) {
+        NewtonMaStart nr = newtonMaStart(out.cPrime, settings.tolerance, progress);
         out.newtonIterations = nr.iterations;
         if (nr.cancelled) {
             out.cancelled = true;
             return out;
         }
         if (nr.converged) {
-            out.theta.assign(static_cast<size_t>(spec.q) + 1, 0.0f);
-            for (int j = 1; j <= spec.q; ++j)
+            out.theta.assign(static_cast<size_t>(settings.q) + 1, 0.0f);
+            for (int j = 1; j <= settings.q; ++j)
                 out.theta[j] = quotient(-1 * static_cast<ld>(nr.tau[j]), nr.tau[0], kNewton, "tau_0 = 0");
             return out;
         }
@@ -320,9 +320,9 @@ float modelConstant(const std::vector<float>& phi, float mean) {
 
 // ---- Refinement ----
 
-ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, const ArimaParameters& start,
-                            const ArimaProgress& progress) {
-    const int p = spec.p, q = spec.q, n = series.n, K = spec.firstResidual;
+ArimaRefinement refineArima(const ArimaSpec& settings, const ArimaSeries& series,
+                            const ArimaParameters& start, const ArimaProgress& progress) {
+    const int p = settings.p, q = settings.q, n = series.n, K = settings.firstResidual;
     const int P = p + q + 1;
     const int span = n - K + 1; // residual positions
     const ResidualModel model{series.w, n, p, q, K};
@@ -348,7 +348,7 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
     const int minParallel = bigEnoughForThreads(passWork) ? 2 : P + 2;
 
     ArimaRefinement out;
-    float lambda = spec.initialDamping;
+    float lambda = settings.initialDamping;
     bool recompute = true;
     ResidualBuffer trialBuffer(n, q);
     const std::vector<float> noStep(static_cast<size_t>(P) + 1, 0.0f);
@@ -445,7 +445,7 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
             if (e.kind() != FaultKind::Overflow) throw;
         }
         if (S1 > S0) {
-            const ld grown = static_cast<ld>(lambda) * spec.dampingFactor;
+            const ld grown = static_cast<ld>(lambda) * settings.dampingFactor;
             if (std::isinf(static_cast<float>(grown))) {
                 out.stop = ArimaStop::DampingOverflow;
                 break;
@@ -456,14 +456,14 @@ ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, co
         }
         bool within = true;
         for (int i = 1; i <= P; ++i)
-            if (!(std::fabs(static_cast<double>(h[i])) <= spec.tolerance)) within = false;
+            if (!(std::fabs(static_cast<double>(h[i])) <= settings.tolerance)) within = false;
         if (within) {
             out.stop = ArimaStop::Converged;
             break;
         }
         for (int i = 1; i <= P; ++i)
             beta[i] = store(static_cast<ld>(beta[i]) + h[i], kRefine);
-        lambda = quotient(lambda, spec.dampingFactor, kRefine, "damping factor 0");
+        lambda = quotient(lambda, settings.dampingFactor, kRefine, "damping factor 0");
         recompute = true;
     }
 
@@ -511,39 +511,39 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
     const ArimaRecordRead record = readArimaRecord(files::kArimaSpec);
     if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
     if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
-    const ArimaSpec& spec = record.spec;
-    out.analysisCount = spec.analysisCount;
-    out.d = spec.d;
-    out.p = spec.p;
-    out.q = spec.q;
-    out.firstResidual = spec.firstResidual;
-    if (ArimaRefusal r = checkRecord(spec); r != ArimaRefusal::None) return refuse(r);
+    const ArimaSpec& settings = record.settings;
+    out.analysisCount = settings.analysisCount;
+    out.d = settings.d;
+    out.p = settings.p;
+    out.q = settings.q;
+    out.firstResidual = settings.firstResidual;
+    if (ArimaRefusal r = checkRecord(settings); r != ArimaRefusal::None) return refuse(r);
 
     TokenReader data(files::kData0);
     if (!data.isOpen()) return refuse(ArimaRefusal::NoDataFile);
     std::vector<float> values;
-    while (static_cast<int>(values.size()) < spec.analysisCount) {
+    while (static_cast<int>(values.size()) < settings.analysisCount) {
         std::optional<float> v = data.readFloat();
         if (!v) break;
         values.push_back(*v);
     }
     out.valuesFound = static_cast<int>(values.size());
-    if (out.valuesFound < spec.analysisCount) {
-        out.neededValues = spec.analysisCount;
+    if (out.valuesFound < settings.analysisCount) {
+        out.neededValues = settings.analysisCount;
         return refuse(ArimaRefusal::TooFewValues);
     }
-    const long long n = static_cast<long long>(spec.analysisCount) - spec.d;
-    if (n < spec.firstResidual) {
-        out.neededValues = spec.firstResidual + spec.d;
+    const long long n = static_cast<long long>(settings.analysisCount) - settings.d;
+    if (n < settings.firstResidual) {
+        out.neededValues = settings.firstResidual + settings.d;
         return refuse(ArimaRefusal::NoResidualPosition);
     }
-    if (spec.p + spec.q >= n) {
-        out.neededValues = spec.p + spec.q + 1 + spec.d;
+    if (settings.p + settings.q >= n) {
+        out.neededValues = settings.p + settings.q + 1 + settings.d;
         return refuse(ArimaRefusal::LagTooLong);
     }
 
-    const ArimaSeries series = prepareArimaSeries(spec, values);
-    const ArimaStart start = initialArimaEstimates(spec, series, progress);
+    const ArimaSeries series = prepareArimaSeries(settings, values);
+    const ArimaStart start = initialArimaEstimates(settings, series, progress);
     out.newtonIterations = start.newtonIterations;
     out.newtonFellBack = start.newtonFellBack;
     if (start.cancelled) {
@@ -555,7 +555,7 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
     initial.mean = series.mean;
     initial.phi = start.phi;
     initial.theta = start.theta;
-    const ArimaRefinement refined = refineArima(spec, series, initial, progress);
+    const ArimaRefinement refined = refineArima(settings, series, initial, progress);
     out.passes = refined.passes;
     out.stop = refined.stop;
     if (refined.cancelled) {
@@ -567,10 +567,10 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
     // c0 / (1 - sum phi), which is then the refined mean.
     const float c0 = modelConstant(refined.params.phi, refined.params.mean);
     std::string text;
-    for (int i = 1; i <= spec.p; ++i)
+    for (int i = 1; i <= settings.p; ++i)
         text += formatReal(refined.params.phi[i]) + "\n";
     text += formatReal(c0) + "\n";
-    for (int j = 1; j <= spec.q; ++j)
+    for (int j = 1; j <= settings.q; ++j)
         text += formatReal(refined.params.theta[j]) + "\n";
     if (!writeWholeFile(files::kArimaParams, text)) return refuse(ArimaRefusal::CannotWriteParameters);
     out.status = refined.stop == ArimaStop::Converged ? ArimaFitStatus::Done : ArimaFitStatus::NotConverged;

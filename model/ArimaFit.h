@@ -111,7 +111,7 @@ struct ArimaSeries {
 
 // Scales values[0..N-1] by 1/s, differences d times in place and forms the mean and
 // the autocovariances up to lag p + q. Needs N - d > p + q (the fit refuses otherwise).
-ArimaSeries prepareArimaSeries(const ArimaSpec& spec, std::span<const float> values);
+ArimaSeries prepareArimaSeries(const ArimaSpec& settings, std::span<const float> values);
 
 // Elimination without pivoting, forward then backward, in place: afterwards a is
 // diagonal and the solution is b_i / a_ii. a and b are 1-based, order m. The multiplier
@@ -147,7 +147,7 @@ struct ArimaStart {
     bool newtonFellBack = false;
     bool cancelled = false;
 };
-ArimaStart initialArimaEstimates(const ArimaSpec& spec, const ArimaSeries& series,
+ArimaStart initialArimaEstimates(const ArimaSpec& settings, const ArimaSeries& series,
                                  const ArimaProgress& progress = {});
 
 struct ArimaParameters {
@@ -161,9 +161,9 @@ struct ArimaRefinement {
     ArimaStop stop = ArimaStop::Converged;
     bool cancelled = false;
 };
-// Marquardt refinement from `start`, with lambda0, F, epsilon and K from spec.
-ArimaRefinement refineArima(const ArimaSpec& spec, const ArimaSeries& series, const ArimaParameters& start,
-                            const ArimaProgress& progress = {});
+// Marquardt refinement from `start`, with lambda0, F, epsilon and K from settings.
+ArimaRefinement refineArima(const ArimaSpec& settings, const ArimaSeries& series,
+                            const ArimaParameters& start, const ArimaProgress& progress = {});
 
 // (1 - sum phi_i) * mean: the sum as a float running sum, then the product rounded.
 float modelConstant(const std::vector<float>& phi, float mean);

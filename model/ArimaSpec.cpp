@@ -16,43 +16,43 @@ ArimaOrders presetOrders(ArimaPreset preset) {
 }
 
 ArimaSpec dialogSpec(int analysisCount, int d, int p, int q) {
-    ArimaSpec spec;
-    spec.analysisCount = analysisCount;
-    spec.d = d;
-    spec.p = p;
-    spec.q = q;
-    return spec;
+    ArimaSpec settings;
+    settings.analysisCount = analysisCount;
+    settings.d = d;
+    settings.p = p;
+    settings.q = q;
+    return settings;
 }
 
-std::string formatArimaRecord(const ArimaSpec& spec) {
+std::string formatArimaRecord(const ArimaSpec& settings) {
     std::string out;
     auto line = [&out](const std::string& text) {
         out += text;
         out += '\n';
     };
-    line(formatInt(spec.analysisCount));
-    line(formatInt(spec.d));
-    line(formatInt(spec.zeroDataFlag));
-    line(formatInt(spec.p));
-    line(formatInt(spec.q));
-    line(formatReal(spec.initialDamping));
-    line(formatReal(spec.dampingFactor));
-    line(formatReal(spec.tolerance));
-    line(formatInt(spec.maStartMethod));
-    line(formatReal(spec.scaleDivisor));
-    line(formatInt(spec.firstResidual));
+    line(formatInt(settings.analysisCount));
+    line(formatInt(settings.d));
+    line(formatInt(settings.zeroDataFlag));
+    line(formatInt(settings.p));
+    line(formatInt(settings.q));
+    line(formatReal(settings.initialDamping));
+    line(formatReal(settings.dampingFactor));
+    line(formatReal(settings.tolerance));
+    line(formatInt(settings.maStartMethod));
+    line(formatReal(settings.scaleDivisor));
+    line(formatInt(settings.firstResidual));
     return out;
 }
 
-bool appendArimaRecord(const ArimaSpec& spec, const std::string& path) {
-    return appendToFile(path, formatArimaRecord(spec));
+bool appendArimaRecord(const ArimaSpec& settings, const std::string& path) {
+    return appendToFile(path, formatArimaRecord(settings));
 }
 
 ArimaRecordRead readArimaRecord(const std::string& path) {
     ArimaRecordRead result;
     TokenReader in(path);
     if (!in.isOpen()) return result;
-    ArimaSpec& s = result.spec;
+    ArimaSpec& s = result.settings;
     const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(s.zeroDataFlag) &&
                           in.readInto(s.p) && in.readInto(s.q) && in.readInto(s.initialDamping) &&
                           in.readInto(s.dampingFactor) && in.readInto(s.tolerance) &&
@@ -72,15 +72,15 @@ void ArimaDialogState::rereadSeriesLength() {
     in.readInto(m_seriesLength);
 }
 
-bool ArimaDialogState::okClicked(const ArimaSpec& spec) {
-    if (!appendArimaRecord(spec)) return false;
+bool ArimaDialogState::okClicked(const ArimaSpec& settings) {
+    if (!appendArimaRecord(settings)) return false;
     m_closedByButton += 1;
     return true;
 }
 
-bool ArimaDialogState::closed(const ArimaSpec& spec) {
+bool ArimaDialogState::closed(const ArimaSpec& settings) {
     if (m_closedByButton != 0) return true;
-    return appendArimaRecord(spec);
+    return appendArimaRecord(settings);
 }
 
 } // namespace veltrana

@@ -40,11 +40,11 @@ ArimaSpec dialogSpec(int analysisCount, int d, int p, int q);
 
 // The eleven lines, each followed by "\n": integers in plain decimal, reals as "%g"
 // prints them (0.5, 2.3, 0.0001, 1e+06).
-std::string formatArimaRecord(const ArimaSpec& spec);
+std::string formatArimaRecord(const ArimaSpec& settings);
 
 // Appends the record to "arma.tmp" (or `path`), creating the file when missing.
 // Returns false when the file could not be written.
-bool appendArimaRecord(const ArimaSpec& spec, const std::string& path = files::kArimaSpec);
+bool appendArimaRecord(const ArimaSpec& settings, const std::string& path = files::kArimaSpec);
 
 enum class ArimaRecordStatus {
     Read,      // all eleven fields of the first record were read
@@ -53,7 +53,7 @@ enum class ArimaRecordStatus {
 };
 struct ArimaRecordRead {
     ArimaRecordStatus status = ArimaRecordStatus::NoFile;
-    ArimaSpec spec; // meaningful only when status is Read
+    ArimaSpec settings; // meaningful only when status is Read
 };
 
 // Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.
@@ -73,10 +73,10 @@ class ArimaDialogState {
     int closedByButton() const { return m_closedByButton; }
 
     // "O. K.": appends the record and counts it. Returns whether the record was written.
-    bool okClicked(const ArimaSpec& spec);
+    bool okClicked(const ArimaSpec& settings);
     // Any close: appends the record unless "O. K." already has. Returns false only when
     // a record was due and could not be written.
-    bool closed(const ArimaSpec& spec);
+    bool closed(const ArimaSpec& settings);
 
   private:
     int m_seriesLength = 0;

@@ -37,11 +37,11 @@ class ArimaFitTest : public test::TempDirTest {
             text += floatText(static_cast<float>(v * unit)) + "\n";
         writeFile("data0.tmp", text);
     }
-    static void writeRecord(const ArimaSpec& spec) {
+    static void writeRecord(const ArimaSpec& settings) {
         writeFile("arma.tmp", "");
-        appendArimaRecord(spec);
+        appendArimaRecord(settings);
     }
-    static ArimaSpec spec(int N, int d, int p, int q) { return dialogSpec(N, d, p, q); }
+    static ArimaSpec orders(int N, int d, int p, int q) { return dialogSpec(N, d, p, q); }
     static std::vector<double> parLines() {
         std::vector<double> out;
         std::istringstream in(readFile("par.tmp"));
@@ -184,7 +184,7 @@ TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
     std::vector<float> stored;
     for (double x : v)
         stored.push_back(static_cast<float>(x));
-    const ArimaSpec s = spec(200, 0, 0, 2);
+    const ArimaSpec s = orders(200, 0, 0, 2);
     const ArimaSeries series = prepareArimaSeries(s, stored);
     const ArimaStart start = initialArimaEstimates(s, series);
     EXPECT_EQ(start.newtonIterations, 1);
@@ -202,7 +202,7 @@ TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
 // A tolerance no iteration can meet: Newton-Raphson stops at its limit and the fit
 // goes on from the linear start; the refinement then stops at its own limit.
 TEST_F(ArimaFitTest, NewtonRaphsonFallsBackToTheLinearStart) {
-    ArimaSpec s = spec(300, 0, 0, 1);
+    ArimaSpec s = orders(300, 0, 0, 1);
     s.tolerance = -1;
     writeRecord(s);
     writeData(simulateArma({}, {0.4}, 0, 300, 5));
@@ -216,7 +216,7 @@ TEST_F(ArimaFitTest, NewtonRaphsonFallsBackToTheLinearStart) {
 // No MA(1) matches a lag-1 correlation above 1/2: neither start finds one, and the
 // diverging linear iteration ends the fit with a fault that says so.
 TEST_F(ArimaFitTest, NoMatchingMovingAverageModelIsAFault) {
-    writeRecord(spec(300, 0, 0, 1));
+    writeRecord(orders(300, 0, 0, 1));
     writeData(simulateArma({0.9}, {}, 0, 300, 5));
     expectFault([&] { fit(); }, FaultKind::Overflow, "no moving-average model matches");
     EXPECT_EQ(readFile("par.tmp"), "");
@@ -237,7 +237,7 @@ TEST_P(ArimaKnownModelTest, RecoversTheParameters) {
     const KnownModel& m = GetParam();
     const int p = static_cast<int>(m.phi.size()), q = static_cast<int>(m.theta.size());
     const std::vector<double> v = simulateArma(m.phi, m.theta, m.mean, 999, 20261219);
-    ArimaSpec s = spec(999, 0, p, q);
+    ArimaSpec s = orders(999, 0, p, q);
     s.maStartMethod = m.maStart;
     writeRecord(s);
     writeData(v);
@@ -277,7 +277,7 @@ TEST_F(ArimaFitTest, MeanAloneIsRefinedOverTheResidualSpan) {
     std::vector<double> v(100, 0.0);
     for (int i = 65; i < 100; ++i)
         v[static_cast<size_t>(i)] = 7.0;
-    writeRecord(spec(100, 0, 0, 0));
+    writeRecord(orders(100, 0, 0, 0));
     writeData(v);
     const ArimaFitOutcome o = fit();
     ASSERT_EQ(o.status, ArimaFitStatus::Done);
@@ -290,7 +290,7 @@ TEST_F(ArimaFitTest, ParameterFileHoldsPPlusQPlusOneLines) {
     const std::vector<double> v = simulateArma({0.4}, {0.2}, 1.0, 400, 3);
     writeData(v);
     for (auto [p, q] : {std::pair{0, 0}, {3, 0}, {0, 3}, {2, 2}}) {
-        writeRecord(spec(400, 1, p, q));
+        writeRecord(orders(400, 1, p, q));
         const ArimaFitOutcome o = fit();
         EXPECT_NE(o.status, ArimaFitStatus::Refused);
         EXPECT_EQ(parLines().size(), static_cast<size_t>(p + q + 1)) << p << " " << q;
@@ -300,7 +300,7 @@ TEST_F(ArimaFitTest, ParameterFileHoldsPPlusQPlusOneLines) {
 // Only the first N values of data0.tmp take part.
 TEST_F(ArimaFitTest, ValuesAfterTheAnalysisCountDoNotTakePart) {
     std::vector<double> v = simulateArma({0.5}, {}, 0, 150, 8);
-    writeRecord(spec(100, 0, 1, 0));
+    writeRecord(orders(100, 0, 1, 0));
     writeData(v);
     fit();
     const std::string first = readFile("par.tmp");
@@ -315,7 +315,7 @@ TEST_F(ArimaFitTest, ValuesAfterTheAnalysisCountDoNotTakePart) {
 
 TEST_F(ArimaFitTest, ZeroToleranceEndsWithoutConvergingAndWritesWhatItHas) {
     writeData(simulateArma({0.6}, {0.3}, 0, 200, 4));
-    ArimaSpec s = spec(200, 0, 1, 1);
+    ArimaSpec s = orders(200, 0, 1, 1);
     s.tolerance = 0;
     writeRecord(s);
     const ArimaFitOutcome o = fit();
@@ -327,7 +327,7 @@ TEST_F(ArimaFitTest, ZeroToleranceEndsWithoutConvergingAndWritesWhatItHas) {
 
 TEST_F(ArimaFitTest, CancelStopsBetweenPassesAndLeavesNoParameters) {
     writeData(simulateArma({0.6}, {0.3}, 0, 200, 4));
-    writeRecord(spec(200, 0, 1, 1));
+    writeRecord(orders(200, 0, 1, 1));
     std::vector<int> seen;
     const ArimaFitOutcome o = fit({[&](int pass) {
         seen.push_back(pass);
@@ -407,7 +407,7 @@ TEST_F(ArimaFitTest, ConstantDifferencedSeriesIsAFault) {
     for (int i = 1; i <= 120; ++i)
         line.push_back(i);
     writeData(line);
-    writeRecord(spec(120, 1, 7, 1));
+    writeRecord(orders(120, 1, 7, 1));
     expectFault([&] { fit(); }, FaultKind::DivisionByZero, "gamma_0 = 0");
     EXPECT_EQ(readFile("par.tmp"), "");
 }
@@ -418,7 +418,7 @@ TEST_F(ArimaFitTest, ZeroPivotIsAFault) {
     for (int i = 0; i < 128; ++i)
         v.push_back(i % 2 == 0 ? 1.0 : -1.0);
     writeData(v);
-    writeRecord(spec(128, 0, 2, 0));
+    writeRecord(orders(128, 0, 2, 0));
     expectFault([&] { fit(); }, FaultKind::DivisionByZero, "zero pivot");
     EXPECT_EQ(readFile("par.tmp"), "");
 }
@@ -449,7 +449,7 @@ TEST_F(ArimaFitTest, HighMovingAverageOrderOnSmallValuesHasADeterminant) {
     std::vector<float> stored;
     for (double x : v)
         stored.push_back(static_cast<float>(x));
-    const ArimaSpec s = spec(300, 0, 0, 20);
+    const ArimaSpec s = orders(300, 0, 0, 20);
     const ArimaStart start = initialArimaEstimates(s, prepareArimaSeries(s, stored));
     EXPECT_EQ(start.newtonIterations, 1);
     for (int j = 1; j <= 20; ++j)
@@ -463,7 +463,7 @@ TEST_F(ArimaFitTest, HighMovingAverageOrderOnSmallValuesHasADeterminant) {
 // goes on to its end.
 TEST_F(ArimaFitTest, TrialWithOverflowingResidualsIsRejected) {
     writeData(simulateArma({0.6}, {0.3}, 500, 999, 3), 1000);
-    writeRecord(spec(999, 0, 10, 4));
+    writeRecord(orders(999, 0, 10, 4));
     const ArimaFitOutcome o = fit();
     EXPECT_EQ(o.status, ArimaFitStatus::Done);
     EXPECT_EQ(parLines().size(), 15u);

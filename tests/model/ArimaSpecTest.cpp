@@ -21,16 +21,16 @@ TEST_F(ArimaSpecTest, AppendsAndReadsTheFirstRecord) {
                                     "50\n2\n0\n3\n3\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
     const ArimaRecordRead r = readArimaRecord();
     ASSERT_EQ(r.status, ArimaRecordStatus::Read);
-    EXPECT_EQ(r.spec.analysisCount, 120);
-    EXPECT_EQ(r.spec.d, 0);
-    EXPECT_EQ(r.spec.p, 10);
-    EXPECT_EQ(r.spec.q, 4);
-    EXPECT_EQ(r.spec.initialDamping, 0.5f);
-    EXPECT_EQ(r.spec.dampingFactor, 2.3f);
-    EXPECT_EQ(r.spec.tolerance, 0.0001f);
-    EXPECT_EQ(r.spec.maStartMethod, 2);
-    EXPECT_EQ(r.spec.scaleDivisor, 1e6f);
-    EXPECT_EQ(r.spec.firstResidual, 66);
+    EXPECT_EQ(r.settings.analysisCount, 120);
+    EXPECT_EQ(r.settings.d, 0);
+    EXPECT_EQ(r.settings.p, 10);
+    EXPECT_EQ(r.settings.q, 4);
+    EXPECT_EQ(r.settings.initialDamping, 0.5f);
+    EXPECT_EQ(r.settings.dampingFactor, 2.3f);
+    EXPECT_EQ(r.settings.tolerance, 0.0001f);
+    EXPECT_EQ(r.settings.maStartMethod, 2);
+    EXPECT_EQ(r.settings.scaleDivisor, 1e6f);
+    EXPECT_EQ(r.settings.firstResidual, 66);
 }
 
 TEST_F(ArimaSpecTest, MissingAndShortRecords) {
