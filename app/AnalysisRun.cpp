@@ -19,8 +19,8 @@ struct ArimaSwitches {
 // the file does not hold keeps its default.
 ArimaSwitches readArimaSwitches() {
     ArimaSwitches s;
-    if (!fileExists(files::kArimaSpec)) return s;
-    TokenReader in(files::kArimaSpec);
+    if (!fileExists(files::kArimaRecords)) return s;
+    TokenReader in(files::kArimaRecords);
     int unused = 0;
     int d = 0;
     if (in.readInto(unused) && in.readInto(d)) {

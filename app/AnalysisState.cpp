@@ -14,7 +14,7 @@ void AnalysisState::setCreationDefaults() {
 }
 
 void resetPlan(AnalysisState& state) {
-    for (const char* f : {files::kArimaParams, files::kTrendSpec, files::kArimaSpec,
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords,
                           files::kTrendParams, files::kData0, files::kAnalysis})
         deleteFile(f);
     state.stepCursor = 0;

@@ -25,9 +25,9 @@ inline constexpr const char* kFileLength = "filelenght.tmp"; // sic: older copie
 inline constexpr const char* kChecked = "checked.tmp";
 inline constexpr const char* kData0 = "data0.tmp";
 inline constexpr const char* kAnalysis = "analysis.tmp";
-inline constexpr const char* kTrendSpec = "trendexp.tmp";
+inline constexpr const char* kTrendBlocks = "trendexp.tmp";
 inline constexpr const char* kTrendParams = "par-exp.tmp";
-inline constexpr const char* kArimaSpec = "arma.tmp";
+inline constexpr const char* kArimaRecords = "arma.tmp";
 inline constexpr const char* kArimaParams = "par.tmp";
 // Library and language files.
 inline constexpr const char* kAnalysisList = "ans";
@@ -45,8 +45,8 @@ struct AnalysisMember {
 inline constexpr std::array<AnalysisMember, 8> kAnalysisMembers{{
     {".fln", files::kFileName, true},
     {".fll", files::kFileLength, true},
-    {".tre", files::kTrendSpec, false},
-    {".arm", files::kArimaSpec, false},
+    {".tre", files::kTrendBlocks, false},
+    {".arm", files::kArimaRecords, false},
     {".par", files::kArimaParams, false},
     {".pex", files::kTrendParams, false},
     {".dat", files::kData0, true},

@@ -3,7 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "model/ArimaFit.h"
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 #include "model/Determinant.h"
 #include "model/PlainDeterminant.h"
 #include "support/SimulatedSeries.h"
@@ -89,7 +89,7 @@ class FitDirectory {
 // Series 2: values of order 1e6, scaled to order 1, where Newton-Raphson iterates.
 void fitBench(benchmark::State& state, int d, int p, int q, double mean, double sd) {
     FitDirectory dir(mean, sd);
-    writeWholeFile("arma.tmp", formatArimaRecord(dialogSpec(999, d, p, q)));
+    writeWholeFile("arma.tmp", formatArimaRecord(dialogSettings(999, d, p, q)));
     AnalysisState s;
     ArimaFitOutcome o;
     for (auto _ : state)

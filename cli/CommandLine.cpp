@@ -136,7 +136,7 @@ std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
     return arima;
 }
 
-std::optional<ForecastArg> parseForecastSpec(const std::string& text) {
+std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
     auto from = parseInRange(parts[0], 1, INT_MAX);
@@ -271,7 +271,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;
-            call.run.forecast = parseForecastSpec(*v);
+            call.run.forecast = parseForecastArg(*v);
             if (!call.run.forecast) p.fail(UsageFault::BadValue, option);
         } else if (call.command == Command::Run && option == "--save") {
             auto v = value();

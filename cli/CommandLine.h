@@ -108,6 +108,6 @@ std::optional<int> parsePositive(const std::string& text);
 std::optional<std::vector<PositionRange>> parsePositionList(const std::string& text);
 std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& text);
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
-std::optional<ForecastArg> parseForecastSpec(const std::string& text);
+std::optional<ForecastArg> parseForecastArg(const std::string& text);
 
 } // namespace veltrana::cli

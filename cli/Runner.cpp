@@ -15,8 +15,8 @@
 #include "i18n/SmoothingTexts.h"
 #include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
-#include "model/ArimaSpec.h"
-#include "model/TrendSpec.h"
+#include "model/ArimaRecord.h"
+#include "model/TrendBlocks.h"
 #include "smoothing/Totaliser.h"
 
 #include <algorithm>
@@ -147,7 +147,7 @@ class Runner {
                                              {step, rec, str(start), str(n), str(r.separationTo)}));
             bool written = true;
             tiling.addInterval({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend}, &written);
-            if (!written) return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendSpec}));
+            if (!written) return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         }
         // After each record the dialog presets the next interval to the end of the series.
         TrendDialogInput preset{tiling.nextSeparationStart(), n, n,
@@ -156,7 +156,7 @@ class Runner {
         while (tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written)
             preset = {tiling.nextSeparationStart(), n, n, preset.doubleTrend};
         if (!written || !tiling.close(preset))
-            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendSpec}));
+            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         return kExitDone;
     }
 
@@ -175,8 +175,8 @@ class Runner {
         const int count = arima.count.value_or(n);
         if (count > n)
             return refuse(cliTexts::fill(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
-        if (!dialog.okClicked(dialogSpec(count, orders.d, orders.p, orders.q)))
-            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kArimaSpec}));
+        if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
+            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
     }
 

@@ -3,7 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
-#include "model/TrendSpec.h"
+#include "model/TrendBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ struct ArimaModel {
 ArimaModel readArimaModel() {
     ArimaModel m;
     {
-        TokenReader in(files::kArimaSpec);
+        TokenReader in(files::kArimaRecords);
         int count = 0, m9 = 0, k11 = 0;
         float z = 0, lambda = 0, factor = 0, tolerance = 0;
         readOr(in, count);
@@ -196,7 +196,7 @@ class TrendAdder {
 // Adds back the trends of every trend step in "analysis.tmp"; returns whether any record
 // was applied.
 bool addTrends(std::vector<float>& x, std::vector<float>& f, int origin, ForecastResult& out) {
-    const std::vector<TrendBlock> blocks = readTrendBlocks(files::kTrendSpec);
+    const std::vector<TrendBlock> blocks = readTrendBlocks(files::kTrendBlocks);
     TokenReader pairs(files::kTrendParams);
     TokenReader steps(files::kAnalysis);
     out.anyNegative = false;
@@ -255,11 +255,11 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
             }
         }
         std::vector<float> f(static_cast<size_t>(c) + 1, 0.0f);
-        if (fileExists(files::kArimaSpec) && fileExists(files::kArimaParams))
+        if (fileExists(files::kArimaRecords) && fileExists(files::kArimaParams))
             arimaForecast(x, o, request.lastNumbers, f);
 
         bool trendsApplied = false;
-        if (fileExists(files::kTrendSpec) && fileExists(files::kTrendParams))
+        if (fileExists(files::kTrendBlocks) && fileExists(files::kTrendParams))
             trendsApplied = addTrends(x, f, o, out);
         if (!trendsApplied) {
             out.anyNegative = false;

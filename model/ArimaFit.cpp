@@ -108,7 +108,7 @@ int scaleShift(const SquareMatrix& m) {
 
 // ---- Preparation ----
 
-ArimaSeries prepareArimaSeries(const ArimaSpec& settings, std::span<const float> values) {
+ArimaSeries prepareArimaSeries(const ArimaSettings& settings, std::span<const float> values) {
     const int N = settings.analysisCount, d = settings.d, lags = settings.p + settings.q;
     ArimaSeries s;
     s.n = N - d;
@@ -287,7 +287,7 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
     return out;
 }
 
-ArimaStart initialArimaEstimates(const ArimaSpec& settings, const ArimaSeries& series,
+ArimaStart initialArimaEstimates(const ArimaSettings& settings, const ArimaSeries& series,
                                  const ArimaProgress& progress) {
     ArimaStart out;
     out.phi = yuleWalker(series.gamma, settings.p, settings.q);
@@ -320,7 +320,7 @@ float modelConstant(const std::vector<float>& phi, float mean) {
 
 // ---- Refinement ----
 
-ArimaRefinement refineArima(const ArimaSpec& settings, const ArimaSeries& series,
+ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& series,
                             const ArimaParameters& start, const ArimaProgress& progress) {
     const int p = settings.p, q = settings.q, n = series.n, K = settings.firstResidual;
     const int P = p + q + 1;
@@ -483,7 +483,7 @@ ArimaRefinement refineArima(const ArimaSpec& settings, const ArimaSeries& series
 namespace {
 
 // The refusals, decided from the record and the data before any arithmetic.
-ArimaRefusal checkRecord(const ArimaSpec& s) {
+ArimaRefusal checkRecord(const ArimaSettings& s) {
     if (s.d < 0 || s.p < 0 || s.q < 0 || s.p > kMaxArimaOrder || s.q > kMaxArimaOrder)
         return ArimaRefusal::OrderOutOfRange;
     if (s.scaleDivisor == 0) return ArimaRefusal::ZeroScaleDivisor;
@@ -508,10 +508,10 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
         return out;
     };
 
-    const ArimaRecordRead record = readArimaRecord(files::kArimaSpec);
+    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
     if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
-    const ArimaSpec& settings = record.settings;
+    const ArimaSettings& settings = record.settings;
     out.analysisCount = settings.analysisCount;
     out.d = settings.d;
     out.p = settings.p;

@@ -17,7 +17,7 @@
 //
 // Arrays below are 1-based where the model's indices are (element 0 as noted).
 #include "app/AnalysisState.h"
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 
 #include <functional>
 #include <span>
@@ -111,7 +111,7 @@ struct ArimaSeries {
 
 // Scales values[0..N-1] by 1/s, differences d times in place and forms the mean and
 // the autocovariances up to lag p + q. Needs N - d > p + q (the fit refuses otherwise).
-ArimaSeries prepareArimaSeries(const ArimaSpec& settings, std::span<const float> values);
+ArimaSeries prepareArimaSeries(const ArimaSettings& settings, std::span<const float> values);
 
 // Elimination without pivoting, forward then backward, in place: afterwards a is
 // diagonal and the solution is b_i / a_ii. a and b are 1-based, order m. The multiplier
@@ -147,7 +147,7 @@ struct ArimaStart {
     bool newtonFellBack = false;
     bool cancelled = false;
 };
-ArimaStart initialArimaEstimates(const ArimaSpec& settings, const ArimaSeries& series,
+ArimaStart initialArimaEstimates(const ArimaSettings& settings, const ArimaSeries& series,
                                  const ArimaProgress& progress = {});
 
 struct ArimaParameters {
@@ -162,7 +162,7 @@ struct ArimaRefinement {
     bool cancelled = false;
 };
 // Marquardt refinement from `start`, with lambda0, F, epsilon and K from settings.
-ArimaRefinement refineArima(const ArimaSpec& settings, const ArimaSeries& series,
+ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& series,
                             const ArimaParameters& start, const ArimaProgress& progress = {});
 
 // (1 - sum phi_i) * mean: the sum as a float running sum, then the product rounded.

@@ -260,7 +260,7 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
         }
     }
 
-    const TrendBlock block = readTrendBlock(files::kTrendSpec, step);
+    const TrendBlock block = readTrendBlock(files::kTrendBlocks, step);
     out.blockComplete = block.complete;
     const int recordCount = static_cast<int>(block.records.size());
     if (block.incompleteRecord) return refuse(out, TrendFitRefusal::IncompleteRecord, recordCount + 1);

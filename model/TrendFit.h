@@ -13,7 +13,7 @@
 // search splits its trial rates over threads and reduces them with the serial rule
 // (smallest sum, earliest rate on ties), so results are the same for any thread count.
 #include "app/AnalysisState.h"
-#include "model/TrendSpec.h"
+#include "model/TrendBlocks.h"
 
 #include <cstdint>
 #include <vector>

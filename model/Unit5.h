@@ -4,7 +4,7 @@
 // decides what is written).
 #include "forms/Controls.h"
 #include "forms/Form.h"
-#include "model/TrendSpec.h"
+#include "model/TrendBlocks.h"
 
 class TForm5 : public forms::TForm {
     Q_OBJECT

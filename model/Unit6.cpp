@@ -97,8 +97,8 @@ void TForm6::applyPreset(ArimaPreset preset) {
     CSpinEdit1->setMaxValue(n);
 }
 
-ArimaSpec TForm6::record() {
-    return dialogSpec(CSpinEdit1->Value(), CSpinEdit2->Value(), CSpinEdit3->Value(), CSpinEdit4->Value());
+ArimaSettings TForm6::record() {
+    return dialogSettings(CSpinEdit1->Value(), CSpinEdit2->Value(), CSpinEdit3->Value(), CSpinEdit4->Value());
 }
 
 void TForm6::FormCreate() {

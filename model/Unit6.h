@@ -3,7 +3,7 @@
 // three presets. Every closing appends one ARIMA record to "arma.tmp".
 #include "forms/Controls.h"
 #include "forms/Form.h"
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 
 class TForm6 : public forms::TForm {
     Q_OBJECT
@@ -40,5 +40,5 @@ class TForm6 : public forms::TForm {
   private:
     void applyCaptions();
     void applyPreset(veltrana::ArimaPreset preset);
-    veltrana::ArimaSpec record();
+    veltrana::ArimaSettings record();
 };

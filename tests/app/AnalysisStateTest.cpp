@@ -10,7 +10,7 @@ namespace {
 class AnalysisStateTest : public test::TempDirTest {};
 
 TEST_F(AnalysisStateTest, ResetPlanDeletesOnlyThePlanFiles) {
-    for (const char* f : {files::kArimaParams, files::kTrendSpec, files::kArimaSpec, files::kTrendParams,
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
                           files::kData0, files::kAnalysis, files::kChecked, files::kFileName,
                           files::kFileLength, files::kAnalysisList, files::kLanguage})
         writeFile(f, "1\n");
@@ -25,7 +25,7 @@ TEST_F(AnalysisStateTest, ResetPlanDeletesOnlyThePlanFiles) {
     s.methodsOpen = 0;
     s.currentDataFile = "data0.tmp";
     resetPlan(s);
-    for (const char* f : {files::kArimaParams, files::kTrendSpec, files::kArimaSpec, files::kTrendParams,
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
                           files::kData0, files::kAnalysis})
         EXPECT_FALSE(exists(f)) << f;
     for (const char* f :

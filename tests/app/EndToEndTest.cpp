@@ -6,8 +6,8 @@
 #include "app/PlanCommands.h"
 #include "forecast/Forecast.h"
 #include "i18n/RunTexts.h"
-#include "model/ArimaSpec.h"
-#include "model/TrendSpec.h"
+#include "model/ArimaRecord.h"
+#include "model/TrendBlocks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_P(EndToEndPresetTest, ForecastFollowsTheKnownTrend) {
     addTrendStep();
     addPlanStep(state, kMethodArima);
     const ArimaOrders o = presetOrders(GetParam().preset);
-    ASSERT_TRUE(appendArimaRecord(dialogSpec(state.seriesLength, o.d, o.p, o.q)));
+    ASSERT_TRUE(appendArimaRecord(dialogSettings(state.seriesLength, o.d, o.p, o.q)));
     const RunOutcome run = runPlan();
     ASSERT_TRUE(run.succeeded()) << (run.failure ? stepReportMessage(*run.failure, kEnglish) : "refused");
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
@@ -114,7 +114,7 @@ TEST_F(EndToEndTest, UndifferencedModelOfMean500HeadsFor500) {
     startFreshPlanIfPending(state);
     addPlanStep(state, kMethodArima);
     const ArimaOrders o = presetOrders(ArimaPreset::Variant2);
-    ASSERT_TRUE(appendArimaRecord(dialogSpec(state.seriesLength, o.d, o.p, o.q)));
+    ASSERT_TRUE(appendArimaRecord(dialogSettings(state.seriesLength, o.d, o.p, o.q)));
     ASSERT_TRUE(runPlan().succeeded());
     const ForecastOutcome out = forecastFromTheEnd(31);
     ASSERT_EQ(out.status, ForecastStatus::Done);

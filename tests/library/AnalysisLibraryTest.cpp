@@ -5,8 +5,8 @@
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
 #include "library/LibraryFiles.h"
-#include "model/ArimaSpec.h"
-#include "model/TrendSpec.h"
+#include "model/ArimaRecord.h"
+#include "model/TrendBlocks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -311,7 +311,7 @@ TEST_F(AnalysisLibraryTest, ForecastIsTheSameAfterSaveAndOpen) {
     appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200));
     appendTrendBlockEnd();
     addPlanStep(state, kMethodArima);
-    appendArimaRecord(dialogSpec(200, 1, 1, 1));
+    appendArimaRecord(dialogSettings(200, 1, 1, 1));
     ASSERT_TRUE(runAnalysis(state, RunInputs{}, defaultRunSteps()).succeeded());
     const ForecastRequest request{199, 31, 5};
     const ForecastOutcome before = computeForecast(state, request);

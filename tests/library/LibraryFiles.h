@@ -24,8 +24,8 @@ inline const std::map<std::string, std::string>& runFiles() {
     static const std::map<std::string, std::string> files = {
         {files::kFileName, "series.txt\n"},
         {files::kFileLength, "4\n"},
-        {files::kTrendSpec, "1\n4\n1\n4\n4\n1\n4\n314159\n"},
-        {files::kArimaSpec, "4\n0\n0\n1\n0\n"},
+        {files::kTrendBlocks, "1\n4\n1\n4\n4\n1\n4\n314159\n"},
+        {files::kArimaRecords, "4\n0\n0\n1\n0\n"},
         {files::kArimaParams, "0.5\n0\n"},
         {files::kTrendParams, "0.1\n2\n"},
         {files::kData0, "1\n2\n3\n4\n"},

@@ -1,6 +1,6 @@
 #include "model/ArimaFit.h"
 #include "common/NumericFault.h"
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
 
@@ -37,11 +37,11 @@ class ArimaFitTest : public test::TempDirTest {
             text += floatText(static_cast<float>(v * unit)) + "\n";
         writeFile("data0.tmp", text);
     }
-    static void writeRecord(const ArimaSpec& settings) {
+    static void writeRecord(const ArimaSettings& settings) {
         writeFile("arma.tmp", "");
         appendArimaRecord(settings);
     }
-    static ArimaSpec orders(int N, int d, int p, int q) { return dialogSpec(N, d, p, q); }
+    static ArimaSettings orders(int N, int d, int p, int q) { return dialogSettings(N, d, p, q); }
     static std::vector<double> parLines() {
         std::vector<double> out;
         std::istringstream in(readFile("par.tmp"));
@@ -73,7 +73,7 @@ void expectFault(const std::function<void()>& run, FaultKind kind, const std::st
 
 TEST(ArimaPreparation, MeanAndDifferences) {
     // d = 0: the values scaled, the plain mean.
-    ArimaSpec s0 = dialogSpec(4, 0, 0, 0);
+    ArimaSettings s0 = dialogSettings(4, 0, 0, 0);
     s0.scaleDivisor = 2;
     const std::vector<float> v0{2, 4, 6, 8};
     const ArimaSeries a = prepareArimaSeries(s0, v0);
@@ -82,7 +82,7 @@ TEST(ArimaPreparation, MeanAndDifferences) {
     EXPECT_EQ(a.mean, 2.5f);
 
     // d = 1 on 120 squares: 119 differences 2j + 1, mean 14399 / 119 = 121.
-    ArimaSpec s1 = dialogSpec(120, 1, 0, 0);
+    ArimaSettings s1 = dialogSettings(120, 1, 0, 0);
     s1.scaleDivisor = 1;
     std::vector<float> squares;
     for (int i = 1; i <= 120; ++i)
@@ -107,7 +107,7 @@ TEST(ArimaPreparation, MeanAndDifferences) {
 TEST(ArimaPreparation, AutocovarianceDivisorIsNMinusK) {
     // +1, -1, ...: mean 0 and gamma_k = (-1)^k exactly with divisor n - k (with n it
     // would be (n - k) / n).
-    ArimaSpec s = dialogSpec(16, 0, 2, 1);
+    ArimaSettings s = dialogSettings(16, 0, 2, 1);
     s.scaleDivisor = 1;
     std::vector<float> v;
     for (int i = 0; i < 16; ++i)
@@ -184,7 +184,7 @@ TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
     std::vector<float> stored;
     for (double x : v)
         stored.push_back(static_cast<float>(x));
-    const ArimaSpec s = orders(200, 0, 0, 2);
+    const ArimaSettings s = orders(200, 0, 0, 2);
     const ArimaSeries series = prepareArimaSeries(s, stored);
     const ArimaStart start = initialArimaEstimates(s, series);
     EXPECT_EQ(start.newtonIterations, 1);
@@ -202,7 +202,7 @@ TEST_F(ArimaFitTest, TinyValuesStopNewtonRaphsonAfterOneIteration) {
 // A tolerance no iteration can meet: Newton-Raphson stops at its limit and the fit
 // goes on from the linear start; the refinement then stops at its own limit.
 TEST_F(ArimaFitTest, NewtonRaphsonFallsBackToTheLinearStart) {
-    ArimaSpec s = orders(300, 0, 0, 1);
+    ArimaSettings s = orders(300, 0, 0, 1);
     s.tolerance = -1;
     writeRecord(s);
     writeData(simulateArma({}, {0.4}, 0, 300, 5));
@@ -237,7 +237,7 @@ TEST_P(ArimaKnownModelTest, RecoversTheParameters) {
     const KnownModel& m = GetParam();
     const int p = static_cast<int>(m.phi.size()), q = static_cast<int>(m.theta.size());
     const std::vector<double> v = simulateArma(m.phi, m.theta, m.mean, 999, 20261219);
-    ArimaSpec s = orders(999, 0, p, q);
+    ArimaSettings s = orders(999, 0, p, q);
     s.maStartMethod = m.maStart;
     writeRecord(s);
     writeData(v);
@@ -315,7 +315,7 @@ TEST_F(ArimaFitTest, ValuesAfterTheAnalysisCountDoNotTakePart) {
 
 TEST_F(ArimaFitTest, ZeroToleranceEndsWithoutConvergingAndWritesWhatItHas) {
     writeData(simulateArma({0.6}, {0.3}, 0, 200, 4));
-    ArimaSpec s = orders(200, 0, 1, 1);
+    ArimaSettings s = orders(200, 0, 1, 1);
     s.tolerance = 0;
     writeRecord(s);
     const ArimaFitOutcome o = fit();
@@ -430,7 +430,7 @@ TEST(ArimaFaults, NewtonRaphsonStartFaults) {
 
 TEST(ArimaFaults, ParameterThatChangesNoResidualIsAFault) {
     // w_1..w_4 equal the mean, so phi_1 moves no residual from K = 2 on.
-    ArimaSpec s = dialogSpec(5, 0, 1, 0);
+    ArimaSettings s = dialogSettings(5, 0, 1, 0);
     s.firstResidual = 2;
     ArimaSeries series;
     series.n = 5;
@@ -449,7 +449,7 @@ TEST_F(ArimaFitTest, HighMovingAverageOrderOnSmallValuesHasADeterminant) {
     std::vector<float> stored;
     for (double x : v)
         stored.push_back(static_cast<float>(x));
-    const ArimaSpec s = orders(300, 0, 0, 20);
+    const ArimaSettings s = orders(300, 0, 0, 20);
     const ArimaStart start = initialArimaEstimates(s, prepareArimaSeries(s, stored));
     EXPECT_EQ(start.newtonIterations, 1);
     for (int j = 1; j <= 20; ++j)

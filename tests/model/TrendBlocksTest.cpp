@@ -1,4 +1,4 @@
-#include "model/TrendSpec.h"
+#include "model/TrendBlocks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
@@ -15,8 +15,8 @@ ArimaOrders presetOrders(ArimaPreset preset) {
     return {1, 7, 1};
 }
 
-ArimaSpec dialogSpec(int analysisCount, int d, int p, int q) {
-    ArimaSpec settings;
+ArimaSettings dialogSettings(int analysisCount, int d, int p, int q) {
+    ArimaSettings settings;
     settings.analysisCount = analysisCount;
     settings.d = d;
     settings.p = p;
@@ -24,7 +24,7 @@ ArimaSpec dialogSpec(int analysisCount, int d, int p, int q) {
     return settings;
 }
 
-std::string formatArimaRecord(const ArimaSpec& settings) {
+std::string formatArimaRecord(const ArimaSettings& settings) {
     std::string out;
     auto line = [&out](const std::string& text) {
         out += text;
@@ -44,7 +44,7 @@ std::string formatArimaRecord(const ArimaSpec& settings) {
     return out;
 }
 
-bool appendArimaRecord(const ArimaSpec& settings, const std::string& path) {
+bool appendArimaRecord(const ArimaSettings& settings, const std::string& path) {
     return appendToFile(path, formatArimaRecord(settings));
 }
 
@@ -52,7 +52,7 @@ ArimaRecordRead readArimaRecord(const std::string& path) {
     ArimaRecordRead result;
     TokenReader in(path);
     if (!in.isOpen()) return result;
-    ArimaSpec& s = result.settings;
+    ArimaSettings& s = result.settings;
     const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(s.zeroDataFlag) &&
                           in.readInto(s.p) && in.readInto(s.q) && in.readInto(s.initialDamping) &&
                           in.readInto(s.dampingFactor) && in.readInto(s.tolerance) &&
@@ -72,13 +72,13 @@ void ArimaDialogState::rereadSeriesLength() {
     in.readInto(m_seriesLength);
 }
 
-bool ArimaDialogState::okClicked(const ArimaSpec& settings) {
+bool ArimaDialogState::okClicked(const ArimaSettings& settings) {
     if (!appendArimaRecord(settings)) return false;
     m_closedByButton += 1;
     return true;
 }
 
-bool ArimaDialogState::closed(const ArimaSpec& settings) {
+bool ArimaDialogState::closed(const ArimaSettings& settings) {
     if (m_closedByButton != 0) return true;
     return appendArimaRecord(settings);
 }

@@ -1,4 +1,4 @@
-#include "model/TrendSpec.h"
+#include "model/TrendBlocks.h"
 
 #include "app/AnalysisState.h"
 #include "common/NumberFormat.h"
@@ -34,11 +34,11 @@ std::string formatTrendRecord(const TrendRecord& r) {
 }
 
 bool appendTrendRecord(const TrendRecord& record) {
-    return appendToFile(files::kTrendSpec, formatTrendRecord(record));
+    return appendToFile(files::kTrendBlocks, formatTrendRecord(record));
 }
 
 bool appendTrendBlockEnd() {
-    return appendToFile(files::kTrendSpec, formatInt(kTrendBlockEnd) + "\n");
+    return appendToFile(files::kTrendBlocks, formatInt(kTrendBlockEnd) + "\n");
 }
 
 namespace {

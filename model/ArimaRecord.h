@@ -12,7 +12,7 @@ namespace veltrana {
 constexpr int kMaxArimaOrder = 20;
 constexpr int kMaxDifferencing = 100;
 
-struct ArimaSpec {
+struct ArimaSettings {
     std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes
     std::int32_t d = 1;              // order of differencing
     std::int32_t zeroDataFlag = 0;   // always written 0; the fit does not use it
@@ -36,15 +36,15 @@ enum class ArimaPreset { Variant1, Variant2, Variant3 };
 ArimaOrders presetOrders(ArimaPreset preset);
 
 // The record with the dialog's fixed control values, for the given count and orders.
-ArimaSpec dialogSpec(int analysisCount, int d, int p, int q);
+ArimaSettings dialogSettings(int analysisCount, int d, int p, int q);
 
 // The eleven lines, each followed by "\n": integers in plain decimal, reals as "%g"
 // prints them (0.5, 2.3, 0.0001, 1e+06).
-std::string formatArimaRecord(const ArimaSpec& settings);
+std::string formatArimaRecord(const ArimaSettings& settings);
 
 // Appends the record to "arma.tmp" (or `path`), creating the file when missing.
 // Returns false when the file could not be written.
-bool appendArimaRecord(const ArimaSpec& settings, const std::string& path = files::kArimaSpec);
+bool appendArimaRecord(const ArimaSettings& settings, const std::string& path = files::kArimaRecords);
 
 enum class ArimaRecordStatus {
     Read,      // all eleven fields of the first record were read
@@ -53,11 +53,11 @@ enum class ArimaRecordStatus {
 };
 struct ArimaRecordRead {
     ArimaRecordStatus status = ArimaRecordStatus::NoFile;
-    ArimaSpec settings; // meaningful only when status is Read
+    ArimaSettings settings; // meaningful only when status is Read
 };
 
 // Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.
-ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaSpec);
+ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaRecords);
 
 // What the ARIMA dialog keeps beside its controls for the lifetime of the process, and
 // the rules of its closing: every close appends one record, "O. K." included, and the
@@ -73,10 +73,10 @@ class ArimaDialogState {
     int closedByButton() const { return m_closedByButton; }
 
     // "O. K.": appends the record and counts it. Returns whether the record was written.
-    bool okClicked(const ArimaSpec& settings);
+    bool okClicked(const ArimaSettings& settings);
     // Any close: appends the record unless "O. K." already has. Returns false only when
     // a record was due and could not be written.
-    bool closed(const ArimaSpec& settings);
+    bool closed(const ArimaSettings& settings);
 
   private:
     int m_seriesLength = 0;

@@ -1,4 +1,4 @@
-#include "model/ArimaSpec.h"
+#include "model/ArimaRecord.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +6,17 @@
 namespace veltrana {
 namespace {
 
-class ArimaSpecTest : public test::TempDirTest {};
+class ArimaRecordTest : public test::TempDirTest {};
 
-TEST_F(ArimaSpecTest, DialogRecordToTheByte) {
-    appendArimaRecord(dialogSpec(120, 1, 7, 1));
+TEST_F(ArimaRecordTest, DialogRecordToTheByte) {
+    appendArimaRecord(dialogSettings(120, 1, 7, 1));
     EXPECT_EQ(readFile("arma.tmp"), "120\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
 }
 
-TEST_F(ArimaSpecTest, AppendsAndReadsTheFirstRecord) {
+TEST_F(ArimaRecordTest, AppendsAndReadsTheFirstRecord) {
     writeFile("arma.tmp", "");
-    appendArimaRecord(dialogSpec(120, 0, 10, 4));
-    appendArimaRecord(dialogSpec(50, 2, 3, 3));
+    appendArimaRecord(dialogSettings(120, 0, 10, 4));
+    appendArimaRecord(dialogSettings(50, 2, 3, 3));
     EXPECT_EQ(readFile("arma.tmp"), "120\n0\n0\n10\n4\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n"
                                     "50\n2\n0\n3\n3\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
     const ArimaRecordRead r = readArimaRecord();
@@ -33,7 +33,7 @@ TEST_F(ArimaSpecTest, AppendsAndReadsTheFirstRecord) {
     EXPECT_EQ(r.settings.firstResidual, 66);
 }
 
-TEST_F(ArimaSpecTest, MissingAndShortRecords) {
+TEST_F(ArimaRecordTest, MissingAndShortRecords) {
     EXPECT_EQ(readArimaRecord().status, ArimaRecordStatus::NoFile);
     writeFile("arma.tmp", "120\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n");
     EXPECT_EQ(readArimaRecord().status, ArimaRecordStatus::Incomplete);
