@@ -20,13 +20,6 @@ constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
 
-Label* navyLabel(QWidget* parent, int x, int y, int w, int h, const char* caption) {
-    auto* l = new Label(parent, x, y, w, h, QString::fromUtf8(caption));
-    setFontLook(l, clNavy, true);
-    l->fitText(); // the bold font is wider than the designed one
-    return l;
-}
-
 ListBox* greenList(ListBox* list, int itemHeight) {
     setBackground(list, clGreen);
     list->setItemHeight(itemHeight);
@@ -57,9 +50,9 @@ TForm1::TForm1() : TForm(kClientWidth, kClientHeight) {
     Panel4->setCursor(Qt::PointingHandCursor);
     Panel4->onClick = [this] { Panel4Click(); };
 
-    Label3 = navyLabel(c, 8, 32, 77, 13, "All  Analyses:");
-    Label2 = navyLabel(c, 184, 32, 100, 13, "Current  Analysis:");
-    Label1 = navyLabel(c, 424, 32, 25, 13, "File:");
+    Label3 = navyLabel(c, 8, 32, 77, 13, QStringLiteral("All  Analyses:"));
+    Label2 = navyLabel(c, 184, 32, 100, 13, QStringLiteral("Current  Analysis:"));
+    Label1 = navyLabel(c, 424, 32, 25, 13, QStringLiteral("File:"));
 
     ListBox2 = greenList(new ListBox(c, 8, 56, 105, 297), 16);
     setFontLook(ListBox2, clWhite, true, true, false, 13);
@@ -75,10 +68,10 @@ TForm1::TForm1() : TForm(kClientWidth, kClientHeight) {
     CheckListBox2 = static_cast<CheckListBox*>(greenList(new CheckListBox(c, 584, 112, 100, 417), 13));
     CheckListBox2->setVisible(false);
     Button2 = new Button(c, 704, 208, 75, 25, QStringLiteral("Forecast !"));
-    Label4 = navyLabel(c, 688, 264, 52, 13, "Quantity:");
+    Label4 = navyLabel(c, 688, 264, 52, 13, QStringLiteral("Quantity:"));
     CSpinEdit1 = new CSpinEdit(c, 720, 296, 49, 22, 1, 1000, 31);
     Button4 = new Button(c, 192, 328, 153, 25, QStringLiteral("Analyse !"));
-    Label5 = navyLabel(c, 688, 352, 108, 13, "Use Last Numbers:");
+    Label5 = navyLabel(c, 688, 352, 108, 13, QStringLiteral("Use Last Numbers:"));
     CheckBox1 = new CheckBox(c, 184, 360, 169, 25, QStringLiteral("    Exclude Zero Data"));
     setFontLook(CheckBox1, clWhite, true);
     CSpinEdit2 = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);

@@ -90,6 +90,13 @@ void Label::fitText() {
     }
 }
 
+Label* navyLabel(QWidget* parent, int left, int top, int width, int height, const QString& caption) {
+    auto* l = new Label(parent, left, top, width, height, caption);
+    setFontLook(l, clNavy, true);
+    l->fitText(); // the bold font is wider than the plain one
+    return l;
+}
+
 Button::Button(QWidget* parent, int left, int top, int width, int height, const QString& caption)
     : QPushButton(caption, parent) {
     place(this, left, top, width, height);

@@ -60,6 +60,9 @@ public:
     QString caption() const { return text(); }
 };
 
+// A label in the windows' common look: navy and bold.
+Label* navyLabel(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
+
 class Button : public QPushButton {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/DataImport.h"
 #include "common/NumberFormat.h"
 #include "common/NumericFault.h"
+#include "common/Parallel.h"
 #include "common/TokenReader.h"
 #include "common/WorkerThreads.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 namespace veltrana {
 
@@ -217,16 +217,11 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
 
     std::vector<ChunkResult> chunks(static_cast<size_t>(threads));
     auto bounds = [&](int c) { return static_cast<int>(static_cast<long long>(trials) * c / threads); };
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(static_cast<size_t>(threads - 1));
-        for (int c = 1; c < threads; ++c)
-            workers.emplace_back([&, c] {
-                searchChunk(record, series, marks, bounds(c), bounds(c + 1), best.sum,
-                            chunks[static_cast<size_t>(c)]);
-            });
-        searchChunk(record, series, marks, bounds(0), bounds(1), best.sum, chunks[0]);
-    }
+    // The chunk count, not the number of threads that run them, fixes the result.
+    parallelFor(threads, [&](int c) {
+        searchChunk(record, series, marks, bounds(c), bounds(c + 1), best.sum,
+                    chunks[static_cast<size_t>(c)]);
+    });
     // Chunks in grid order with the serial loop's strict '<': the earliest smallest sum
     // wins, and the first fault in grid order ends the search as the serial loop would.
     for (ChunkResult& c : chunks) {

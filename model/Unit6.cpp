@@ -18,12 +18,6 @@ void failIfNotWritten(bool written) {
     if (!written) throw std::runtime_error("Could not write \"arma.tmp\"");
 }
 
-Label* navyLabel(QWidget* parent, int left, int top, int width) {
-    auto* l = new Label(parent, left, top, width, 16);
-    setFontLook(l, clNavy, true);
-    return l;
-}
-
 Panel* presetPanel(QWidget* parent, int left, const QColor& color) {
     auto* p = new Panel(parent, left, 172, 104, 25);
     p->setColor(color);
@@ -36,17 +30,17 @@ TForm6::TForm6() : TForm(kClientWidth, kClientHeight) {
     QWidget* c = client();
     setColor(clTeal);
 
-    Label1 = navyLabel(c, 16, 20, 104);
+    Label1 = navyLabel(c, 16, 20, 104, 16);
     CSpinEdit1 = new CSpinEdit(c, 124, 16, 73, 22, 1, kDesignedCountLimit, 1);
-    Label2 = navyLabel(c, 206, 20, 140);
-    Label3 = navyLabel(c, 16, 56, 200);
+    Label2 = navyLabel(c, 206, 20, 140, 16);
+    Label3 = navyLabel(c, 16, 56, 200, 16);
     CSpinEdit2 = new CSpinEdit(c, 252, 52, 57, 22, 0, kMaxDifferencing, 1);
-    Label4 = navyLabel(c, 16, 88, 200);
+    Label4 = navyLabel(c, 16, 88, 200, 16);
     CSpinEdit3 = new CSpinEdit(c, 252, 84, 57, 22, 0, kMaxArimaOrder, 7);
-    Label5 = navyLabel(c, 16, 120, 200);
+    Label5 = navyLabel(c, 16, 120, 200, 16);
     CSpinEdit4 = new CSpinEdit(c, 252, 116, 57, 22, 0, kMaxArimaOrder, 1);
 
-    Label6 = navyLabel(c, 16, 152, 200);
+    Label6 = navyLabel(c, 16, 152, 200, 16);
     Panel1 = presetPanel(c, 16, clRed);
     Panel1->onClick = [this] { FormCreate(); };
     Panel2 = presetPanel(c, 128, clYellow);

@@ -18,12 +18,6 @@ const Text kNumbers{"numbers.", "наблюдений."};
 const Text kChooseSource{"Choose Source Data", "Выбрать исходные данные"};
 const Text kSaveAs{"Save as", "Сохранить как"};
 
-Label* navyLabel(QWidget* parent, int x, int y, int w, int h) {
-    auto* l = new Label(parent, x, y, w, h);
-    setFontLook(l, clNavy, true);
-    return l;
-}
-
 } // namespace
 
 TForm9::TForm9() : TForm(kClientWidth, kClientHeight) {
