@@ -1,6 +1,7 @@
 #include "smoothing/Totaliser.h"
 
 #include "common/NumberFormat.h"
+#include "common/NumericFault.h"
 #include "common/TextFiles.h"
 
 namespace veltrana {
@@ -11,10 +12,11 @@ std::vector<float> totalise(const std::vector<float>& values, int k, int s) {
     if (k < 1 || s < 1 || k > n) return sums;
     for (long long start = 0; start <= n - k; start += s) {
         // The sum is stored as a float after every term, so long windows round as the
-        // stored series does, not as a double accumulator would.
+        // stored series does, not as a double accumulator would; a sum beyond the float
+        // range is a fault, never an "inf" in the output.
         float sum = 0.0f;
         for (long long m = 0; m < k; ++m)
-            sum = static_cast<float>(static_cast<long double>(sum) + values[start + m]);
+            sum = storeFloat(static_cast<long double>(sum) + values[start + m], "smoothing");
         sums.push_back(sum);
     }
     return sums;

@@ -14,7 +14,8 @@ constexpr int kMaxTotaliserValues = 1999;
 
 // Sums of the complete windows of k values starting at positions 1, 1 + s, 1 + 2s, ...
 // (while start <= n - k + 1): floor((n - k) / s) + 1 sums, none when k > n. Each running
-// sum is a float re-rounded after every term. k and s below 1 give no sums.
+// sum is a float re-rounded after every term. k and s below 1 give no sums. Throws
+// NumericFault (Overflow) when a running sum leaves the float range.
 std::vector<float> totalise(const std::vector<float>& values, int k, int s);
 
 // Writes one sum per line in the six-digit file notation, each with a line break,

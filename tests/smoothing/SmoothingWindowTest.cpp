@@ -1,3 +1,4 @@
+#include "forms/Dispatch.h"
 #include "smoothing/Unit9.h"
 #include "support/WindowsFixture.h"
 
@@ -102,6 +103,19 @@ TEST_F(SmoothingWindowTest, AnOutputThatCannotBeCreatedIsReported) {
     save(3, 3, "no-such-dir/out.txt");
     EXPECT_TRUE(red());
     EXPECT_TRUE(status().contains("no-such-dir/out.txt"));
+}
+
+TEST_F(SmoothingWindowTest, ASumBeyondTheFloatRangeEndsTheSaveInTheErrorBox) {
+    writeFile("big.txt", "2e38\n2e38\n");
+    choose("big.txt");
+    dialogs.answerFile(QStringLiteral("out.txt"));
+    Form9->CSpinEdit1->setValue(2);
+    Form9->CSpinEdit2->setValue(1);
+    forms::dispatch([&] { Form9->Button2Click(); });
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors[0].contains("overflow")) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(dialogs.requests.size(), 1u); // the save dialog was never shown
+    EXPECT_FALSE(exists("out.txt"));
 }
 
 TEST_F(SmoothingWindowTest, FollowsTheLanguageOnActivation) {

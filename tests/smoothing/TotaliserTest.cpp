@@ -1,4 +1,5 @@
 #include "smoothing/Totaliser.h"
+#include "common/NumericFault.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,19 @@ TEST(Totalise, RunningSumIsRoundedToFloatAfterEveryTerm) {
     // 2^24 + 1 is not a float: each addition of 1 rounds back to 2^24 (a double sum
     // would give 16777218).
     EXPECT_EQ(totalise({16777216.0f, 1.0f, 1.0f}, 3, 1), std::vector<float>{16777216.0f});
+}
+
+TEST(Totalise, SumBeyondTheFloatRangeIsAFault) {
+    // 2e38 + 2e38 = 4e38 is above the largest float (about 3.40282e38); one value alone fits.
+    const std::vector<float> big{2e38f, 2e38f, 1.0f};
+    EXPECT_EQ(totalise(big, 1, 1), (std::vector<float>{2e38f, 2e38f, 1.0f}));
+    try {
+        totalise(big, 2, 1);
+        ADD_FAILURE() << "no fault for 2e38 + 2e38";
+    } catch (const NumericFault& e) {
+        EXPECT_EQ(e.kind(), FaultKind::Overflow);
+    }
+    EXPECT_THROW(totalise({-2e38f, -2e38f}, 2, 1), NumericFault);
 }
 
 TEST_F(TotaliserTest, ChoiceGatesSaving) {
