@@ -69,3 +69,7 @@ void prepareProcess() {
     if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+
+void setApplicationTitle() {
+    QApplication::setApplicationName(QStringLiteral("Veltrana"));
+}

@@ -32,3 +32,8 @@ void destroyWindows();
 // Process set-up that must come before the QApplication: the web engine's sandbox is
 // turned off only when running as root, where it refuses to start otherwise.
 void prepareProcess();
+
+// The application's title, "Veltrana". Only the name is set: an explicit display name
+// is appended by the window system to every window title ("Veltrana - ANALYSIS —
+// Veltrana").
+void setApplicationTitle();

@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
     prepareProcess();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veltrana"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veltrana"));
+    setApplicationTitle();
     try {
         createWindows();
         Form1->Show();

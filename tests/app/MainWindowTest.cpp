@@ -1,6 +1,8 @@
+#include "app/Startup.h"
 #include "forms/Colors.h"
 #include "support/WindowsFixture.h"
 
+#include <QGuiApplication>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,16 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheDesignedState) {
     EXPECT_EQ(Form1->CSpinEdit2->Value(), 1);
     EXPECT_EQ(Form1->Panel3->caption(), "New Analysis");
     screenshot(Form1, QStringLiteral("main-english"));
+}
+
+TEST_F(MainWindowTest, WindowTitlesGetNoApplicationSuffix) {
+    // The window system shows an explicitly set display name after every title; left
+    // unset, Qt's display name follows the application name.
+    EXPECT_EQ(QGuiApplication::applicationName(), "Veltrana");
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    setApplicationTitle();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Veltrana");
 }
 
 TEST_F(MainWindowTest, ImportFillsTheSeriesListAndWritesTheWorkingFiles) {
@@ -69,7 +81,8 @@ TEST_F(MainWindowTest, ImportStatusTellsABadTokenAndTheLimit) {
     EXPECT_TRUE(Form1->Panel1->caption().contains("2 values read")) << Form1->Panel1->caption().toStdString();
 
     std::string text;
-    for (int i = 0; i < 1200; ++i) text += "5\n";
+    for (int i = 0; i < 1200; ++i)
+        text += "5\n";
     importSeries("long.txt", text);
     EXPECT_EQ(Form1->CheckListBox1->count(), 999);
     EXPECT_TRUE(Form1->Panel1->caption().contains("left out"));
