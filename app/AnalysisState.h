@@ -41,7 +41,7 @@ struct AnalysisMember {
     bool required; // needed to open the analysis
 };
 
-// The members in the order a save writes them.
+// The members in the order an open restores them (a save writes ".arm" before ".tre").
 inline constexpr std::array<AnalysisMember, 8> kAnalysisMembers{{
     {".fln", files::kFileName, true},
     {".fll", files::kFileLength, true},
