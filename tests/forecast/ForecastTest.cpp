@@ -106,6 +106,17 @@ TEST_F(ForecastTest, DifferencingEntersThroughTheLevelCoefficients) {
     expectList(forecast(3, 2), {120 + 2, 2 * 122 - 110 + 2}, 1e-5);
 }
 
+TEST_F(ForecastTest, SumsAreRoundedToFloatAfterEachTermInOrder) {
+    // AR(3), every phi 1, no constant: f_1 = x_3 + x_2 + x_1 with x_3 = 2^24 and
+    // x_2 = x_1 = 1 (tenths). Term by term for k rising each +1 rounds back to 2^24 (ties
+    // to even); one rounding of the exact sum, or the small terms first, gives 2^24 + 2.
+    series({10, 10, 167772160});
+    arima(0, 3, 0, "1\n1\n1\n0\n");
+    const ForecastOutcome out = forecast(3, 1);
+    ASSERT_EQ(out.status, ForecastStatus::Done);
+    EXPECT_EQ(out.listValues, (std::vector<double>{167772160.0}));
+}
+
 TEST_F(ForecastTest, MovingAverageUsesTheRebuiltPredictions) {
     // MA(1), theta 0.4, no constant, on 50, 60, 70, 80 from the end.
     series({50, 60, 70, 80});
