@@ -93,6 +93,9 @@ void TForm1::Button2Click() {
     if (CheckListBox1->itemIndex() >= 0) request.origin = CheckListBox1->itemIndex();
     request.steps = CSpinEdit1->Value();
     request.lastNumbers = CSpinEdit2->Value();
+    // A typed value beyond the limits shows the limit the forecast takes.
+    CSpinEdit1->setValue(request.steps);
+    CSpinEdit2->setValue(request.lastNumbers);
     const ForecastOutcome outcome = computeForecast(state, request);
     if (outcome.status != ForecastStatus::Done) {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));

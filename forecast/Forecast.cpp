@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kRoutine = "forecast";
 constexpr float kDefaultScaleDivisor = 1000000.0f;
+// "Quantity:" and "Use Last Numbers:" offer 1 ... 1000, and the forecast holds at most
+// 1000 steps.
+constexpr int kMaxSteps = 1000;
 
 float tenths(float stored) {
     return storeFloat(static_cast<long double>(stored) / 10.0L, kRoutine);
@@ -240,7 +243,9 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
     }
     const int n = std::max(state.seriesLength, 0);
     const int o = *request.origin;
-    const int c = std::max(request.steps, 0);
+    // A value typed outside the spin boxes' range is taken at the nearer limit.
+    const int c = std::clamp(request.steps, 1, kMaxSteps);
+    const int lastNumbers = std::clamp(request.lastNumbers, 1, kMaxSteps);
     ForecastResult& out = outcome.result;
     out.origin = o;
     out.steps = c;
@@ -256,7 +261,7 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
         }
         std::vector<float> f(static_cast<size_t>(c) + 1, 0.0f);
         if (fileExists(files::kArimaRecords) && fileExists(files::kArimaParams))
-            arimaForecast(x, o, request.lastNumbers, f);
+            arimaForecast(x, o, lastNumbers, f);
 
         bool trendsApplied = false;
         if (fileExists(files::kTrendBlocks) && fileExists(files::kTrendParams))

@@ -23,8 +23,8 @@ struct ForecastResult {
 
 struct ForecastRequest {
     std::optional<int> origin; // index of the highlighted series item; none highlighted
-    int steps = 31;            // "Quantity:", 1 ... 1000
-    int lastNumbers = 1;       // "Use Last Numbers:", 1 ... 1000
+    int steps = 31;            // "Quantity:", 1 ... 1000; others are taken at the nearer limit
+    int lastNumbers = 1;       // "Use Last Numbers:", 1 ... 1000; likewise
 };
 
 enum class ForecastStatus {

@@ -142,6 +142,22 @@ TEST_F(RunWindowTest, ForecastNeedsAStartPoint) {
     EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
 }
 
+TEST_F(RunWindowTest, TypedQuantityBeyondTheLimitsIsTakenAtTheLimit) {
+    trendPlan();
+    Form1->Button4Click();
+    Form1->CheckListBox1->setItemIndex(39);
+    Form1->CSpinEdit1->setText(QStringLiteral("5000"));
+    Form1->CSpinEdit2->setText(QStringLiteral("0"));
+    Form1->Button2Click();
+    EXPECT_EQ(Form1->CheckListBox2->count(), 1000);
+    EXPECT_EQ(Form1->CSpinEdit1->text(), QStringLiteral("1000"));
+    EXPECT_EQ(Form1->CSpinEdit2->text(), QStringLiteral("1"));
+    Form1->CSpinEdit1->setText(QStringLiteral("0"));
+    Form1->Button2Click();
+    EXPECT_EQ(Form1->CheckListBox2->count(), 1);
+    EXPECT_EQ(Form1->CSpinEdit1->text(), QStringLiteral("1"));
+}
+
 TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     for (int x = 0; x < 353; x += 7)
         for (int y = 0; y < 121; y += 5)

@@ -127,6 +127,26 @@ TEST_F(ForecastTest, MovingAverageUsesTheRebuiltPredictions) {
     expectList(forecast(4, 2, 2), {-0.4 * (80 + 0.4 * 70), 0}, 1e-5);
 }
 
+TEST_F(ForecastTest, StepsAndLastNumbersOutsideTheirRangeTakeTheNearerLimit) {
+    // MA(1), theta 0.4, from the end of 50, 60, 70, 80: with L = 1, f_1 = -0.4 * 80 and
+    // every later step is 0. L = 0 would rebuild nothing and give f_1 = 0.
+    series({50, 60, 70, 80});
+    arima(0, 0, 1, "0\n0.4\n");
+    struct Case {
+        int steps, last;
+        size_t listed;
+    };
+    const Case cases[] = {{0, 1, 1}, {-7, 1, 1}, {5000, 1, 1000}, {3, 0, 3}, {3, -2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "steps " << c.steps << ", last " << c.last);
+        const ForecastOutcome out = forecast(4, c.steps, c.last);
+        ASSERT_EQ(out.status, ForecastStatus::Done);
+        ASSERT_EQ(out.listValues.size(), c.listed);
+        EXPECT_EQ(out.result.steps, static_cast<int>(c.listed));
+        EXPECT_NEAR(out.listValues[0], -32, 1e-4);
+    }
+}
+
 TEST_F(ForecastTest, WithoutMovingAverageTheRebuiltPredictionsDoNotMatter) {
     series({500, 400, 600, 700, 300, 450});
     arima(0, 2, 0, "0.5\n0.25\n0.000125\n");
