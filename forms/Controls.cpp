@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 
 namespace forms {
@@ -290,23 +291,31 @@ void Canvas::MoveTo(int x, int y) {
     m_y = y;
 }
 
+namespace {
+// round(num / (2 den)) with a tie going to the smaller value; den > 0.
+long long roundHalfDown(long long num, long long den) {
+    const long long n = num - den, d = 2 * den; // ceil(n / d)
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+} // namespace
+
 void Canvas::LineTo(int x, int y) {
-    // Bresenham from the pen position to (x, y), the end pixel left unset.
-    int x0 = m_x, y0 = m_y;
-    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    while (!(x0 == x && y0 == y)) {
-        setPixel(x0, y0, m_pen);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
+    // One pixel per step of the longer axis, the other coordinate rounded to the nearest
+    // pixel; where the line passes exactly between two pixels the upper (or the left) one
+    // is lit, whichever way the line runs. The end pixel is left unset.
+    const long long dx = static_cast<long long>(x) - m_x, dy = static_cast<long long>(y) - m_y;
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const long long steps = std::max(adx, ady);
+    for (long long i = 0; i < steps; ++i) {
+        long long px, py;
+        if (adx >= ady) {
+            px = m_x + (dx < 0 ? -i : i);
+            py = m_y + roundHalfDown(2 * i * dy, adx);
+        } else {
+            py = m_y + (dy < 0 ? -i : i);
+            px = m_x + roundHalfDown(2 * i * dx, ady);
         }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+        setPixel(static_cast<int>(px), static_cast<int>(py), m_pen);
     }
     m_x = x;
     m_y = y;

@@ -202,6 +202,19 @@ TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     drawForecastChart(*Form1->Image1, r);
     EXPECT_EQ(countColour(forms::clRed), 0);
     EXPECT_GT(countColour(forms::clBlack), 0);
+
+    // x_2 = scale at row 20 (x = 328), x_1 at row 21 (120 - 98.75, x = 326): the line from
+    // x_2 back to x_1 passes exactly between rows 20 and 21 at x = 327, and the upper
+    // pixel is lit.
+    r.series = {39.5f, 40};
+    r.origin = 2;
+    r.anyNegative = false;
+    drawForecastChart(*Form1->Image1, r);
+    EXPECT_EQ(pixel(328, 20), forms::clBlack);
+    EXPECT_EQ(pixel(327, 20), forms::clBlack);
+    EXPECT_EQ(pixel(327, 21), forms::clWhite);
+    EXPECT_EQ(pixel(326, 21), forms::clWhite); // the end pixel
+    EXPECT_EQ(countColour(forms::clBlack), 2);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "support/FakeDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -62,6 +65,40 @@ TEST(Forms, LineToLeavesTheEndPixelUnset) {
     c.setPenColor(QColor(0, 0, 255));
     c.Ellipse(0, 0, 20, 10);
     EXPECT_EQ(img.picture().pixelColor(10, 5), QColor(0, 0, 255));
+}
+
+TEST(Forms, LineToLightsTheUpperOrLeftPixelWhereTheLinePassesBetweenTwo) {
+    // One pixel per column (or row) of the longer axis, the nearest to the line; a tie
+    // between two pixels lights the upper one (the left one on steep lines), whichever
+    // way the line is drawn. The end pixel stays unset.
+    struct Case {
+        QPoint from, to;
+        std::vector<QPoint> lit;
+    };
+    const Case cases[] = {
+        {{4, 4}, {2, 5}, {{4, 4}, {3, 4}}}, // leftwards, one row down: the tie at x = 3
+        {{2, 5}, {4, 4}, {{2, 5}, {3, 4}}},
+        {{2, 4}, {4, 5}, {{2, 4}, {3, 4}}},
+        {{0, 0}, {1, 2}, {{0, 0}, {0, 1}}}, // steep: the tie at y = 1 lights the left pixel
+        {{1, 2}, {0, 0}, {{1, 2}, {0, 1}}},
+        {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+        {{0, 0}, {5, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+    };
+    for (const Case& c : cases) {
+        QWidget parent;
+        Image img(&parent, 0, 0, 8, 8);
+        img.canvas().MoveTo(c.from.x(), c.from.y());
+        img.canvas().LineTo(c.to.x(), c.to.y());
+        std::vector<QPoint> lit;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (img.picture().pixelColor(x, y) != QColor(255, 255, 255)) lit.push_back({x, y});
+        std::vector<QPoint> expected = c.lit;
+        std::sort(expected.begin(), expected.end(),
+                  [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+        EXPECT_EQ(lit, expected) << "(" << c.from.x() << "," << c.from.y() << ") to (" << c.to.x() << ","
+                                 << c.to.y() << ")";
+    }
 }
 
 TEST(Forms, SpinEditShowsTheLowerLimitForABadText) {
