@@ -256,10 +256,12 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
             f[j] = store(static_cast<ld>(sum) - cPrime[j], kNewton);
         }
         // The determinants are taken of T and f scaled by one power of two that brings
-        // the largest element of T near 1. That scaling is exact and cancels in
-        // Delta_i / Delta, so it changes no bit of h, except that a determinant of order
-        // q + 1 of small values (tau_0 about 1e-3 in the scaled unit gives 1e-63 at
-        // q = 20) no longer underflows to 0.
+        // the largest element of T near 1. The power cancels in Delta_i / Delta, and
+        // rounding commutes with it inside the normal float range, so h keeps its bits
+        // wherever the unscaled expansion stays in that range. Where it would not (tau_0
+        // about 1e-3 in the scaled unit gives 1e-63 at q = 20, and partials below 2^-126
+        // lose bits well before a determinant becomes 0) h differs: it is the value the
+        // expansion gives without the lower end of the float range.
         const int shift = scaleShift(T);
         SquareMatrix scaledT = T;
         std::vector<float> scaledF = f;
