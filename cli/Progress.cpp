@@ -35,7 +35,7 @@ void ProgressLine::loop() {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start);
         m_err << "\r\033[K"
-              << cliTexts::fill(cliTexts::kProgress, m_language, {m_label, formatInt(seconds.count())})
+              << fillText(cliTexts::kProgress, m_language, {m_label, formatInt(seconds.count())})
               << std::flush;
         m_shown = true;
         m_wake.wait_for(lock, 500ms, [this] { return m_done; });

@@ -73,7 +73,7 @@ class Runner {
         const std::vector<std::string> items = analysisList();
         const auto it = std::find(items.begin(), items.end(), m_call.name);
         if (it == items.end())
-            return refuse(cliTexts::fill(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const DeleteResult result = deleteAnalysis(items, static_cast<int>(it - items.begin()));
         switch (result.status) {
         case DeleteStatus::Deleted: return kExitDone;
@@ -111,7 +111,7 @@ class Runner {
         switch (totaliser.check(a.every, a.step)) {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
         case SaveCheck::TooLarge:
-            return refuse(cliTexts::fill(cliTexts::kSmoothTooLarge, m_lang,
+            return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
                                          {str(a.every), str(a.step), str(totaliser.count())}));
         case SaveCheck::Ready: break;
         }
@@ -137,17 +137,17 @@ class Runner {
             const std::string step = str(stepNumber), rec = str(static_cast<long long>(i + 1));
             // The dialog's spin edits hold 1..N; the separation end starts at the next start.
             if (r.analysisFrom > n || r.analysisTo > n)
-                return refuse(cliTexts::fill(cliTexts::kTrendAnalysisOutside, m_lang,
+                return refuse(fillText(cliTexts::kTrendAnalysisOutside, m_lang,
                                              {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
             const int start = tiling.nextSeparationStart();
             if (start >= n)
-                return refuse(cliTexts::fill(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
+                return refuse(fillText(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
             if (r.separationTo < start || r.separationTo > n)
-                return refuse(cliTexts::fill(cliTexts::kTrendSeparationOutside, m_lang,
+                return refuse(fillText(cliTexts::kTrendSeparationOutside, m_lang,
                                              {step, rec, str(start), str(n), str(r.separationTo)}));
             bool written = true;
             tiling.addInterval({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend}, &written);
-            if (!written) return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
+            if (!written) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         }
         // After each record the dialog presets the next interval to the end of the series.
         TrendDialogInput preset{tiling.nextSeparationStart(), n, n,
@@ -156,7 +156,7 @@ class Runner {
         while (tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written)
             preset = {tiling.nextSeparationStart(), n, n, preset.doubleTrend};
         if (!written || !tiling.close(preset))
-            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
+            return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         return kExitDone;
     }
 
@@ -174,9 +174,9 @@ class Runner {
                                                        : ArimaPreset::Variant3);
         const int count = arima.count.value_or(n);
         if (count > n)
-            return refuse(cliTexts::fill(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+            return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
-            return refuse(cliTexts::fill(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
+            return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
     }
 
@@ -211,7 +211,7 @@ class Runner {
         for (const PositionRange& range : a.exclude) {
             if (static_cast<std::size_t>(range.last) > items)
                 return refuse(
-                    cliTexts::fill(cliTexts::kExcludeOutside, m_lang,
+                    fillText(cliTexts::kExcludeOutside, m_lang,
                                    {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
                                     str(static_cast<long long>(items))}));
             for (int p = range.first; p <= range.last; ++p)
@@ -251,7 +251,7 @@ class Runner {
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
         if (static_cast<std::size_t>(f.from) > items)
-            return refuse(cliTexts::fill(cliTexts::kStartOutside, m_lang,
+            return refuse(fillText(cliTexts::kStartOutside, m_lang,
                                          {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
         request.origin = f.from - 1;
@@ -267,7 +267,7 @@ class Runner {
     int forecastSaved() {
         const std::vector<std::string> items = analysisList();
         if (std::find(items.begin(), items.end(), m_call.name) == items.end())
-            return refuse(cliTexts::fill(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         // The series list shows the data file's lines, as after a run.

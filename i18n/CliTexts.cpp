@@ -101,20 +101,6 @@ std::string usage(int language) {
     return kUsage.pick(language);
 }
 
-std::string fill(const Text& text, int language, const std::vector<std::string>& args) {
-    const std::string pattern = text.pick(language);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '1');
-            if (n < args.size()) out += args[n];
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 std::string usageFault(const cli::Call& call, int language) {
     using cli::UsageFault;
@@ -132,7 +118,7 @@ std::string usageFault(const cli::Call& call, int language) {
     case UsageFault::ArimaTwice: text = &kArimaTwice; break;
     case UsageFault::BadLanguage: text = &kBadLanguage; break;
     }
-    return fill(*text, language, {call.faultWord});
+    return fillText(*text, language, {call.faultWord});
 }
 
 } // namespace veltrana::cliTexts

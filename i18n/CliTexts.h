@@ -16,8 +16,6 @@ std::string usage(int language);
 // The one-line message of a wrong call (without the program name).
 std::string usageFault(const cli::Call& call, int language);
 
-// A text with %1, %2, ... replaced by the arguments in order.
-std::string fill(const Text& text, int language, const std::vector<std::string>& args);
 
 inline constexpr Text kNoSuchAnalysis{"There is no saved analysis named \"%1\"",
                                       "Нет сохраненного анализа с именем \"%1\""};

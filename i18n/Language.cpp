@@ -17,4 +17,19 @@ int readLanguageFile(int current) {
     return *v == kRussian ? kRussian : kEnglish;
 }
 
+std::string fillText(const Text& text, int language, const std::vector<std::string>& args) {
+    const std::string pattern = text.pick(language);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '1');
+            if (n < args.size()) out += args[n];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
 } // namespace veltrana

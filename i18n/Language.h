@@ -2,6 +2,7 @@
 // The two interface languages, the language file "enru" and English/Russian text pairs.
 // Core outcomes are mapped to Text pairs here, and the pair is picked when shown.
 #include <string>
+#include <vector>
 
 namespace veltrana {
 
@@ -13,6 +14,9 @@ struct Text {
     const char* ru;
     const char* pick(int language) const { return language == kRussian ? ru : en; }
 };
+
+// The text in a language with %1 ... %9 replaced by the arguments in order.
+std::string fillText(const Text& text, int language, const std::vector<std::string>& args);
 
 // Writes "enru": the value and a line break, replacing the whole file.
 void writeLanguageFile(int language);

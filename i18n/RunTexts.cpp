@@ -28,11 +28,6 @@ const Text kIn{"in", "в"};
 const Text kPass{"pass", "проход"};
 const Text kOf{"of", "из"};
 
-std::string fill(std::string text, const std::string& first, const std::string& second = {}) {
-    if (auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, first);
-    if (auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, second);
-    return text;
-}
 
 std::string stepTitle(int step, int methodCode, int language) {
     return std::string(kStep.pick(language)) + " " + formatInt(step) + " (" +
@@ -58,7 +53,7 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
     case RunRefusal::AlreadyAnalysed: return msg::kAlreadyAnalysed.pick(language);
     case RunRefusal::DialogOpen: return kCloseDialog.pick(language);
     case RunRefusal::DataFileShort:
-        return fill(kDataFileShort.pick(language), formatInt(valuesFound), formatInt(seriesLength));
+        return fillText(kDataFileShort, language, {formatInt(valuesFound), formatInt(seriesLength)});
     }
     return {};
 }
@@ -94,8 +89,7 @@ std::string forecastMessage(const ForecastOutcome& outcome, int language) {
     case ForecastStatus::NotComplete: return kNotComplete.pick(language);
     case ForecastStatus::NoStartPoint: return kNoStartPoint.pick(language);
     case ForecastStatus::Fault:
-        return fill(kForecastFault.pick(language),
-                    outcome.fault ? faultMessage(*outcome.fault, language) : "");
+        return fillText(kForecastFault, language, {outcome.fault ? faultMessage(*outcome.fault, language) : ""});
     }
     return {};
 }
