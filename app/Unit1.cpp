@@ -181,6 +181,26 @@ void TForm1::addPlanListItems(int step, const Text& methodName) {
     ListBox1->addItem(tr(methodName));
 }
 
+void TForm1::showNewPlan() {
+    ListBox1->clear();
+    Panel3->setCaption(QString::fromUtf8(msg::kNewAnalysis.en));
+}
+
+void TForm1::addMethodStep(TForm* dialog, int methodCode, const Text& closeDialogFirst,
+                           const Text& methodName) {
+    clearStatus();
+    // A second step while the dialog is open would get no record of its own.
+    const AddStepRefusal refusal = checkAddStep(state, dialog && dialog->Visible());
+    if (refusal != AddStepRefusal::None) {
+        showError(addStepRefusalText(refusal, closeDialogFirst));
+        return;
+    }
+    restoreSeriesList();
+    if (startFreshPlanIfPending(state)) showNewPlan();
+    if (dialog) dialog->Show(); // its activation initialises it before the step is counted
+    addPlanListItems(addPlanStep(state, methodCode), methodName);
+}
+
 void TForm1::applyCaptions(int language) {
     const std::map<std::string, std::function<void(const QString&)>> setters = {
         {"Button1", [this](const QString& t) { Button1->setCaption(t); }},
@@ -223,8 +243,7 @@ void TForm1::Button1Click() {
         showError(msg::kChooseFile);
         return;
     }
-    ListBox1->clear();
-    Panel3->setCaption(QString::fromUtf8(msg::kNewAnalysis.en));
+    showNewPlan();
     Panel2->setCaption(chosen);
     showSeries(r.series.values);
     StatusText note = importStatusText(r, state.UiLanguage);
@@ -234,8 +253,7 @@ void TForm1::Button1Click() {
 void TForm1::Button6Click() {
     clearStatus();
     if (!clearPlan(state)) return;
-    ListBox1->clear();
-    Panel3->setCaption(QString::fromUtf8(msg::kNewAnalysis.en));
+    showNewPlan();
 }
 
 void TForm1::Panel4Click() {

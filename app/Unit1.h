@@ -108,6 +108,12 @@ public:
     void applyCaptions(int language);
     // Appends a plan step's two items to the plan list.
     void addPlanListItems(int step, const veltrana::Text& methodName);
+    // The plan list emptied and the current analysis shown as a new one.
+    void showNewPlan();
+    // The shared body of "Trend" and "ARIMA": guards, a fresh plan when one is pending,
+    // the method's dialog shown, the step recorded and listed.
+    void addMethodStep(forms::TForm* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
+                       const veltrana::Text& methodName);
 };
 
 // The decimal separator of the system's regional settings.
