@@ -13,7 +13,7 @@ namespace {
 
 // A stand-in fit whose sum of squares is known for every order: the search framework's
 // decisions can then be checked against the criteria worked out here.
-CandidateFit cannedFit(std::span<const double> w, const CandidateOrder& o, int firstResidual) {
+CandidateFit cannedFit(std::span<const double> w, const CandidateOrder& o, int, int firstResidual) {
     CandidateFit f;
     f.ok = true;
     f.residuals = static_cast<int>(w.size()) - firstResidual + 1;
@@ -48,8 +48,8 @@ TEST(OrderSearch, RanksByAiccAndRejectsUnhealthyAndShortFits) {
     options.maxP = 3;
     options.maxQ = 3;
     // (3, 1) is non-stationary, (2, 2) not invertible, (1, 3) fails.
-    const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int k) {
-        CandidateFit f = cannedFit(w, o, k);
+    const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        CandidateFit f = cannedFit(w, o, s, k);
         if (o.p == 3 && o.q == 1) f.arRootMax = 1.2;
         if (o.p == 2 && o.q == 2) f.maRootMax = 1.0;
         if (o.p == 1 && o.q == 3) f.ok = false;
@@ -92,9 +92,9 @@ TEST(OrderSearch, CancelStopsLaunchingFits) {
     options.maxP = options.maxQ = 10;
     std::atomic<bool> cancel{false};
     std::atomic<int> calls{0};
-    const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int k) {
+    const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
         if (++calls == 3) cancel = true;
-        return cannedFit(w, o, k);
+        return cannedFit(w, o, s, k);
     };
     const OrderSearchResult r = searchArimaOrders(y, options, fitter, &cancel);
     EXPECT_EQ(r.status, OrderSearchStatus::Cancelled);
