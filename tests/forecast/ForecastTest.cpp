@@ -284,6 +284,30 @@ TEST_F(ForecastTrendTest, RepeatedForecastsAgreeAndTouchNoFile) {
     EXPECT_EQ(readFile("data0.tmp") + readFile("par.tmp") + readFile("analysis.tmp"), before);
 }
 
+TEST_F(ForecastTrendTest, FromTheEndIsTheHoldOutRunWithTheSeriesCut) {
+    // An ARIMA(1,1,1) on top of a trend. Highlighting item 12 of a 16-value series uses
+    // the first 12 values only, so it must list what "after the last value" lists on the
+    // series cut after 12.
+    const std::vector<double> full{510, 532, 525, 560, 571, 566, 590, 612,
+                                   601, 630, 644, 639, 700, 710, 690, 720};
+    arima(1, 1, 1, "0.4\n0.00001\n0.3\n");
+    trends("1\n7\n", record(1, 1, 16) + "314159\n", "0.01\n50\n");
+    series(full);
+    const ForecastOutcome holdOut = forecast(12, 10, 3);
+    series(std::vector<double>(full.begin(), full.begin() + 12));
+    ForecastRequest r;
+    r.fromEnd = true;
+    r.steps = 10;
+    r.lastNumbers = 3;
+    const ForecastOutcome end = computeForecast(state, r);
+    ASSERT_EQ(end.status, ForecastStatus::Done);
+    EXPECT_EQ(end.result.origin, 12);
+    EXPECT_EQ(end.listValues, holdOut.listValues);
+    // Nothing needs to be highlighted.
+    r.origin.reset();
+    EXPECT_EQ(computeForecast(state, r).listValues, holdOut.listValues);
+}
+
 TEST_F(ForecastTest, ExplodingForecastIsAFaultNotGarbage) {
     series({1e30, 1e30});
     arima(0, 1, 0, "1e+10\n0\n");
