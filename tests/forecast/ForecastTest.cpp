@@ -85,6 +85,36 @@ TEST_F(ForecastTest, WithoutModelFilesTheForecastIsZero) {
     EXPECT_EQ(forecastListTexts(tenth, ','), (std::vector<std::string>{"0,100000001490116"}));
 }
 
+// The list shows f_l * 10 rounded to float, in 15 digits: the rounding is visible there.
+TEST_F(ForecastTest, ListValuesAreTheForecastTimesTenRoundedToFloat) {
+    struct Case {
+        const char* name;
+        std::vector<double> series;
+        int p, q;
+        const char* params;
+        int origin, steps;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        // MA(1), theta 0.4f, e_4 = 8 tenths: f_1 = -(0.4f * 8) = -3.2000000476837158 is a
+        // float; times 10 it is 32 + 4.8e-7, within half a float step (3.8e-6) of 32.
+        // Unrounded it would read -32.0000004768372.
+        {"moving average", {50, 60, 70, 80}, 0, 1, "0\n0.4\n", 4, 2, {"-32", "0"}},
+        // AR(1), phi 1, on the stored 0.7f: 0.7f / 10 rounds to 0.07f, and 10 * 0.07f
+        // (0.70000000298) is nearer to 0.7f (0.699999988079071) than to the float above
+        // it (0.70000004768). Unrounded it would read 0.700000002980232.
+        {"autoregression", {0.7}, 1, 0, "1\n0\n", 1, 2, {"0.699999988079071", "0.699999988079071"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        series(c.series);
+        arima(0, c.p, c.q, c.params);
+        const ForecastOutcome out = forecast(c.origin, c.steps);
+        ASSERT_EQ(out.status, ForecastStatus::Done);
+        EXPECT_EQ(forecastListTexts(out, '.'), c.listed);
+    }
+}
+
 TEST_F(ForecastTest, UndifferencedModelHeadsForTheSeriesMean) {
     // AR(1), phi 0.5, on a series of mean 500: c0 = (1 - 0.5) * 500 / 1e6 in the fit's unit.
     // From 600: 500 + 100 * 0.5^l.
