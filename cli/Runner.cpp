@@ -190,7 +190,10 @@ class Runner {
         if (series.status != AutoSeriesStatus::Ready)
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
         OrderSearchOptions options;
-        if (m_call.run.maxOrder) options.maxP = options.maxQ = *m_call.run.maxOrder;
+        if (m_call.run.maxOrder) {
+            options.maxP = options.maxQ = *m_call.run.maxOrder;
+            options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
+        }
         OrderSearchResult result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);

@@ -92,7 +92,7 @@ void ArimaWindow::chooseAutomatically() {
         return;
     }
     OrderSearchOptions options;
-    if (wideSearchCheck->Checked()) options.maxP = options.maxQ = kMaxSearchOrder;
+    if (wideSearchCheck->Checked()) options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
     SearchBoard board;
     OrderSearchResult result;
     const int language = languageFlag;

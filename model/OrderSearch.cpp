@@ -9,9 +9,11 @@
 
 namespace veltrana {
 
-std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ) {
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ, int maxTotal) {
     std::vector<CandidateOrder> out;
-    for (int total = 0; total <= maxP + maxQ + maxSeasonalP + maxSeasonalQ; ++total)
+    int highest = maxP + maxQ + maxSeasonalP + maxSeasonalQ;
+    if (maxTotal > 0) highest = std::min(highest, maxTotal);
+    for (int total = 0; total <= highest; ++total)
         for (int p = 0; p <= maxP; ++p)
             for (int q = 0; q <= maxQ; ++q)
                 for (int sp = 0; sp <= maxSeasonalP; ++sp) {
@@ -103,7 +105,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         return result;
     }
 
-    const std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ);
+    const std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
     std::vector<CandidateResult> all(orders.size());
     std::vector<char> runnable(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {
@@ -161,8 +163,17 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     // stable_sort keeps the search order among equal criteria.
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
-    if (!accepted.empty())
+    if (!accepted.empty()) {
+        // The fewest parameters within the margin; stable, so the lowest AICc among equals.
+        size_t pick = 0;
+        for (size_t i = 1; i < accepted.size(); ++i)
+            if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
+                accepted[i].parameters < accepted[pick].parameters)
+                pick = i;
+        std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
+                    accepted.begin() + static_cast<long>(pick) + 1);
         accepted.front().verdict = CandidateVerdict::Chosen;
+    }
     else if (result.status == OrderSearchStatus::Done)
         result.status = OrderSearchStatus::NoCandidate;
     result.ranked = std::move(accepted);

@@ -74,6 +74,8 @@ struct CandidateResult {
     CandidateFit fit;
 };
 
+constexpr int kDefaultTotalOrder = 5;
+constexpr double kDefaultParsimonyMargin = 2.0;
 constexpr int kDefaultSeasonalSearchOrder = 2; // P, Q <= 2
 constexpr int kMaxSeasonalOrder = 3;
 constexpr int kMaxSeasonalSearchDifferencing = 1;
@@ -89,6 +91,11 @@ struct OrderSearchOptions {
     int maxSeasonalQ = kDefaultSeasonalSearchOrder;
     int maxSeasonalD = kMaxSeasonalSearchDifferencing;
     int fixedSeasonalD = -1;      // >= 0: take this D, no seasonal test
+    // p + q + P + Q at most this (0: no bound beyond the single orders).
+    int maxTotalOrder = kDefaultTotalOrder;
+    // The winner is the candidate with the fewest parameters among those whose AICc is
+    // within this margin of the lowest (lowest AICc among equals); 0 takes the lowest.
+    double parsimonyMargin = kDefaultParsimonyMargin;
     double timeLimitSeconds = 30; // the search stops launching fits after this
     bool seasonal() const { return period >= 2; }
 };
@@ -109,7 +116,8 @@ struct OrderSearchResult {
     int D = 0;                    // seasonal differences
     double seasonalStrength = -1; // of the series tested for D (-1: not tested)
     int firstResidual = 0;    // the common span starts here (1-based, differenced series)
-    // Healthy candidates by rising AICc first, then the rejected ones in search order.
+    // The winner, then the other healthy candidates by rising AICc, then the rejected ones
+    // in search order.
     std::vector<CandidateResult> ranked;
     bool found() const { return !ranked.empty() && ranked.front().verdict == CandidateVerdict::Chosen; }
     const CandidateResult& winner() const { return ranked.front(); }
@@ -118,8 +126,10 @@ struct OrderSearchResult {
 // What the search reports while it runs: fits finished out of the total.
 using SearchProgress = std::function<void(int done, int total)>;
 
-// The candidates in search order: by rising p + q + P + Q, then by rising p, q, P.
-std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP = 0, int maxSeasonalQ = 0);
+// The candidates in search order: by rising p + q + P + Q (at most maxTotal when it is
+// positive), then by rising p, q, P.
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP = 0, int maxSeasonalQ = 0,
+                                             int maxTotal = 0);
 
 // The criteria of a fit with m residuals and P refined parameters (sigma^2 as a further
 // one); m > P + 2 is needed for AICc.
