@@ -72,8 +72,7 @@ class Runner {
     int remove() {
         const std::vector<std::string> items = analysisList();
         const auto it = std::find(items.begin(), items.end(), m_call.name);
-        if (it == items.end())
-            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+        if (it == items.end()) return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const DeleteResult result = deleteAnalysis(items, static_cast<int>(it - items.begin()));
         switch (result.status) {
         case DeleteStatus::Deleted: return kExitDone;
@@ -112,7 +111,7 @@ class Runner {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
         case SaveCheck::TooLarge:
             return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
-                                         {str(a.every), str(a.step), str(totaliser.count())}));
+                                   {str(a.every), str(a.step), str(totaliser.count())}));
         case SaveCheck::Ready: break;
         }
         if (!writeTotals(a.output, totaliser.sums(a.every, a.step)))
@@ -138,13 +137,12 @@ class Runner {
             // The dialog's spin edits hold 1..N; the separation end starts at the next start.
             if (r.analysisFrom > n || r.analysisTo > n)
                 return refuse(fillText(cliTexts::kTrendAnalysisOutside, m_lang,
-                                             {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
+                                       {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
             const int start = tiling.nextSeparationStart();
-            if (start >= n)
-                return refuse(fillText(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
+            if (start >= n) return refuse(fillText(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
             if (r.separationTo < start || r.separationTo > n)
                 return refuse(fillText(cliTexts::kTrendSeparationOutside, m_lang,
-                                             {step, rec, str(start), str(n), str(r.separationTo)}));
+                                       {step, rec, str(start), str(n), str(r.separationTo)}));
             bool written = true;
             tiling.addInterval({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend}, &written);
             if (!written) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
@@ -173,8 +171,7 @@ class Runner {
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
         const int count = arima.count.value_or(n);
-        if (count > n)
-            return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
@@ -212,8 +209,8 @@ class Runner {
             if (static_cast<std::size_t>(range.last) > items)
                 return refuse(
                     fillText(cliTexts::kExcludeOutside, m_lang,
-                                   {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
-                                    str(static_cast<long long>(items))}));
+                             {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
+                              str(static_cast<long long>(items))}));
             for (int p = range.first; p <= range.last; ++p)
                 inputs.ticked[static_cast<std::size_t>(p - 1)] = true;
         }
@@ -250,11 +247,11 @@ class Runner {
 
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (static_cast<std::size_t>(f.from) > items)
-            return refuse(fillText(cliTexts::kStartOutside, m_lang,
-                                         {str(f.from), str(static_cast<long long>(items))}));
+        if (f.from > static_cast<long long>(items))
+            return refuse(
+                fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
-        request.origin = f.from - 1;
+        request.origin = static_cast<int>(f.from - 1);
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
