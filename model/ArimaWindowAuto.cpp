@@ -5,8 +5,7 @@
 
 #include "forms/Colors.h"
 #include "forms/Progress.h"
-#include "i18n/AutoArimaTexts.h"
-#include "i18n/RunTexts.h"
+#include "model/AutoArimaTexts.h"
 #include "i18n/UiText.h"
 #include "model/AutoArima.h"
 
@@ -107,7 +106,7 @@ void ArimaWindow::chooseAutomatically() {
             return QString::fromStdString(fillText(autoArimaTexts::kProgressLabel, language,
                                                    {std::to_string(board.done.load()), std::to_string(board.total.load())}));
         },
-        {uiText(autoArimaTexts::kProgressTitle, language), uiText(kRunCancel, language)});
+        {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
     lastSearch = result;
     searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::searchSummary(result, language)));
     setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);

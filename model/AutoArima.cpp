@@ -1,7 +1,7 @@
 #include "model/AutoArima.h"
 
-#include "app/AnalysisState.h"
-#include "app/DataImport.h"
+#include "state/AnalysisState.h"
+#include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "model/ModelHealth.h"
 #include "model/PreciseFit.h"

@@ -10,6 +10,7 @@ namespace veltrana::autoArimaTexts {
 
 inline constexpr Text kAutoButton{"Auto", "Авто"};
 inline constexpr Text kWideSearch{"Orders up to 10", "Порядки до 10"};
+inline constexpr Text kCancel{"Cancel", "Отмена"};
 inline constexpr Text kProgressTitle{"Choosing the orders", "Выбор порядков"};
 inline constexpr Text kProgressLabel{"Fitted %1 of %2 candidate models", "Подогнано %1 из %2 моделей"};
 inline constexpr Text kColumnOrders{"Orders", "Порядки"};

@@ -1,4 +1,4 @@
-#include "i18n/AutoArimaTexts.h"
+#include "model/AutoArimaTexts.h"
 
 #include "common/NumberFormat.h"
 
