@@ -1,20 +1,20 @@
 #include "cli/Runner.h"
 
 #include "app/AnalysisRun.h"
-#include "common/SeriesReader.h"
 #include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
 #include "cli/CliTexts.h"
 #include "cli/Progress.h"
 #include "common/NumberFormat.h"
+#include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
-#include "model/AutoArimaTexts.h"
 #include "model/ArimaRecord.h"
 #include "model/AutoArima.h"
+#include "model/AutoArimaTexts.h"
 #include "model/TrendBlocks.h"
 #include "model/TrendTexts.h"
 #include "smoothing/SmoothingTexts.h"
@@ -198,9 +198,10 @@ class Runner {
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             const int lang = m_lang;
-            result = chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
-                progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
-            });
+            result =
+                chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
+                    progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
+                });
         }
         const std::string summary = autoArimaTexts::searchSummary(result, m_lang);
         if (!result.found()) return refuse(summary);
@@ -210,10 +211,12 @@ class Runner {
         if (m_call.run.report) {
             m_io.out << "search: " << summary << '\n';
             for (const CandidateResult& c : result.ranked)
-                m_io.out << "candidate: " << autoArimaTexts::ordersText(c.order, result.d, result.period, result.D)
+                m_io.out << "candidate: "
+                         << autoArimaTexts::ordersText(c.order, result.d, result.period, result.D)
                          << " aicc=" << reportNumber(c.aicc) << " bic=" << reportNumber(c.bic)
-                         << " sigma=" << reportNumber(std::sqrt(c.sigma2)) << " ar_root_max="
-                         << reportNumber(c.arRootMax) << " ma_root_max=" << reportNumber(c.maRootMax)
+                         << " sigma=" << reportNumber(std::sqrt(c.sigma2))
+                         << " ar_root_max=" << reportNumber(c.arRootMax)
+                         << " ma_root_max=" << reportNumber(c.maRootMax)
                          << " health=" << autoArimaTexts::verdictText(c.verdict).en << '\n';
         }
         return kExitDone;

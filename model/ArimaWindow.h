@@ -33,10 +33,10 @@ class ArimaWindow : public forms::Form {
     forms::CheckBox* excludeZeroCheck;   // "Exclude Zero Data", never shown, read by nothing
 
     // The automatic choice, to the right of the designed controls.
-    forms::Button* autoButton;          // "Auto": search, then fill d, p, q with the winner
-    forms::CheckBox* wideSearchCheck;   // "Orders up to 10" instead of 5
-    forms::Label* searchSummaryLabel;   // what the search did, red when it could not
-    QTableWidget* candidatesTable;      // the ranked candidates
+    forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
+    forms::CheckBox* wideSearchCheck; // "Orders up to 10" instead of 5
+    forms::Label* searchSummaryLabel; // what the search did, red when it could not
+    QTableWidget* candidatesTable;    // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
 
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1".

@@ -5,9 +5,9 @@
 
 #include "forms/Colors.h"
 #include "forms/Progress.h"
-#include "model/AutoArimaTexts.h"
 #include "i18n/UiText.h"
 #include "model/AutoArima.h"
+#include "model/AutoArimaTexts.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -60,15 +60,17 @@ void ArimaWindow::buildAutoControls() {
 void ArimaWindow::showSearch() {
     autoButton->setCaption(uiText(autoArimaTexts::kAutoButton, languageFlag));
     wideSearchCheck->setCaption(uiText(autoArimaTexts::kWideSearch, languageFlag));
-    candidatesTable->setHorizontalHeaderLabels(
-        {uiText(autoArimaTexts::kColumnOrders, languageFlag), uiText(autoArimaTexts::kColumnAicc, languageFlag),
-         uiText(autoArimaTexts::kColumnBic, languageFlag), uiText(autoArimaTexts::kColumnSigma, languageFlag),
-         uiText(autoArimaTexts::kColumnHealth, languageFlag)});
+    candidatesTable->setHorizontalHeaderLabels({uiText(autoArimaTexts::kColumnOrders, languageFlag),
+                                                uiText(autoArimaTexts::kColumnAicc, languageFlag),
+                                                uiText(autoArimaTexts::kColumnBic, languageFlag),
+                                                uiText(autoArimaTexts::kColumnSigma, languageFlag),
+                                                uiText(autoArimaTexts::kColumnHealth, languageFlag)});
     const OrderSearchResult& r = lastSearch;
     candidatesTable->setRowCount(static_cast<int>(r.ranked.size()));
     for (int row = 0; row < static_cast<int>(r.ranked.size()); ++row) {
         const CandidateResult& c = r.ranked[static_cast<size_t>(row)];
-        const bool fitted = c.verdict != CandidateVerdict::NotRun && c.verdict != CandidateVerdict::TooFewResiduals &&
+        const bool fitted = c.verdict != CandidateVerdict::NotRun &&
+                            c.verdict != CandidateVerdict::TooFewResiduals &&
                             c.verdict != CandidateVerdict::FitFailed;
         const QString cells[] = {
             QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D)),
@@ -103,8 +105,9 @@ void ArimaWindow::chooseAutomatically() {
             });
         },
         [&] {
-            return QString::fromStdString(fillText(autoArimaTexts::kProgressLabel, language,
-                                                   {std::to_string(board.done.load()), std::to_string(board.total.load())}));
+            return QString::fromStdString(
+                fillText(autoArimaTexts::kProgressLabel, language,
+                         {std::to_string(board.done.load()), std::to_string(board.total.load())}));
         },
         {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
     lastSearch = result;

@@ -1,10 +1,10 @@
 #include "model/AutoArima.h"
 
-#include "state/AnalysisState.h"
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "model/ModelHealth.h"
 #include "model/PreciseFit.h"
+#include "state/AnalysisState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,8 @@ ArmaStructure structureOf(const CandidateOrder& o, int period) {
 
 // Least squares by the normal equations, Gauss elimination with partial pivoting.
 // False when the system is singular.
-bool leastSquares(const std::vector<std::vector<double>>& x, const std::vector<double>& y, std::vector<double>& b) {
+bool leastSquares(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                  std::vector<double>& b) {
     const size_t k = x.empty() ? 0 : x.front().size();
     std::vector<std::vector<double>> a(k, std::vector<double>(k + 1, 0.0));
     for (size_t r = 0; r < x.size(); ++r)

@@ -23,9 +23,9 @@ std::vector<double> hannanRissanenStart(std::span<const double> w, const Candida
 
 enum class AutoSeriesStatus {
     Ready,
-    NoDataFile,     // "filename.tmp" missing or names no readable file
+    NoDataFile,      // "filename.tmp" missing or names no readable file
     TrendStepsFirst, // the plan removes trends first: the series the ARIMA step sees is not known yet
-    TooFewValues    // the data file holds fewer values than the analysis count
+    TooFewValues     // the data file holds fewer values than the analysis count
 };
 
 struct AutoSeries {
@@ -41,6 +41,7 @@ AutoSeries autoSearchSeries(int count);
 
 // searchArimaOrders with preciseCandidateFit.
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
-                                    const std::atomic<bool>* cancel = nullptr, const SearchProgress& progress = {});
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
 
 } // namespace veltrana

@@ -59,20 +59,23 @@ std::string searchSummary(const OrderSearchResult& r, int language) {
     case OrderSearchStatus::TimedOut: break;
     }
     if (!r.found())
-        return fillText({"Out of time before any candidate was fitted", "Время вышло до подгонки первой модели"},
-                        language, {});
+        return fillText(
+            {"Out of time before any candidate was fitted", "Время вышло до подгонки первой модели"},
+            language, {});
     int fitted = 0;
     for (const CandidateResult& c : r.ranked)
         fitted += c.verdict != CandidateVerdict::NotRun && c.verdict != CandidateVerdict::TooFewResiduals;
     std::string line =
         fillText({"d = %1 (KPSS %2); chosen ARIMA%3 by AICc among %4 fitted models",
                   "d = %1 (KPSS %2); выбрана АРСС%3 по AICc из %4 подогнанных моделей"},
-                 language, {formatInt(r.d), kpss, ordersText(r.winner().order, r.d, r.period, r.D), formatInt(fitted)});
+                 language,
+                 {formatInt(r.d), kpss, ordersText(r.winner().order, r.d, r.period, r.D), formatInt(fitted)});
     if (r.period >= 2 && r.seasonalStrength >= 0)
         line += fillText({"; D = %1 (seasonal strength %2)", "; D = %1 (сила сезонности %2)"}, language,
                          {formatInt(r.D), number(r.seasonalStrength)});
     if (r.status == OrderSearchStatus::TimedOut)
-        line += Text{"; out of time: the rest were not fitted", "; время вышло: остальные не подогнаны"}.pick(language);
+        line += Text{"; out of time: the rest were not fitted", "; время вышло: остальные не подогнаны"}.pick(
+            language);
     return line;
 }
 
@@ -82,10 +85,11 @@ std::string autoSeriesMessage(const AutoSeries& series, int count, int language)
     case AutoSeriesStatus::NoDataFile:
         return Text{"Open a data file first", "Сначала откройте файл данных"}.pick(language);
     case AutoSeriesStatus::TrendStepsFirst:
-        return Text{"Auto chooses the orders of a plan without trend steps: the series the ARIMA step will see "
-                    "is known only after the run",
-                    "Авто выбирает порядки для плана без шагов тренда: ряд, который увидит шаг АРСС, известен "
-                    "только после анализа"}
+        return Text{
+            "Auto chooses the orders of a plan without trend steps: the series the ARIMA step will see "
+            "is known only after the run",
+            "Авто выбирает порядки для плана без шагов тренда: ряд, который увидит шаг АРСС, известен "
+            "только после анализа"}
             .pick(language);
     case AutoSeriesStatus::TooFewValues:
         return fillText({"The data file holds %1 values, fewer than the %2 to analyse",

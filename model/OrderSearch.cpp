@@ -9,7 +9,8 @@
 
 namespace veltrana {
 
-std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ, int maxTotal) {
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ,
+                                             int maxTotal) {
     std::vector<CandidateOrder> out;
     int highest = maxP + maxQ + maxSeasonalP + maxSeasonalQ;
     if (maxTotal > 0) highest = std::min(highest, maxTotal);
@@ -79,7 +80,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             result.D = sc.D;
             result.seasonalStrength = sc.strength;
         }
-        for (int i = 0; i < result.D && static_cast<int>(w.size()) > s; ++i)
+        for (int i = 0; i<result.D&& static_cast<int>(w.size())> s; ++i)
             w = difference(w, s);
     }
     if (options.fixedD >= 0) {
@@ -105,7 +106,8 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         return result;
     }
 
-    const std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
+    const std::vector<CandidateOrder> orders =
+        searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
     std::vector<CandidateResult> all(orders.size());
     std::vector<char> runnable(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {
@@ -173,8 +175,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
                     accepted.begin() + static_cast<long>(pick) + 1);
         accepted.front().verdict = CandidateVerdict::Chosen;
-    }
-    else if (result.status == OrderSearchStatus::Done)
+    } else if (result.status == OrderSearchStatus::Done)
         result.status = OrderSearchStatus::NoCandidate;
     result.ranked = std::move(accepted);
     result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());

@@ -46,8 +46,8 @@ struct CandidateFit {
 // series w (0-based) with residuals from position `firstResidual` (1-based, as in the
 // ARIMA record) to the end. Must not throw for a
 // numerical failure (return ok = false), and must give the same bits on any thread.
-using CandidateFitter =
-    std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int period, int firstResidual)>;
+using CandidateFitter = std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order,
+                                                   int period, int firstResidual)>;
 
 enum class CandidateVerdict {
     Chosen,          // the winner (first of the ranked table)
@@ -90,7 +90,7 @@ struct OrderSearchOptions {
     int maxSeasonalP = kDefaultSeasonalSearchOrder;
     int maxSeasonalQ = kDefaultSeasonalSearchOrder;
     int maxSeasonalD = kMaxSeasonalSearchDifferencing;
-    int fixedSeasonalD = -1;      // >= 0: take this D, no seasonal test
+    int fixedSeasonalD = -1; // >= 0: take this D, no seasonal test
     // p + q + P + Q at most this (0: no bound beyond the single orders).
     int maxTotalOrder = kDefaultTotalOrder;
     // The winner is the candidate with the fewest parameters among those whose AICc is
@@ -115,7 +115,7 @@ struct OrderSearchResult {
     int period = 0;
     int D = 0;                    // seasonal differences
     double seasonalStrength = -1; // of the series tested for D (-1: not tested)
-    int firstResidual = 0;    // the common span starts here (1-based, differenced series)
+    int firstResidual = 0;        // the common span starts here (1-based, differenced series)
     // The winner, then the other healthy candidates by rising AICc, then the rejected ones
     // in search order.
     std::vector<CandidateResult> ranked;

@@ -107,8 +107,8 @@ TEST(OrderSearch, ParsimonyMarginPrefersFewerParameters) {
         return f;
     };
     auto aicc = [&](double ss, int P) { return criteriaOf(ss, 97, P).aicc; };
-    ASSERT_LT(aicc(92, 3), aicc(95, 2));        // (1,1) has the lowest AICc
-    ASSERT_LT(aicc(95, 2) - aicc(92, 3), 2.0);  // and (1,0) is within 2 of it
+    ASSERT_LT(aicc(92, 3), aicc(95, 2));       // (1,1) has the lowest AICc
+    ASSERT_LT(aicc(95, 2) - aicc(92, 3), 2.0); // and (1,0) is within 2 of it
     ASSERT_GT(aicc(95, 2) - aicc(92, 3), 0.4);
     OrderSearchResult r = searchArimaOrders(y, options, fitter);
     EXPECT_EQ(r.winner().order.p, 1);
