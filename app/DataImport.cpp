@@ -4,6 +4,9 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 
+#include <cerrno>
+#include <utility>
+
 namespace veltrana {
 
 SeriesRead readSeries(const std::string& path, int maxCount) {
@@ -13,6 +16,14 @@ SeriesRead readSeries(const std::string& path, int maxCount) {
         std::optional<float> v = in.readFloat();
         if (!v) {
             r.end = in.isOpen() && !in.atEnd() ? SeriesReadEnd::BadToken : SeriesReadEnd::EndOfFile;
+            if (r.end == SeriesReadEnd::BadToken) {
+                // The token reading stopped at: the next one after those read.
+                const std::vector<std::string> tokens = splitTokens(readWholeFile(path));
+                if (r.values.size() < tokens.size()) {
+                    r.stopToken = tokens[r.values.size()];
+                    if (realToken(r.stopToken) == TokenKind::OutOfRange) r.end = SeriesReadEnd::OutOfRange;
+                }
+            }
             break;
         }
         if (static_cast<int>(r.values.size()) >= maxCount) {
@@ -27,14 +38,30 @@ SeriesRead readSeries(const std::string& path, int maxCount) {
 ImportResult importDataFile(AnalysisState& state, const std::string& path) {
     ImportResult result;
     if (!fileExists(path)) return result;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) {
+            result.status = ImportStatus::BadName;
+            return result;
+        }
+    if (!readWholeFileChecked(path, &result.error)) {
+        result.status = ImportStatus::Unreadable;
+        return result;
+    }
     resetPlan(state);
     state.alreadyAnalysed = 0;
     state.currentDataFile = path;
     state.importedFileName = path;
-    writeWholeFile(files::kFileName, path + "\n");
     result.series = readSeries(path, kMaxSeriesLength);
     state.seriesLength = static_cast<std::int32_t>(result.series.values.size());
-    writeWholeFile(files::kFileLength, formatInt(state.seriesLength) + "\n");
+    for (const auto& [file, content] :
+         {std::pair{files::kFileName, path + "\n"},
+          std::pair{files::kFileLength, formatInt(state.seriesLength) + "\n"}}) {
+        if (!writeWholeFile(file, content)) {
+            result.status = ImportStatus::WriteFailed;
+            result.fault = {file, errno != 0 ? errno : EIO};
+            return result;
+        }
+    }
     result.status = ImportStatus::Imported;
     return result;
 }

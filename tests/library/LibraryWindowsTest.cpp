@@ -237,7 +237,7 @@ TEST_F(LibraryWindowsTest, BrokenAnalysisLeavesTheWindowAsItWas) {
 
     Form1->ListBox2->setItemIndex(1);
     Form1->Button5Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Cannot open bad.dat");
+    EXPECT_EQ(Form1->Panel1->caption(), "The analysis \"bad\" cannot be opened: bad.dat is missing");
     EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
     EXPECT_EQ(Form1->Panel3->caption(), "good");
     EXPECT_EQ(planList(), plan);
