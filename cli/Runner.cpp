@@ -1,24 +1,24 @@
 #include "cli/Runner.h"
 
 #include "app/AnalysisRun.h"
-#include "app/AnalysisState.h"
 #include "app/DataImport.h"
+#include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
+#include "app/RunTexts.h"
+#include "cli/CliTexts.h"
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
-#include "i18n/CliTexts.h"
-#include "i18n/LibraryTexts.h"
-#include "i18n/MainWindowTexts.h"
-#include "i18n/RunTexts.h"
-#include "i18n/SmoothingTexts.h"
-#include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
 #include "model/TrendBlocks.h"
+#include "model/TrendTexts.h"
+#include "smoothing/SmoothingTexts.h"
 #include "smoothing/Totaliser.h"
+#include "state/AnalysisState.h"
 
 #include <algorithm>
 #include <exception>
@@ -295,11 +295,11 @@ class Runner {
 
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (static_cast<std::size_t>(f.from) > items)
+        if (f.from > static_cast<long long>(items))
             return refuse(
                 fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
-        request.origin = f.from - 1;
+        request.origin = static_cast<int>(f.from - 1);
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);

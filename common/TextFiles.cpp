@@ -362,8 +362,14 @@ bool FileBatch::stage(const std::string& path, const std::string& content) {
     std::string temporary;
     // A name left by an earlier process of the same number is skipped, never reused.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = inFolder(folder, std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
-                                         std::to_string(++serial) + "-" + baseName(path));
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on chained +.
+        std::string leaf = kTemporaryPrefix;
+        leaf += std::to_string(::getpid());
+        leaf += '-';
+        leaf += std::to_string(++serial);
+        leaf += '-';
+        leaf += baseName(path);
+        temporary = inFolder(folder, leaf);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

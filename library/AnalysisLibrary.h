@@ -3,15 +3,15 @@
 // working files (name + ".fln", ".fll", ".tre", ".arm", ".par", ".pex", ".dat", ".ana",
 // see kAnalysisMembers), and the list file "ans" names the saved analyses, one per line.
 // Shared by the windows and the command-line runner; the texts of the outcomes live in
-// i18n/LibraryTexts.h.
+// library/LibraryTexts.h.
 //
 // Nothing here writes a file in place: members, "ans" and the working files an open
 // restores are written to temporary files first and renamed over the old ones together
 // through the folder's journal (common/TextFiles.h, FileBatch), so a failed write (a full
 // disk) or a killed process leaves either every old file or every new one. The caller
 // holds the folder's lock (common/FolderLock.h).
-#include "app/AnalysisState.h"
 #include "common/TextFiles.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <optional>

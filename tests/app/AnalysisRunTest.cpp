@@ -1,6 +1,6 @@
 #include "app/AnalysisRun.h"
+#include "app/RunTexts.h"
 #include "common/TextFiles.h"
-#include "i18n/RunTexts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Saved analyses against killed saves, damaged members and folders in the way.
 #include "common/TextFiles.h"
 #include "i18n/Language.h"
-#include "i18n/LibraryTexts.h"
+#include "library/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryFiles.h"
 #include "support/TempDir.h"

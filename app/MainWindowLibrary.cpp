@@ -1,0 +1,58 @@
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
+#include "library/SaveAnalysisDialog.h"
+
+using namespace veltrana;
+
+void MainWindow::saveAnalysis() {
+    clearStatus();
+    if (saveAllowed(state))
+        saveAnalysisDialog->Show();
+    else
+        showError(libraryTexts::kNotComplete);
+}
+
+void MainWindow::openAnalysis() {
+    clearStatus();
+    restoreSeriesList();
+    const int index = analysesList->itemIndex();
+    std::optional<std::string> selected;
+    if (index >= 0) selected = analysesList->itemText(index).toStdString();
+    const OpenResult r = veltrana::openAnalysis(state, selected);
+    if (r.status != OpenStatus::Opened) {
+        showError(QString::fromStdString(libraryTexts::openFailure(r, state.UiLanguage)));
+        return;
+    }
+    analysisNamePanel->setCaption(QString::fromStdString(*selected));
+    planList->clear();
+    fileNamePanel->setCaption(QString::fromStdString(r.dataFile));
+    seriesList->loadFromFile(r.dataFile);
+    for (size_t i = 0; i < r.planCodes.size(); ++i) {
+        const int step = static_cast<int>(i) + 1;
+        if (const Text* name = libraryTexts::openedMethodName(r.planCodes[i]))
+            addPlanListItems(step, *name);
+        else
+            planList->addItem(QString::number(step));
+    }
+}
+
+void MainWindow::deleteAnalysis() {
+    std::vector<std::string> items;
+    for (const QString& item : analysesList->items())
+        items.push_back(item.toStdString());
+    const DeleteResult r = veltrana::deleteAnalysis(items, analysesList->itemIndex());
+    if (r.status == DeleteStatus::NoSelection) {
+        showError(libraryTexts::kChooseAnalysis);
+        return;
+    }
+    if (r.status == DeleteStatus::WriteFailed) {
+        showError(libraryTexts::kDeleteFailed);
+        return;
+    }
+    analysesList->clear();
+    for (const std::string& name : r.remaining)
+        analysesList->addItem(QString::fromStdString(name));
+    clearStatus();
+}

@@ -1,0 +1,112 @@
+// "Analyse !" and "Forecast !" of the main window.
+#include "app/AnalysisRun.h"
+#include "app/MainWindow.h"
+#include "app/RunTexts.h"
+#include "app/Startup.h"
+#include "forecast/Forecast.h"
+#include "forecast/ForecastCanvas.h"
+#include "forms/Progress.h"
+#include "model/ArimaWindow.h"
+#include "model/TrendWindow.h"
+
+#include <mutex>
+
+using namespace veltrana;
+
+namespace {
+
+constexpr int kForecastSeriesListWidth = 100;
+
+// The latest progress of a run, written by the worker, read by the progress dialog.
+class ProgressBoard {
+  public:
+    void set(const RunProgress& p) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_progress = p;
+    }
+    RunProgress get() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_progress;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    RunProgress m_progress;
+};
+
+// The trend and ARIMA dialogs append their step's record when they close; until then
+// the last step of the plan is incomplete.
+bool methodDialogOpen(const TrendWindow* trend, const ArimaWindow* arima) {
+    return (trend != nullptr && trend->Visible()) || (arima != nullptr && arima->Visible());
+}
+
+} // namespace
+
+void MainWindow::analyse() {
+    clearStatus();
+    RunInputs inputs;
+    inputs.ticked = seriesList->checks();
+    inputs.excludeZeros = excludeZeroCheck->Checked();
+    inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
+
+    const RunSteps steps = defaultRunSteps();
+    const int language = state.UiLanguage;
+    ProgressBoard board;
+    RunOutcome outcome;
+    forms::runWithProgress(
+        [&](const std::atomic<bool>& cancel) {
+            outcome = runAnalysis(state, inputs, steps, [&](const RunProgress& p) {
+                board.set(p);
+                return !cancel.load();
+            });
+        },
+        [&] { return QString::fromStdString(runProgressLabel(board.get(), language)); },
+        {tr(kRunProgressTitle), tr(kRunCancel)});
+
+    if (outcome.listRebuilt) {
+        seriesList->setUpdatesEnabled(false);
+        seriesList->clear();
+        for (const std::string& line : outcome.listLines)
+            seriesList->addItem(QString::fromStdString(line));
+        for (size_t i = 0; i < outcome.listTicks.size(); ++i)
+            if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
+        seriesList->setUpdatesEnabled(true);
+    }
+    if (outcome.refusal != RunRefusal::None) {
+        showError(QString::fromStdString(
+            runRefusalMessage(outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound)));
+        return;
+    }
+    if (outcome.failure) {
+        showError(QString::fromStdString(stepReportMessage(*outcome.failure, state.UiLanguage)));
+        return;
+    }
+    QStringList remarks;
+    for (const StepReport& r : outcome.remarks)
+        remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
+    if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+}
+
+void MainWindow::forecast() {
+    clearStatus();
+    ForecastRequest request;
+    if (seriesList->itemIndex() >= 0) request.origin = seriesList->itemIndex();
+    request.steps = quantitySpin->Value();
+    request.lastNumbers = useLastSpin->Value();
+    // A typed value beyond the limits shows the limit the forecast takes.
+    quantitySpin->setValue(request.steps);
+    useLastSpin->setValue(request.lastNumbers);
+    const ForecastOutcome outcome = computeForecast(state, request);
+    if (outcome.status != ForecastStatus::Done) {
+        showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
+        return;
+    }
+    seriesList->setWidth(kForecastSeriesListWidth);
+    forecastList->clear();
+    forecastList->setVisible(true);
+    forecastList->setUpdatesEnabled(false);
+    for (const std::string& item : forecastListTexts(outcome, systemDecimalSeparator()))
+        forecastList->addItem(QString::fromStdString(item));
+    forecastList->setUpdatesEnabled(true);
+    drawForecastChart(*chartImage, outcome.result);
+}

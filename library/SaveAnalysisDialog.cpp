@@ -1,0 +1,89 @@
+#include "library/SaveAnalysisDialog.h"
+
+#include "forms/Colors.h"
+#include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+// The designed window is 343 x 139 with its frame and caption.
+constexpr int kClientWidth = 335;
+constexpr int kClientHeight = 108;
+
+constexpr Text kCaption{"Veltrana - NEW ANALYSIS", "Велтрана - НОВЫЙ АНАЛИЗ"};
+constexpr Text kPrompt{"Enter a name of the analysis", "Введите имя анализа"};
+constexpr Text kSave{"Save", "Сохранить"};
+constexpr Text kClear{"Clear", "Сброс"};
+constexpr Text kQuestion{"Such analysis already exists. Overwrite it?", "Такой анализ уже есть. Переписать?"};
+constexpr Text kYes{"Yes", "Сохранить"};
+constexpr Text kNo{"No", "Сброс"};
+} // namespace
+
+SaveAnalysisDialog::SaveAnalysisDialog() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+    setCaption(QString::fromUtf8(kCaption.en));
+
+    promptLabel = new Label(c, 40, 8, 162, 13, QString::fromUtf8(kPrompt.en));
+    setFontLook(promptLabel, clNavy, true);
+    promptLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    promptLabel->fitText();
+    nameEdit = new Edit(c, 40, 32, 257, 21);
+    nameEdit->setMaxLength(kMaxAnalysisNameLength);
+    clearButton = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kClear.en));
+    saveButton = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kSave.en));
+
+    nameEdit->onClick = [this] { startEditingName(); };
+    saveButton->onClick = [this] { save(); };
+    clearButton->onClick = [this] { onActivated(); };
+}
+
+void SaveAnalysisDialog::setPrompt(const QString& text) {
+    promptLabel->setCaption(text);
+}
+
+void SaveAnalysisDialog::showNormalCaptions() {
+    setPrompt(QString::fromUtf8(kPrompt.pick(dialogLanguage)));
+    saveButton->setCaption(QString::fromUtf8(kSave.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kClear.pick(dialogLanguage)));
+    setBackground(nameEdit, clWhite);
+}
+
+void SaveAnalysisDialog::showQuestion() {
+    setPrompt(QString::fromUtf8(kQuestion.pick(dialogLanguage)));
+    saveButton->setCaption(QString::fromUtf8(kYes.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kNo.pick(dialogLanguage)));
+    setBackground(nameEdit, clRed);
+}
+
+void SaveAnalysisDialog::onActivated() {
+    dialogLanguage = readLanguageFile(dialogLanguage);
+    setCaption(QString::fromUtf8(kCaption.pick(dialogLanguage)));
+    showNormalCaptions();
+    saveState = kSaveIdle;
+    nameEdit->clear();
+}
+
+void SaveAnalysisDialog::startEditingName() {
+    showNormalCaptions();
+    saveState = kSaveIdle;
+}
+
+void SaveAnalysisDialog::save() {
+    const SaveClickResult r = saveClick(saveState, nameEdit->Text().toStdString());
+    switch (r.outcome) {
+    case SaveClickOutcome::Saved: Close(); break;
+    case SaveClickOutcome::AskOverwrite: showQuestion(); break;
+    case SaveClickOutcome::EmptyName: setPrompt(promptLabel->caption() + QStringLiteral(" !")); break;
+    case SaveClickOutcome::RefusedName:
+        showNormalCaptions();
+        setPrompt(QString::fromUtf8(libraryTexts::nameRefusal(r.nameCheck)->pick(dialogLanguage)));
+        setBackground(nameEdit, clRed);
+        break;
+    case SaveClickOutcome::WriteFailed:
+        setPrompt(QString::fromUtf8(libraryTexts::kSaveFailed.pick(dialogLanguage)));
+        break;
+    }
+}

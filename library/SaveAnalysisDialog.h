@@ -1,0 +1,32 @@
+#pragma once
+// The new-analysis dialog: a name field, "Clear" and "Save". Saving, the overwrite
+// question and the name check are decided by the library core; the dialog shows them.
+#include "forms/Controls.h"
+#include "forms/Form.h"
+
+#include <cstdint>
+
+class SaveAnalysisDialog : public forms::Form {
+  public:
+    SaveAnalysisDialog();
+
+    forms::Label* promptLabel;
+    forms::Edit* nameEdit;
+    forms::Button* saveButton;  // "Save" / "Yes"
+    forms::Button* clearButton; // "Clear" / "No": runs onActivated
+
+    std::int32_t saveState = 0;      // see kSaveIdle, kSaveAsked, kSaveConfirmed
+    std::int32_t dialogLanguage = 0; // read from "enru" on every activation; 1 Russian
+
+    // Create, activate, "Clear"/"No": language, normal captions, empty white field.
+    void onActivated() override;
+    // Click into the name field: normal captions, white field, no question pending.
+    void startEditingName();
+    // "Save" / "Yes".
+    void save();
+
+  private:
+    void showNormalCaptions();
+    void showQuestion();
+    void setPrompt(const QString& text);
+};
