@@ -35,9 +35,9 @@ const CaptionRow* mainWindowCaptions(int* count) {
     return kCaptions;
 }
 
-StatusText importStatusText(const ImportResult& result, int language) {
+StatusText importStatusText(const ImportResult& result, Language language) {
     const size_t n = result.series.values.size();
-    const bool ru = language == kRussian;
+    const bool ru = language == Language::Russian;
     switch (result.series.end) {
     case SeriesReadEnd::EndOfFile: return {};
     case SeriesReadEnd::BadToken:

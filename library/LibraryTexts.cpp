@@ -30,7 +30,7 @@ const Text* openedMethodName(int code) {
     return nullptr;
 }
 
-std::string openFailure(const OpenResult& result, int language) {
+std::string openFailure(const OpenResult& result, Language language) {
     switch (result.status) {
     case OpenStatus::Opened: return {};
     case OpenStatus::NoSelection: return kChooseAnalysis.pick(language);

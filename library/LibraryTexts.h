@@ -20,7 +20,7 @@ inline constexpr Text kSaveFailed{"Write failed, nothing was saved", "Ошибк
 const Text* openedMethodName(int code);
 
 // The status message of an open that did not succeed (empty for Opened).
-std::string openFailure(const OpenResult& result, int language);
+std::string openFailure(const OpenResult& result, Language language);
 
 inline constexpr Text kDeleteFailed{"Write failed, nothing was deleted", "Ошибка записи, ничего не удалено"};
 
