@@ -71,7 +71,7 @@ void prepareProcess() {
 
 bool enterProgramFolder(veltrana::FolderLock& lock) {
     using namespace veltrana;
-    const int language = readLanguageFile(kEnglish);
+    const Language language = readLanguageFile(Language::English);
     const FolderEntry entry = enterFolder(lock, false);
     if (entry.lock == LockStatus::Busy) {
         forms::showErrorBox(
