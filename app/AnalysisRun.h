@@ -2,8 +2,8 @@
 // The analysis run ("Analyse !"): exclusion marks, the sufficiency test, the working
 // series and the plan's fitting steps in order. The fitting routines are handed in, so
 // the window, the command-line runner and the tests share this one sequence.
-#include "app/AnalysisState.h"
 #include "common/NumericFault.h"
+#include "state/AnalysisState.h"
 
 #include <functional>
 #include <optional>

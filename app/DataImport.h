@@ -1,26 +1,12 @@
 #pragma once
-// Reading a series from a text file of numbers, and the import and clear commands' core.
-#include "app/AnalysisState.h"
+// The import and clear commands' core.
+#include "common/SeriesReader.h"
+#include "state/AnalysisState.h"
 
 #include <string>
 #include <vector>
 
 namespace veltrana {
-
-enum class SeriesReadEnd {
-    EndOfFile,   // every number of the file was read
-    BadToken,    // reading stopped at a token that is not a number
-    LimitReached // the file holds more numbers than were asked for
-};
-
-struct SeriesRead {
-    std::vector<float> values;
-    SeriesReadEnd end = SeriesReadEnd::EndOfFile;
-};
-
-// Reads whitespace-separated single-precision numbers from the start of the file, at
-// most maxCount of them. A missing file reads as no values.
-SeriesRead readSeries(const std::string& path, int maxCount);
 
 enum class ImportStatus { Imported, NoFile };
 

@@ -8,7 +8,7 @@
 // Nothing here writes a file in place: members, "ans" and the working files an open
 // restores are written to temporary files first and renamed over the old ones together,
 // so a failed write (a full disk) leaves every old file as it was.
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <optional>

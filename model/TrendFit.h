@@ -13,8 +13,8 @@
 // search splits its trial rates over threads and reduces them with the serial rule
 // (smallest sum, earliest rate on ties), so results are the same for any thread count.
 // A trial rate whose sums leave the float range is passed over (see searchTrendRate).
-#include "app/AnalysisState.h"
 #include "model/TrendBlocks.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <vector>

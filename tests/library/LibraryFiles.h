@@ -1,6 +1,6 @@
 #pragma once
 // The files of a small trend, ARIMA analysis, shared by the library tests.
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 #include <fstream>
 #include <map>

@@ -1,9 +1,9 @@
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
 
+#include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
-#include "i18n/ArimaTexts.h"
-#include "i18n/MainWindowTexts.h"
-#include "i18n/TrendTexts.h"
+#include "model/ArimaTexts.h"
+#include "model/TrendTexts.h"
 
 namespace veltrana {
 namespace {
@@ -27,7 +27,6 @@ const Text kInvalid{"invalid operation", "недопустимая операц�
 const Text kIn{"in", "в"};
 const Text kPass{"pass", "проход"};
 const Text kOf{"of", "из"};
-
 
 std::string stepTitle(int step, int methodCode, int language) {
     return std::string(kStep.pick(language)) + " " + formatInt(step) + " (" +
@@ -89,7 +88,8 @@ std::string forecastMessage(const ForecastOutcome& outcome, int language) {
     case ForecastStatus::NotComplete: return kNotComplete.pick(language);
     case ForecastStatus::NoStartPoint: return kNoStartPoint.pick(language);
     case ForecastStatus::Fault:
-        return fillText(kForecastFault, language, {outcome.fault ? faultMessage(*outcome.fault, language) : ""});
+        return fillText(kForecastFault, language,
+                        {outcome.fault ? faultMessage(*outcome.fault, language) : ""});
     }
     return {};
 }

@@ -1,4 +1,4 @@
-#include "i18n/LibraryTexts.h"
+#include "library/LibraryTexts.h"
 
 namespace veltrana::libraryTexts {
 namespace {

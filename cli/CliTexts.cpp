@@ -1,4 +1,4 @@
-#include "i18n/CliTexts.h"
+#include "cli/CliTexts.h"
 
 namespace veltrana::cliTexts {
 namespace {
@@ -100,7 +100,6 @@ constexpr Text kBadLanguage{"--lang takes en or ru, not \"%1\"", "--lang при�
 std::string usage(int language) {
     return kUsage.pick(language);
 }
-
 
 std::string usageFault(const cli::Call& call, int language) {
     using cli::UsageFault;

@@ -1,4 +1,4 @@
-#include "i18n/MainWindowTexts.h"
+#include "app/MainWindowTexts.h"
 
 #include <iterator>
 
