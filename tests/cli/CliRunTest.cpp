@@ -83,6 +83,23 @@ TEST_F(CliRunTest, SaveThenForecastTheSavedAnalysis) {
     EXPECT_EQ(readFile("e1.tre"), "1\r\n15\r\n1\r\n15\r\n30\r\n1\r\n30\r\n314159\r\n");
 }
 
+TEST_F(CliRunTest, TheLongestSeriesTakesIntervalsToItsEnd) {
+    // 999 values 200 e^(0.001 t): intervals to point 999 reach the trial rates whose sums
+    // leave the float range; they are passed over and the grid rate 0.001 is found.
+    writeExponential("long.txt", 999, 200.0, 0.001);
+    for (const char* records : {"1-999/999", "1-439/439,440-999/999"}) {
+        const auto r = runCli({"run", "long.txt", "--trend", records, "--forecast", "999,2"});
+        ASSERT_EQ(r.exitStatus, 0) << records << ": " << r.err;
+        const std::vector<double> pairs = numbers(readFile("par-exp.tmp"));
+        ASSERT_GE(pairs.size(), 2u) << records;
+        EXPECT_EQ(pairs[pairs.size() - 2], 0.001) << records; // the last record's rate
+        const std::vector<double> f = numbers(r.out);
+        ASSERT_EQ(f.size(), 2u) << r.out;
+        for (int l = 0; l < 2; ++l)
+            EXPECT_NEAR(f[l], 200.0 * std::exp(0.001 * (999 + l)), 1e-3 * f[l]) << records << " " << l;
+    }
+}
+
 TEST_F(CliRunTest, ArimaOfALineForecastsTheLine) {
     // x_t = 10 + 2t: once differenced it is the constant 2, so the model with d = 1 and no
     // orders predicts the line on.
