@@ -4,9 +4,11 @@
 #include "app/AnalysisState.h"
 #include "app/DataImport.h"
 #include "app/PlanCommands.h"
+#include "cli/ChartPicture.h"
 #include "cli/Progress.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "forecast/ChartTexts.h"
 #include "forecast/Forecast.h"
 #include "i18n/CliTexts.h"
 #include "i18n/LibraryTexts.h"
@@ -72,8 +74,7 @@ class Runner {
     int remove() {
         const std::vector<std::string> items = analysisList();
         const auto it = std::find(items.begin(), items.end(), m_call.name);
-        if (it == items.end())
-            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+        if (it == items.end()) return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const DeleteResult result = deleteAnalysis(items, static_cast<int>(it - items.begin()));
         switch (result.status) {
         case DeleteStatus::Deleted: return kExitDone;
@@ -112,7 +113,7 @@ class Runner {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
         case SaveCheck::TooLarge:
             return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
-                                         {str(a.every), str(a.step), str(totaliser.count())}));
+                                   {str(a.every), str(a.step), str(totaliser.count())}));
         case SaveCheck::Ready: break;
         }
         if (!writeTotals(a.output, totaliser.sums(a.every, a.step)))
@@ -138,13 +139,12 @@ class Runner {
             // The dialog's spin edits hold 1..N; the separation end starts at the next start.
             if (r.analysisFrom > n || r.analysisTo > n)
                 return refuse(fillText(cliTexts::kTrendAnalysisOutside, m_lang,
-                                             {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
+                                       {step, rec, str(r.analysisFrom), str(r.analysisTo), str(n)}));
             const int start = tiling.nextSeparationStart();
-            if (start >= n)
-                return refuse(fillText(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
+            if (start >= n) return refuse(fillText(cliTexts::kTrendSeparationDone, m_lang, {step, rec}));
             if (r.separationTo < start || r.separationTo > n)
                 return refuse(fillText(cliTexts::kTrendSeparationOutside, m_lang,
-                                             {step, rec, str(start), str(n), str(r.separationTo)}));
+                                       {step, rec, str(start), str(n), str(r.separationTo)}));
             bool written = true;
             tiling.addInterval({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend}, &written);
             if (!written) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
@@ -173,8 +173,7 @@ class Runner {
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
         const int count = arima.count.value_or(n);
-        if (count > n)
-            return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
@@ -212,8 +211,8 @@ class Runner {
             if (static_cast<std::size_t>(range.last) > items)
                 return refuse(
                     fillText(cliTexts::kExcludeOutside, m_lang,
-                                   {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
-                                    str(static_cast<long long>(items))}));
+                             {str(std::max<long long>(range.first, static_cast<long long>(items) + 1)),
+                              str(static_cast<long long>(items))}));
             for (int p = range.first; p <= range.last; ++p)
                 inputs.ticked[static_cast<std::size_t>(p - 1)] = true;
         }
@@ -235,8 +234,23 @@ class Runner {
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
+        if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
         return kExitDone;
+    }
+
+    // `--chart`: what the chart window shows after this run or forecast.
+    int chart(const std::vector<bool>& ticks, bool excludeZeros) {
+        if (!m_call.chart) return kExitDone;
+        ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        const ChartArg& c = *m_call.chart;
+        switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
+        case ChartPictureStatus::Written: return kExitDone;
+        case ChartPictureStatus::ToolMissing:
+            return refuse(fillText(kChartToolMissing, m_lang, {chartToolPath()}));
+        case ChartPictureStatus::Failed: break;
+        }
+        return refuse(fillText(kChartToolFailed, m_lang, {c.path}));
     }
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
@@ -251,8 +265,8 @@ class Runner {
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
         if (static_cast<std::size_t>(f.from) > items)
-            return refuse(fillText(cliTexts::kStartOutside, m_lang,
-                                         {str(f.from), str(static_cast<long long>(items))}));
+            return refuse(
+                fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
         request.origin = f.from - 1;
         request.steps = f.steps;
@@ -261,6 +275,7 @@ class Runner {
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         for (const std::string& value : forecastListTexts(outcome, '.'))
             m_io.out << value << '\n';
+        m_forecast = outcome;
         return kExitDone;
     }
 
@@ -271,13 +286,15 @@ class Runner {
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         // The series list shows the data file's lines, as after a run.
-        return forecast(m_call.forecast, readLines(opened.dataFile).size());
+        if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
+        return chart({}, false);
     }
 
     const Call& m_call;
     Streams m_io;
     int m_lang;
     AnalysisState m_state;
+    std::optional<ForecastOutcome> m_forecast; // the last forecast listed
 };
 
 } // namespace
