@@ -1,9 +1,11 @@
-# make run    installs what is missing, builds and starts the program
-# make check  installs what is missing, builds and runs every test
+# make run    installs what is missing, builds and starts the program in build/workspace
+# make check  installs what is missing, builds with warnings as errors and runs every test
 BUILD ?= build
 PREFIX ?= /usr/local
 CMAKE_EXTRA ?=
 JOBS ?= $(shell nproc)
+# The program works in its current folder; make run keeps its files out of the checkout.
+WORKSPACE ?= $(BUILD)/workspace
 
 .PHONY: all deps configure build run check bench install clean format
 
@@ -19,10 +21,13 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/veltrana
+	@mkdir -p $(WORKSPACE)
+	cd $(WORKSPACE) && "$(abspath $(BUILD))/veltrana"
 
-check: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+check: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVELTRANA_WERROR=ON $(CMAKE_EXTRA) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -1,26 +1,18 @@
 #include "app/Startup.h"
 
-#include "app/Unit1.h"
-#include "library/Unit7.h"
-#include "model/Unit5.h"
-#include "model/Unit6.h"
-#include "smoothing/Unit9.h"
-#include "web/Unit2.h"
-#include "web/Unit8.h"
+#include "app/MainWindow.h"
+#include "library/SaveAnalysisDialog.h"
+#include "model/ArimaWindow.h"
+#include "model/TrendWindow.h"
+#include "smoothing/SmoothingWindow.h"
+#include "web/BrowserWindow.h"
+#include "web/HelpWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 #include <cstdlib>
 #include <unistd.h>
-
-TForm1* Form1 = nullptr;
-TForm2* Form2 = nullptr;
-TForm5* Form5 = nullptr;
-TForm6* Form6 = nullptr;
-TForm7* Form7 = nullptr;
-TForm8* Form8 = nullptr;
-TForm9* Form9 = nullptr;
 
 QIcon programIcon() {
     QIcon icon;
@@ -29,40 +21,42 @@ QIcon programIcon() {
     return icon;
 }
 
-void createWindows() {
+ProgramWindows::ProgramWindows() {
     // Every window without an icon of its own shows the program's.
     QApplication::setWindowIcon(programIcon());
-    Form1 = new TForm1();
-    Form1->create();
-    Form2 = new TForm2();
-    Form2->create();
-    Form5 = new TForm5();
-    Form5->create();
-    Form6 = new TForm6();
-    Form6->create();
-    Form7 = new TForm7();
-    Form7->create();
-    Form8 = new TForm8();
-    Form8->create();
-    Form9 = new TForm9();
-    Form9->create();
+    mainWindow = new MainWindow();
+    mainWindow->create();
+    helpWindow = new HelpWindow();
+    helpWindow->create();
+    trendWindow = new TrendWindow();
+    trendWindow->create();
+    arimaWindow = new ArimaWindow();
+    arimaWindow->create();
+    saveAnalysisDialog = new SaveAnalysisDialog();
+    saveAnalysisDialog->create();
+    browserWindow = new BrowserWindow();
+    browserWindow->create();
+    smoothingWindow = new SmoothingWindow();
+    smoothingWindow->create();
+
+    mainWindow->trendWindow = trendWindow;
+    mainWindow->arimaWindow = arimaWindow;
+    mainWindow->saveAnalysisDialog = saveAnalysisDialog;
+    mainWindow->smoothingWindow = smoothingWindow;
+    mainWindow->helpWindow = helpWindow;
+    mainWindow->browserWindow = browserWindow;
+    helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
+    helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
-void destroyWindows() {
-    delete Form9;
-    Form9 = nullptr;
-    delete Form8;
-    Form8 = nullptr;
-    delete Form7;
-    Form7 = nullptr;
-    delete Form6;
-    Form6 = nullptr;
-    delete Form5;
-    Form5 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+ProgramWindows::~ProgramWindows() {
+    delete smoothingWindow;
+    delete browserWindow;
+    delete saveAnalysisDialog;
+    delete arimaWindow;
+    delete trendWindow;
+    delete helpWindow;
+    delete mainWindow;
 }
 
 void prepareProcess() {

@@ -1,5 +1,5 @@
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "forms/Dialogs.h"
 
 #include <QApplication>
@@ -10,11 +10,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setApplicationTitle();
     try {
-        createWindows();
-        Form1->Show();
-        const int rc = QApplication::exec();
-        destroyWindows();
-        return rc;
+        ProgramWindows windows;
+        windows.mainWindow->Show();
+        return QApplication::exec();
     } catch (const std::exception& e) {
         forms::showErrorBox(QString::fromUtf8(e.what()));
         return 1;

@@ -8,16 +8,29 @@
 namespace veltrana::cli {
 namespace {
 
-// Plain decimal digits only: no sign, no blanks, nothing after the number.
-std::optional<int> parseInRange(std::string_view text, int lowest, int highest) {
+// Plain decimal digits only, at most ten: no sign, no blanks, nothing after the number.
+std::optional<long long> parseDigits(std::string_view text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     for (char c : text)
         if (c < '0' || c > '9') return std::nullopt;
     long long value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < lowest || value > highest) return std::nullopt;
-    return static_cast<int>(value);
+    return value;
+}
+
+std::optional<int> parseInRange(std::string_view text, int lowest, int highest) {
+    const std::optional<long long> value = parseDigits(text);
+    if (!value || *value < lowest || *value > highest) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// A start point: any number from 1 is a position; one beyond the series list is the
+// runner's refusal, not a wrong call.
+std::optional<long long> parseStartPoint(std::string_view text) {
+    const std::optional<long long> value = parseDigits(text);
+    if (!value || *value < 1) return std::nullopt;
+    return value;
 }
 
 std::vector<std::string_view> split(std::string_view text, char by) {
@@ -139,7 +152,7 @@ std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
-    auto from = parseInRange(parts[0], 1, INT_MAX);
+    auto from = parseStartPoint(parts[0]);
     auto steps = parseInRange(parts[1], 1, kMaxForecastSteps);
     if (!from || !steps) return std::nullopt;
     ForecastArg forecast{*from, *steps, 1};
@@ -306,17 +319,19 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (!v) continue;
             bool& seen = option == "--from" ? seenFrom : option == "--steps" ? seenSteps : seenLast;
             if (!once(seen, option)) continue;
-            const int highest = option == "--from"    ? INT_MAX
-                                : option == "--steps" ? kMaxForecastSteps
-                                                      : kMaxLastNumbers;
-            auto n = parseInRange(*v, 1, highest);
+            if (option == "--from") {
+                if (auto from = parseStartPoint(*v))
+                    call.forecast.from = *from;
+                else
+                    p.fail(UsageFault::BadValue, option);
+                continue;
+            }
+            auto n = parseInRange(*v, 1, option == "--steps" ? kMaxForecastSteps : kMaxLastNumbers);
             if (!n) {
                 p.fail(UsageFault::BadValue, option);
                 continue;
             }
-            (option == "--from"    ? call.forecast.from
-             : option == "--steps" ? call.forecast.steps
-                                   : call.forecast.last) = *n;
+            (option == "--steps" ? call.forecast.steps : call.forecast.last) = *n;
         } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
                    (option == "--chart" || option == "--chart-size")) {
             auto v = value();

@@ -55,7 +55,7 @@ struct ArimaArg {
 };
 
 struct ForecastArg {
-    int from = 0; // 1-based item of the series list
+    long long from = 0; // 1-based item of the series list; up to ten digits, maybe beyond it
     int steps = 0;
     int last = 1;
 };

@@ -264,11 +264,11 @@ class Runner {
 
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (static_cast<std::size_t>(f.from) > items)
+        if (f.from > static_cast<long long>(items))
             return refuse(
                 fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
-        request.origin = f.from - 1;
+        request.origin = static_cast<int>(f.from - 1);
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);

@@ -101,10 +101,14 @@ bool FileBatch::stage(const std::string& path, const std::string& content) {
     namespace fs = std::filesystem;
     static unsigned serial = 0;
     const fs::path target(path);
-    const std::string tmpName =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                                 "-" + std::to_string(++serial)))
-            .string();
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".tmp-";
+    leaf += std::to_string(::getpid());
+    leaf += '-';
+    leaf += std::to_string(++serial);
+    const std::string tmpName = (target.parent_path() / leaf).string();
     if (atomicHook() && !atomicHook()(path)) return false;
     {
         std::ofstream out(tmpName, std::ios::binary | std::ios::trunc);

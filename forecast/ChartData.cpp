@@ -167,8 +167,15 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
         ChartForecast f;
         f.origin = inputs.forecast->result.origin;
         f.values = inputs.forecast->listValues;
+        if (inputs.intervals && inputs.intervals->bounds) {
+            const ForecastBounds& b = *inputs.intervals->bounds;
+            f.bands.push_back({80, b.lower80, b.upper80});
+            f.bands.push_back({95, b.lower95, b.upper95});
+        }
         data.forecast = std::move(f);
     }
+    if (inputs.residuals && !inputs.residuals->acf.empty())
+        data.autocorrelation = ChartAutocorrelation{inputs.residuals->acf, inputs.residuals->acfBound};
     if (state.resultsReady == 1) data.trends = chartTrends(data.lastPosition());
     return data;
 }

@@ -5,6 +5,7 @@
 // residual autocorrelations. Every value is in the unit of the data file.
 #include "app/AnalysisState.h"
 #include "forecast/Forecast.h"
+#include "forecast/Intervals.h"
 
 #include <iosfwd>
 #include <optional>
@@ -68,6 +69,8 @@ struct ChartInputs {
     std::vector<bool> ticks; // the series list's exclusion ticks, item k for position k + 1
     bool excludeZeros = false;
     const ForecastOutcome* forecast = nullptr; // the forecast the list shows, if any
+    const ForecastIntervals* intervals = nullptr; // its bands, when the fit left a sigma
+    const ResidualChecks* residuals = nullptr;    // the ARIMA fit's residual checks
 };
 
 // Collects the chart of the current analysis:
@@ -79,7 +82,8 @@ struct ChartInputs {
 //   trend) with the pairs of "par-exp.tmp" in the unit of the data file, each record over
 //   its separation interval and the last one beyond it to the chart's end;
 // - forecast: with a Done outcome, its origin and its list values (value for value what
-//   the forecast list shows).
+//   the forecast list shows), and the 80% and 95% bands of intervals when they are there;
+// - autocorrelation: the residuals' autocorrelations and bound, when given.
 ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs);
 
 // The chart as text, for the chart tool: numbers in the shortest form that reads back to

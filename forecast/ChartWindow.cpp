@@ -159,7 +159,7 @@ QString ChartView::pointNear(QPointF viewPos) const {
     return text;
 }
 
-ChartWindow::ChartWindow() : forms::TForm(kStartWidth, kStartHeight) {
+ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     // Unlike the designed windows, this one grows with its frame.
     client()->setMinimumSize(560, 380);
     client()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -259,7 +259,7 @@ void ChartWindow::showData(const ChartData& data) {
     rebuild();
 }
 
-void ChartWindow::FormCreate() {
+void ChartWindow::onActivated() {
     const int language = readLanguageFile(m_language);
     if (language == m_language) return;
     m_language = language;

@@ -53,7 +53,7 @@ class ChartView : public QChartView {
     int m_language = 0;
 };
 
-class ChartWindow : public forms::TForm {
+class ChartWindow : public forms::Form {
     Q_OBJECT
   public:
     ChartWindow();
@@ -64,7 +64,7 @@ class ChartWindow : public forms::TForm {
     int language() const { return m_language; }
 
     // Reads "enru" and redraws in its language when it changed.
-    void FormCreate() override;
+    void onActivated() override;
 
     // The picture size export uses: the current chart's as shown, else the spin boxes'.
     QSize pictureSize() const;

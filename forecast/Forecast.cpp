@@ -89,8 +89,9 @@ std::vector<float> levelCoefficients(const ArimaModel& m) {
     return a;
 }
 
-// The ARIMA forecast f_1 ... f_c on the undifferenced series x (index 1 ... N).
-void arimaForecast(const std::vector<float>& x, int origin, int lastNumbers, std::vector<float>& f) {
+// The ARIMA forecast f_1 ... f_c on the undifferenced series x (index 1 ... N); returns
+// the model it used.
+ForecastModel arimaForecast(const std::vector<float>& x, int origin, int lastNumbers, std::vector<float>& f) {
     const ArimaModel m = readArimaModel();
     const std::vector<float> a = levelCoefficients(m);
     const int n = static_cast<int>(x.size()) - 1;
@@ -134,6 +135,9 @@ void arimaForecast(const std::vector<float>& x, int origin, int lastNumbers, std
                              kRoutine);
         f[static_cast<size_t>(l)] = acc;
     }
+    ForecastModel used{m.d, m.p, m.q, a, m.theta};
+    used.theta[0] = m.c0;
+    return used;
 }
 
 // One interval record as the forecast adds it back.
@@ -237,12 +241,12 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
         outcome.status = ForecastStatus::NotComplete;
         return outcome;
     }
-    if (!request.origin || *request.origin < 0) {
+    if (!request.fromEnd && (!request.origin || *request.origin < 0)) {
         outcome.status = ForecastStatus::NoStartPoint;
         return outcome;
     }
     const int n = std::max(state.seriesLength, 0);
-    const int o = *request.origin;
+    const int o = request.fromEnd ? n : *request.origin;
     // A value typed outside the spin boxes' range is taken at the nearer limit.
     const int c = std::clamp(request.steps, 1, kMaxSteps);
     const int lastNumbers = std::clamp(request.lastNumbers, 1, kMaxSteps);
@@ -261,7 +265,7 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
         }
         std::vector<float> f(static_cast<size_t>(c) + 1, 0.0f);
         if (fileExists(files::kArimaRecords) && fileExists(files::kArimaParams))
-            arimaForecast(x, o, lastNumbers, f);
+            outcome.model = arimaForecast(x, o, lastNumbers, f);
 
         bool trendsApplied = false;
         if (fileExists(files::kTrendBlocks) && fileExists(files::kTrendParams))
@@ -287,6 +291,7 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
         outcome.fault = fault;
         outcome.result = ForecastResult{};
         outcome.listValues.clear();
+        outcome.model.reset();
     }
     return outcome;
 }

@@ -25,6 +25,16 @@ struct ForecastRequest {
     std::optional<int> origin; // index of the highlighted series item; none highlighted
     int steps = 31;            // "Quantity:", 1 ... 1000; others are taken at the nearer limit
     int lastNumbers = 1;       // "Use Last Numbers:", 1 ... 1000; likewise
+    // "After the last value": the origin is seriesLength, whatever is highlighted, so
+    // step 1 is position N + 1 and every stored value is used.
+    bool fromEnd = false;
+};
+
+// The ARIMA model the forecast used, for its intervals.
+struct ForecastModel {
+    int d = 0, p = 0, q = 0;
+    std::vector<float> level; // a_0 ... a_(p+d), the differencing included
+    std::vector<float> theta; // theta_0 ... theta_q; theta_0 is c0 in tenths
 };
 
 enum class ForecastStatus {
@@ -39,9 +49,12 @@ struct ForecastOutcome {
     ForecastResult result;
     // The list's values: each f_l * 10 rounded to float, widened to double.
     std::vector<double> listValues;
+    // The ARIMA model, when "arma.tmp" and "par.tmp" were there.
+    std::optional<ForecastModel> model;
     std::optional<NumericFault> fault;
 };
 
+// Step l forecasts position origin + l.
 // Reads "data0.tmp" (the first seriesLength numbers, each divided by 10), the first
 // record of "arma.tmp" (d, p, q and the scale divisor) with "par.tmp" (phi, c0, theta),
 // and "analysis.tmp" with "trendexp.tmp" and "par-exp.tmp" for the trends.

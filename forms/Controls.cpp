@@ -104,7 +104,9 @@ Button::Button(QWidget* parent, int left, int top, int width, int height, const 
     connect(this, &QPushButton::clicked, this, [this] { dispatch(onClick); });
 }
 
-void Button::Click() { dispatch(onClick); }
+void Button::Click() {
+    dispatch(onClick);
+}
 
 CheckBox::CheckBox(QWidget* parent, int left, int top, int width, int height, const QString& caption)
     : QCheckBox(caption, parent) {
@@ -151,13 +153,18 @@ QString ListBox::itemText(int i) const {
 
 QStringList ListBox::items() const {
     QStringList out;
-    for (int i = 0; i < count(); ++i) out << item(i)->text();
+    for (int i = 0; i < count(); ++i)
+        out << item(i)->text();
     return out;
 }
 
-void ListBox::addItem(const QString& text) { QListWidget::addItem(makeItem(text)); }
+void ListBox::addItem(const QString& text) {
+    QListWidget::addItem(makeItem(text));
+}
 
-void ListBox::clear() { QListWidget::clear(); }
+void ListBox::clear() {
+    QListWidget::clear();
+}
 
 void ListBox::setItemIndex(int i) {
     if (i < 0 || i >= count()) {
@@ -176,18 +183,22 @@ bool ListBox::loadFromFile(const std::string& path) {
     clear();
     if (!veltrana::fileExists(path)) return false;
     setUpdatesEnabled(false);
-    for (const std::string& line : veltrana::readLines(path)) addItem(QString::fromUtf8(line));
+    for (const std::string& line : veltrana::readLines(path))
+        addItem(QString::fromUtf8(line));
     setUpdatesEnabled(true);
     return true;
 }
 
 bool ListBox::saveToFile(const std::string& path) const {
     std::vector<std::string> lines;
-    for (int i = 0; i < count(); ++i) lines.push_back(item(i)->text().toStdString());
+    for (int i = 0; i < count(); ++i)
+        lines.push_back(item(i)->text().toStdString());
     return veltrana::writeLinesCrLf(path, lines);
 }
 
-void ListBox::setWidth(int w) { resize(w, height()); }
+void ListBox::setWidth(int w) {
+    resize(w, height());
+}
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
     QListWidget::mouseDoubleClickEvent(e);
@@ -197,7 +208,8 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 void ListBox::keyPressEvent(QKeyEvent* e) {
     QListWidget::keyPressEvent(e);
     const QString t = e->text();
-    if (onKeyPress && !t.isEmpty() && t.at(0).isPrint()) dispatch([&] { onKeyPress(t.at(0)); });
+    if (onKeyPress && !t.isEmpty() && t.at(0).isPrint())
+        dispatch([&] { onKeyPress(t.at(0)); });
     else if (onKeyPress && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
         dispatch([&] { onKeyPress(QChar(13)); });
 }
@@ -216,7 +228,8 @@ void CheckListBox::setChecked(int i, bool on) {
 
 std::vector<bool> CheckListBox::checks() const {
     std::vector<bool> out(static_cast<size_t>(count()));
-    for (int i = 0; i < count(); ++i) out[static_cast<size_t>(i)] = checked(i);
+    for (int i = 0; i < count(); ++i)
+        out[static_cast<size_t>(i)] = checked(i);
     return out;
 }
 
@@ -231,14 +244,15 @@ ComboBox::ComboBox(QWidget* parent, int left, int top, int width, int height) : 
 
 QStringList ComboBox::items() const {
     QStringList out;
-    for (int i = 0; i < count(); ++i) out << itemText(i);
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
     return out;
 }
 
 // --- CSpinEdit -----------------------------------------------------------------------------
 
-CSpinEdit::CSpinEdit(QWidget* parent, int left, int top, int width, int height, int minValue,
-                     int maxValue, int value)
+CSpinEdit::CSpinEdit(QWidget* parent, int left, int top, int width, int height, int minValue, int maxValue,
+                     int value)
     : QWidget(parent), m_value(minValue, maxValue, value) {
     place(this, left, top, width, height);
     const int bw = 15;
@@ -268,7 +282,9 @@ void CSpinEdit::setValue(int v) {
     syncFromModel();
 }
 
-QString CSpinEdit::text() const { return QString::fromStdString(m_value.text()); }
+QString CSpinEdit::text() const {
+    return QString::fromStdString(m_value.text());
+}
 
 void CSpinEdit::setText(const QString& t) {
     m_value.setText(t.toStdString());
@@ -340,18 +356,27 @@ Image::Image(QWidget* parent, int left, int top, int width, int height)
     refresh();
 }
 
-void Image::refresh() { setPixmap(QPixmap::fromImage(m_picture)); }
+void Image::refresh() {
+    setPixmap(QPixmap::fromImage(m_picture));
+}
 
 // --- Menus -------------------------------------------------------------------------------------
 
-void MenuItem::setCaption(const QString& c) { m_action->setText(c); }
-QString MenuItem::caption() const { return m_action->text(); }
-void MenuItem::Click() { dispatch(onClick); }
+void MenuItem::setCaption(const QString& c) {
+    m_action->setText(c);
+}
+QString MenuItem::caption() const {
+    return m_action->text();
+}
+void MenuItem::Click() {
+    dispatch(onClick);
+}
 
 PopupMenu::PopupMenu(QWidget* owner) : m_menu(new QMenu(owner)) {}
 
 PopupMenu::~PopupMenu() {
-    for (MenuItem* i : m_items) delete i;
+    for (MenuItem* i : m_items)
+        delete i;
 }
 
 MenuItem* PopupMenu::addItem(const QString& caption) {
@@ -369,13 +394,16 @@ void PopupMenu::attachTo(QWidget* w) {
                      [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
 }
 
-MainMenu::MainMenu(TForm* form) : m_form(form) {}
+MainMenu::MainMenu(Form* form) : m_form(form) {}
 
 MainMenu::~MainMenu() {
-    for (MenuItem* i : m_items) delete i;
+    for (MenuItem* i : m_items)
+        delete i;
 }
 
-QMenu* MainMenu::addMenu(const QString& caption) { return m_form->menuBar()->addMenu(caption); }
+QMenu* MainMenu::addMenu(const QString& caption) {
+    return m_form->menuBar()->addMenu(caption);
+}
 
 MenuItem* MainMenu::addItem(QMenu* menu, const QString& caption) {
     QAction* a = menu->addAction(caption);

@@ -33,7 +33,7 @@ void setBackground(QWidget* w, const QColor& color);
 
 class Panel : public QLabel {
     Q_OBJECT
-public:
+  public:
     Panel(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
     void setCaption(const QString& c) { setText(c); }
     QString caption() const { return text(); }
@@ -43,16 +43,16 @@ public:
     void setLowered(bool lowered);
     Handler onClick;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     QColor m_color;
 };
 
 class Label : public QLabel {
     Q_OBJECT
-public:
+  public:
     Label(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
     // Grows with the text; a text that would pass the window's right edge wraps.
     void setCaption(const QString& c);
@@ -65,7 +65,7 @@ Label* navyLabel(QWidget* parent, int left, int top, int width, int height, cons
 
 class Button : public QPushButton {
     Q_OBJECT
-public:
+  public:
     Button(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
     void setCaption(const QString& c) { setText(c); }
     QString caption() const { return text(); }
@@ -76,7 +76,7 @@ public:
 
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     CheckBox(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
     void setCaption(const QString& c) { setText(c); }
     QString caption() const { return text(); }
@@ -86,14 +86,14 @@ public:
 
 class Edit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     Edit(QWidget* parent, int left, int top, int width, int height);
     QString Text() const { return text(); }
     void setTextValue(const QString& t) { setText(t); }
     Handler onClick;
     std::function<void(QChar)> onKeyPress;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
@@ -101,7 +101,7 @@ protected:
 // A list of text items with one selected item (itemIndex -1: none).
 class ListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     ListBox(QWidget* parent, int left, int top, int width, int height);
     int count() const { return QListWidget::count(); }
     QString itemText(int i) const;
@@ -120,7 +120,7 @@ public:
     Handler onDblClick;
     std::function<void(QChar)> onKeyPress;
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     QListWidgetItem* makeItem(const QString& text) const;
@@ -130,20 +130,20 @@ protected:
 // A list whose items carry tick boxes.
 class CheckListBox : public ListBox {
     Q_OBJECT
-public:
+  public:
     CheckListBox(QWidget* parent, int left, int top, int width, int height);
     bool checked(int i) const;
     void setChecked(int i, bool on);
     // The tick of every item, in order.
     std::vector<bool> checks() const;
 
-protected:
+  protected:
     bool checkable() const override { return true; }
 };
 
 class ComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     ComboBox(QWidget* parent, int left, int top, int width, int height);
     QString Text() const { return currentText(); }
     void setTextValue(const QString& t) { setEditText(t); }
@@ -154,7 +154,7 @@ public:
 // Integer field with up/down buttons over SpinValue.
 class CSpinEdit : public QWidget {
     Q_OBJECT
-public:
+  public:
     CSpinEdit(QWidget* parent, int left, int top, int width, int height, int minValue, int maxValue,
               int value);
     int Value();
@@ -168,7 +168,7 @@ public:
     void setText(const QString& t);
     QLineEdit* editor() const { return m_edit; }
 
-private:
+  private:
     void syncFromModel();
     SpinValue m_value;
     QLineEdit* m_edit;
@@ -179,7 +179,7 @@ private:
 // Drawing surface of an Image: pen and brush colours, move-to/line-to with 1-pixel lines
 // where LineTo does not set its end pixel, and a filled ellipse.
 class Canvas {
-public:
+  public:
     explicit Canvas(QImage* image) : m_image(image) {}
     void setPenColor(const QColor& c) { m_pen = c; }
     void setBrushColor(const QColor& c) { m_brush = c; }
@@ -193,7 +193,7 @@ public:
     // Called after drawing, so the widget can repaint.
     std::function<void()> changed;
 
-private:
+  private:
     void setPixel(int x, int y, const QColor& c);
     QImage* m_image;
     QColor m_pen{0, 0, 0};
@@ -204,12 +204,12 @@ private:
 
 class Image : public QLabel {
     Q_OBJECT
-public:
+  public:
     Image(QWidget* parent, int left, int top, int width, int height);
     Canvas& canvas() { return m_canvas; }
     const QImage& picture() const { return m_picture; }
 
-private:
+  private:
     void refresh();
     QImage m_picture;
     Canvas m_canvas;
@@ -217,7 +217,7 @@ private:
 
 // Menu items and menus: a popup menu opens on a widget's context-menu request.
 class MenuItem {
-public:
+  public:
     explicit MenuItem(QAction* action) : m_action(action) {}
     void setCaption(const QString& c);
     QString caption() const;
@@ -226,12 +226,12 @@ public:
     void Click();
     Handler onClick;
 
-private:
+  private:
     QAction* m_action;
 };
 
 class PopupMenu {
-public:
+  public:
     explicit PopupMenu(QWidget* owner);
     ~PopupMenu();
     MenuItem* addItem(const QString& caption);
@@ -240,21 +240,21 @@ public:
     void attachTo(QWidget* w);
     const std::vector<MenuItem*>& itemsList() const { return m_items; }
 
-private:
+  private:
     QMenu* m_menu;
     std::vector<MenuItem*> m_items;
 };
 
 // The main menu of a form: top-level menus holding items.
 class MainMenu {
-public:
-    explicit MainMenu(class TForm* form);
+  public:
+    explicit MainMenu(class Form* form);
     ~MainMenu();
     QMenu* addMenu(const QString& caption);
     MenuItem* addItem(QMenu* menu, const QString& caption);
 
-private:
-    class TForm* m_form;
+  private:
+    class Form* m_form;
     std::vector<MenuItem*> m_items;
 };
 

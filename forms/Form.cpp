@@ -13,13 +13,13 @@
 namespace forms {
 namespace {
 // Most recently active last; the last entry is the active window.
-std::vector<TForm*>& history() {
-    static std::vector<TForm*> h;
+std::vector<Form*>& history() {
+    static std::vector<Form*> h;
     return h;
 }
 } // namespace
 
-TForm::TForm(int clientWidth, int clientHeight, QWidget* parent) : QWidget(parent, Qt::Window) {
+Form::Form(int clientWidth, int clientHeight, QWidget* parent) : QWidget(parent, Qt::Window) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -33,22 +33,22 @@ TForm::TForm(int clientWidth, int clientHeight, QWidget* parent) : QWidget(paren
     setFont(f);
 }
 
-TForm::~TForm() {
+Form::~Form() {
     auto& h = history();
     h.erase(std::remove(h.begin(), h.end(), this), h.end());
 }
 
-void TForm::create() {
-    dispatch([this] { FormCreate(); });
+void Form::create() {
+    dispatch([this] { onActivated(); });
 }
 
-void TForm::setColor(const QColor& color) {
+void Form::setColor(const QColor& color) {
     QPalette p = m_client->palette();
     p.setColor(QPalette::Window, color);
     m_client->setPalette(p);
 }
 
-QMenuBar* TForm::menuBar() {
+QMenuBar* Form::menuBar() {
     if (!m_menuBar) {
         m_menuBar = new QMenuBar(this);
         m_layout->setMenuBar(m_menuBar);
@@ -56,33 +56,37 @@ QMenuBar* TForm::menuBar() {
     return m_menuBar;
 }
 
-TForm* TForm::activeForm() { return history().empty() ? nullptr : history().back(); }
+Form* Form::activeForm() {
+    return history().empty() ? nullptr : history().back();
+}
 
-void TForm::activated(TForm* form) {
+void Form::activated(Form* form) {
     if (!form || !form->isVisible()) return;
     auto& h = history();
     if (!h.empty() && h.back() == form) return;
     h.erase(std::remove(h.begin(), h.end(), form), h.end());
     h.push_back(form);
-    dispatch([form] { form->FormCreate(); });
+    dispatch([form] { form->onActivated(); });
 }
 
-void TForm::Show() {
+void Form::Show() {
     show();
     raise();
     activateWindow();
     activated(this);
 }
 
-void TForm::Close() { close(); }
+void Form::Close() {
+    close();
+}
 
-bool TForm::event(QEvent* e) {
+bool Form::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) activated(this);
     return QWidget::event(e);
 }
 
-void TForm::closeEvent(QCloseEvent* e) {
-    dispatch([this] { FormClose(); });
+void Form::closeEvent(QCloseEvent* e) {
+    dispatch([this] { onClosed(); });
     e->accept();
     hide();
     auto& h = history();
@@ -92,7 +96,7 @@ void TForm::closeEvent(QCloseEvent* e) {
         // The window that was active before this one becomes active again.
         for (auto it = h.rbegin(); it != h.rend(); ++it) {
             if ((*it)->isVisible()) {
-                TForm* next = *it;
+                Form* next = *it;
                 h.erase(std::next(it).base());
                 next->activateWindow();
                 activated(next);

@@ -1,9 +1,9 @@
 #pragma once
-// The window base of the program. A window's FormCreate() runs once when it is created
+// The window base of the program. A window's onActivated() runs once when it is created
 // (create()) and again each time the active window changes from another window of this
 // program to it; coming back from another application or from a file dialog or message
 // box of the program is not an activation. Closing a window only hides it and runs
-// FormClose() first; the window that was active before it becomes active again.
+// onClosed() first; the window that was active before it becomes active again.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -13,14 +13,14 @@ class QVBoxLayout;
 
 namespace forms {
 
-class TForm : public QWidget {
+class Form : public QWidget {
     Q_OBJECT
-public:
+  public:
     // clientWidth x clientHeight: the designed client area the controls are placed in.
-    TForm(int clientWidth, int clientHeight, QWidget* parent = nullptr);
-    ~TForm() override;
+    Form(int clientWidth, int clientHeight, QWidget* parent = nullptr);
+    ~Form() override;
 
-    // Runs FormCreate() for the window's creation.
+    // Runs onActivated() for the window's creation.
     void create();
 
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -28,9 +28,9 @@ public:
     void setColor(const QColor& color);
 
     // Shows the window non-modally and makes it the active one; when the active window
-    // was another window of the program, this runs FormCreate() before it returns.
+    // was another window of the program, this runs onActivated() before it returns.
     void Show();
-    // Closes the window as its close box does: FormClose(), then hidden.
+    // Closes the window as its close box does: onClosed(), then hidden.
     void Close();
     bool Visible() const { return isVisible(); }
 
@@ -40,19 +40,19 @@ public:
     QMenuBar* menuBar();
 
     // The window of the program that is active now, as the activation rule counts it.
-    static TForm* activeForm();
+    static Form* activeForm();
     // Tells the rule that `form` became the active window (used by Show() and by the
     // window system's activation events; tests call it to click into a window).
-    static void activated(TForm* form);
+    static void activated(Form* form);
 
-    virtual void FormCreate() {}
-    virtual void FormClose() {}
+    virtual void onActivated() {}
+    virtual void onClosed() {}
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     QWidget* m_client;
     QMenuBar* m_menuBar = nullptr;
     QVBoxLayout* m_layout;

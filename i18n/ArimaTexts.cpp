@@ -6,16 +6,16 @@ namespace veltrana::arimaTexts {
 
 namespace {
 const CaptionRow kDialogCaptions[] = {
-    {"Form6", {"ARIMA", "АРСС"}},
-    {"Label6", {"Install:", "Установить:"}},
-    {"Label1", {"Analyse", "Анализировать"}},
-    {"Label2", {"members of sequence.", "членов ряда."}},
-    {"Label3", {"Order of discrete derivative:", "Порядок производной:"}},
-    {"Label4", {"Auto Regression:", "Авторегрессия:"}},
-    {"Label5", {"Moving Average:", "Скользящее среднее:"}},
-    {"Panel1", {"Variant 1", "Вариант 1"}},
-    {"Panel2", {"Variant 2", "Вариант 2"}},
-    {"Panel3", {"Variant 3", "Вариант 3"}},
+    {"arimaWindow", {"ARIMA", "АРСС"}},
+    {"installLabel", {"Install:", "Установить:"}},
+    {"analyseLabel", {"Analyse", "Анализировать"}},
+    {"membersLabel", {"members of sequence.", "членов ряда."}},
+    {"differencingLabel", {"Order of discrete derivative:", "Порядок производной:"}},
+    {"autoRegressionLabel", {"Auto Regression:", "Авторегрессия:"}},
+    {"movingAverageLabel", {"Moving Average:", "Скользящее среднее:"}},
+    {"variant1Panel", {"Variant 1", "Вариант 1"}},
+    {"variant2Panel", {"Variant 2", "Вариант 2"}},
+    {"variant3Panel", {"Variant 3", "Вариант 3"}},
 };
 
 std::string num(int v) {

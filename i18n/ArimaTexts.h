@@ -11,7 +11,7 @@ inline constexpr Text kMethodName{"ARIMA", "АРСС"};
 inline constexpr Text kCloseDialogFirst{"Close the ARIMA window first: its step is still open",
                                         "Сначала закройте окно АРСС: его шаг ещё не завершён"};
 
-// The ARIMA dialog's caption table ("Form6" is the window title). Button1 reads "O. K."
+// The ARIMA dialog's caption table ("arimaWindow" is the window title). okButton reads "O. K."
 // in both languages and is not in the table.
 const CaptionRow* dialogCaptions(int* count);
 

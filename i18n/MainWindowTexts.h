@@ -14,7 +14,7 @@ struct CaptionRow {
     Text text;
 };
 
-// Every row of the table, the window title ("Form1") and the switch ("Panel4") included.
+// Every row of the table, the window title ("mainWindow") and the switch ("languageSwitch") included.
 const CaptionRow* mainWindowCaptions(int* count);
 
 namespace msg {

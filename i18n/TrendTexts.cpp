@@ -6,15 +6,15 @@ namespace veltrana::trendTexts {
 
 namespace {
 const CaptionRow kDialogCaptions[] = {
-    {"Form5", {"Veltrana - TREND", "Велтрана - ТРЕНД"}},
-    {"Panel2", {"Install a length of the sequence", "Установить длину ряда"}},
-    {"Label1", {"Analyse the data", "Анализировать данные"}},
-    {"Label6", {"Separate the trend", "Выделить тренд"}},
-    {"Label2", {"from:", "от:"}},
-    {"Label3", {"to:", "до:"}},
-    {"Label4", {"from:", "от:"}},
-    {"Label5", {"to:", "до:"}},
-    {"Button2", {"Add the Interval / Close the Window", "Добавить интервал / Закрыть окно"}},
+    {"trendWindow", {"Veltrana - TREND", "Велтрана - ТРЕНД"}},
+    {"seriesLengthPanel", {"Install a length of the sequence", "Установить длину ряда"}},
+    {"analysisLabel", {"Analyse the data", "Анализировать данные"}},
+    {"separationLabel", {"Separate the trend", "Выделить тренд"}},
+    {"fromLabel", {"from:", "от:"}},
+    {"toLabel", {"to:", "до:"}},
+    {"separationFromLabel", {"from:", "от:"}},
+    {"separationToLabel", {"to:", "до:"}},
+    {"addIntervalButton", {"Add the Interval / Close the Window", "Добавить интервал / Закрыть окно"}},
 };
 } // namespace
 

@@ -11,7 +11,7 @@ inline constexpr Text kMethodName{"Exponential trend", "Экспоненциал
 inline constexpr Text kCloseDialogFirst{"Close the trend window first: its step is still open",
                                         "Сначала закройте окно тренда: его шаг ещё не завершён"};
 
-// The trend dialog's caption table ("Form5" is the window title). CheckBox1 keeps its
+// The trend dialog's caption table ("trendWindow" is the window title). doubleTrendCheck keeps its
 // caption in both languages and is not in the table.
 const CaptionRow* dialogCaptions(int* count);
 inline constexpr const char* kDoubleTrendCaption = "\"Double trend\"";

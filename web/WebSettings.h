@@ -14,19 +14,18 @@ inline constexpr const char* kStartPage = "myblank.htm";
 inline constexpr const char* kHomePage = "www.veltrana.org";
 
 struct QuickLink {
-    const char* button;  // the designed control name
     const char* caption; // the same in both languages
     const char* target;
 };
 
 inline constexpr std::array<QuickLink, 7> kQuickLinks{{
-    {"Button1", "YANDEX", "www.yandex.ru"},
-    {"Button3", "RAMBLER", "www.rambler.ru"},
-    {"Button4", "APORT", "www.aport.ru"},
-    {"Button5", "MAIL.RU", "www.mail.ru"},
-    {"Button6", "LIST.RU", "www.list.ru"},
-    {"Button7", "UTRO", "www.utro.ru"},
-    {"Button8", "VELTRANA", kHomePage},
+    {"YANDEX", "www.yandex.ru"},
+    {"RAMBLER", "www.rambler.ru"},
+    {"APORT", "www.aport.ru"},
+    {"MAIL.RU", "www.mail.ru"},
+    {"LIST.RU", "www.list.ru"},
+    {"UTRO", "www.utro.ru"},
+    {"VELTRANA", kHomePage},
 }};
 
 // The address box's text until the first quick link or typing: the "RAMBLER" target.

@@ -1,8 +1,8 @@
 #include "app/PlanCommands.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Colors.h"
-#include "model/Unit5.h"
-#include "model/Unit6.h"
+#include "model/ArimaWindow.h"
+#include "model/TrendWindow.h"
 #include "support/WindowsFixture.h"
 
 #include <cmath>
@@ -21,20 +21,19 @@ class RunWindowTest : public test::WindowsTest {
         for (int t = 1; t <= 40; ++t)
             text += std::to_string(100 * std::exp(0.05 * t)) + "\n";
         importSeries("growth.txt", text);
-        Form1->N2Click();
+        addTrendStep();
         // While the trend window is open its step has no record yet.
-        Form1->Button4Click();
-        EXPECT_EQ(Form1->Panel1->caption(),
-                  "Close the trend or ARIMA window first: its step is not complete yet");
-        EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-        Form5->Close(); // the close box: one record over the whole series
+        analyse();
+        EXPECT_EQ(statusText(), "Close the trend or ARIMA window first: its step is not complete yet");
+        EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+        trendWindow->Close(); // the close box: one record over the whole series
         ASSERT_EQ(readFile("trendexp.tmp"), "1\n40\n1\n40\n40\n1\n40\n314159\n");
     }
     void wholeAnalysisAndForecast(int language);
-    QColor pixel(int x, int y) const { return Form1->Image1->picture().pixelColor(x, y); }
+    QColor pixel(int x, int y) const { return mainWindow->chartImage->picture().pixelColor(x, y); }
     int countColour(const QColor& c) const {
         int n = 0;
-        const QImage& p = Form1->Image1->picture();
+        const QImage& p = mainWindow->chartImage->picture();
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x)
                 n += p.pixelColor(x, y) == c;
@@ -44,27 +43,25 @@ class RunWindowTest : public test::WindowsTest {
 
 TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     trendPlan();
-    Form1->CheckListBox1->setChecked(3, true);
-    Form1->Button4Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clAqua);
-    EXPECT_EQ(Form1->state.resultsReady, 1);
+    mainWindow->seriesList->setChecked(3, true);
+    analyse();
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
+    EXPECT_EQ(mainWindow->state.resultsReady, 1);
     // The list shows the file's lines again, without ticks.
-    ASSERT_EQ(Form1->CheckListBox1->count(), 40);
-    EXPECT_FALSE(Form1->CheckListBox1->checked(3));
+    ASSERT_EQ(mainWindow->seriesList->count(), 40);
+    EXPECT_FALSE(mainWindow->seriesList->checked(3));
 
-    Form1->CheckListBox1->setItemIndex(39);
-    Form1->CSpinEdit1->setValue(5);
-    Form1->Button2Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "");
-    EXPECT_EQ(Form1->CheckListBox1->width(), 100);
-    ASSERT_TRUE(Form1->CheckListBox2->isVisible());
-    ASSERT_EQ(Form1->CheckListBox2->count(), 5);
+    forecastFrom(39, 5);
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->seriesList->width(), 100);
+    ASSERT_TRUE(mainWindow->forecastList->isVisible());
+    ASSERT_EQ(mainWindow->forecastList->count(), 5);
     // The fit recovers the grid rate 0.05 and amplitude 100 (single precision); step l
     // predicts position 39 + l.
     for (int l = 1; l <= 5; ++l) {
         const double expected = 100 * std::exp(0.05 * (39 + l));
-        EXPECT_NEAR(Form1->CheckListBox2->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
+        EXPECT_NEAR(mainWindow->forecastList->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
     }
     // The chart: series in black, forecast in red ending at x = 330, no axis.
     EXPECT_EQ(pixel(322, 20), forms::clBlack); // x_40 is the scale: row 20, x = 330 - 2 * (44 - 40)
@@ -74,29 +71,28 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
 // The pictures of the README: a whole analysis (trend, then ARIMA "Variant 2") of the
 // fixture with a known trend, made in the given language, forecast from the last value.
 void RunWindowTest::wholeAnalysisAndForecast(int language) {
-    if (language == kRussian) Form1->Panel4Click();
+    if (language == kRussian) mainWindow->switchLanguage();
     importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
-    Form1->N2Click();
-    Form5->Panel2Click();           // "Install a length of the sequence"
-    Form5->CSpinEdit1->setValue(1); // the start-up limits of the dialog may have left it at 0
-    Form5->Close();
-    Form1->N3Click();
-    Form6->Panel2Click();
+    addTrendStep();
+    trendWindow->rereadSeriesLength();  // "Install a length of the sequence"
+    trendWindow->fromSpin->setValue(1); // the start-up limits of the dialog may have left it at 0
+    trendWindow->Close();
+    addArimaStep();
+    arimaWindow->applyVariant2();
     // While the ARIMA window is open its step has no record yet.
-    Form1->Button4Click();
-    EXPECT_EQ(Form1->Panel1->caption().toStdString(),
+    analyse();
+    EXPECT_EQ(statusText().toStdString(),
               language == kRussian ? "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"
                                    : "Close the trend or ARIMA window first: its step is not complete yet");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    Form6->Button1Click(); // "O. K."
-    Form1->Button4Click();
-    ASSERT_EQ(Form1->state.resultsReady, 1) << Form1->Panel1->caption().toStdString();
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    arimaWindow->confirm(); // "O. K."
+    analyse();
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
-    Form1->CheckListBox1->setItemIndex(199);
-    Form1->Button2Click();
-    ASSERT_EQ(Form1->CheckListBox2->count(), 31);
-    screenshot(Form1, language == kRussian ? QStringLiteral("forecast-russian")
-                                           : QStringLiteral("forecast-english"));
+    forecastFrom(199);
+    ASSERT_EQ(mainWindow->forecastList->count(), 31);
+    screenshot(mainWindow, language == kRussian ? QStringLiteral("forecast-russian")
+                                                : QStringLiteral("forecast-english"));
 }
 
 TEST_F(RunWindowTest, WholeAnalysisInEnglish) {
@@ -109,53 +105,50 @@ TEST_F(RunWindowTest, WholeAnalysisInRussian) {
 TEST_F(RunWindowTest, RefusalsAndFailuresAreRedMessages) {
     // No plan at all.
     importSeries("s.txt", "1\n2\n3\n4\n5\n6\n7\n");
-    Form1->CheckListBox1->setChecked(2, true);
-    Form1->Button4Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "There's no data to analyse");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    EXPECT_TRUE(Form1->CheckListBox1->checked(2)); // ticks kept
+    mainWindow->seriesList->setChecked(2, true);
+    analyse();
+    EXPECT_EQ(statusText(), "There's no data to analyse");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_TRUE(mainWindow->seriesList->checked(2)); // ticks kept
 
     // A trend block the fit refuses: the run fails, naming the step; no forecast.
-    addPlanStep(Form1->state, kMethodTrend);
+    addPlanStep(mainWindow->state, kMethodTrend);
     writeFile("trendexp.tmp", "1\n0\n5\n4\n7\n1\n7\n314159\n");
-    Form1->Panel4Click(); // Russian
-    Form1->Button4Click();
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    EXPECT_TRUE(
-        Form1->Panel1->caption().startsWith(QStringLiteral("Шаг 1 (Экспоненциальный тренд) не выполнен: ")))
-        << Form1->Panel1->caption().toStdString();
-    EXPECT_EQ(Form1->state.resultsReady, 0);
+    mainWindow->switchLanguage(); // Russian
+    analyse();
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("Шаг 1 (Экспоненциальный тренд) не выполнен: ")))
+        << statusText().toStdString();
+    EXPECT_EQ(mainWindow->state.resultsReady, 0);
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_TRUE(Form1->CheckListBox1->checked(2)); // the exclusions survive a failed run
-    Form1->CheckListBox1->setItemIndex(3);
-    Form1->Button2Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Анализ не завершен");
-    EXPECT_FALSE(Form1->CheckListBox2->isVisible());
+    EXPECT_TRUE(mainWindow->seriesList->checked(2)); // the exclusions survive a failed run
+    forecastFrom(3);
+    EXPECT_EQ(statusText(), "Анализ не завершен");
+    EXPECT_FALSE(mainWindow->forecastList->isVisible());
 }
 
 TEST_F(RunWindowTest, ForecastNeedsAStartPoint) {
     trendPlan();
-    Form1->Button4Click();
-    Form1->CheckListBox1->setItemIndex(-1);
-    Form1->Button2Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Choose a start point of forecast");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
+    analyse();
+    forecastFrom(-1);
+    EXPECT_EQ(statusText(), "Choose a start point of forecast");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
 }
 
 TEST_F(RunWindowTest, TypedQuantityBeyondTheLimitsIsTakenAtTheLimit) {
     trendPlan();
-    Form1->Button4Click();
-    Form1->CheckListBox1->setItemIndex(39);
-    Form1->CSpinEdit1->setText(QStringLiteral("5000"));
-    Form1->CSpinEdit2->setText(QStringLiteral("0"));
-    Form1->Button2Click();
-    EXPECT_EQ(Form1->CheckListBox2->count(), 1000);
-    EXPECT_EQ(Form1->CSpinEdit1->text(), QStringLiteral("1000"));
-    EXPECT_EQ(Form1->CSpinEdit2->text(), QStringLiteral("1"));
-    Form1->CSpinEdit1->setText(QStringLiteral("0"));
-    Form1->Button2Click();
-    EXPECT_EQ(Form1->CheckListBox2->count(), 1);
-    EXPECT_EQ(Form1->CSpinEdit1->text(), QStringLiteral("1"));
+    analyse();
+    mainWindow->seriesList->setItemIndex(39);
+    mainWindow->quantitySpin->setText(QStringLiteral("5000"));
+    mainWindow->useLastSpin->setText(QStringLiteral("0"));
+    mainWindow->forecast();
+    EXPECT_EQ(mainWindow->forecastList->count(), 1000);
+    EXPECT_EQ(mainWindow->quantitySpin->text(), QStringLiteral("1000"));
+    EXPECT_EQ(mainWindow->useLastSpin->text(), QStringLiteral("1"));
+    mainWindow->quantitySpin->setText(QStringLiteral("0"));
+    mainWindow->forecast();
+    EXPECT_EQ(mainWindow->forecastList->count(), 1);
+    EXPECT_EQ(mainWindow->quantitySpin->text(), QStringLiteral("1"));
 }
 
 TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
@@ -171,7 +164,7 @@ TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     r.origin = 2;
     r.steps = 3;
     r.scale = 40;
-    drawForecastChart(*Form1->Image1, r);
+    drawForecastChart(*mainWindow->chartImage, r);
     EXPECT_EQ(pixel(326, 20), forms::clBlack);
     EXPECT_EQ(pixel(323, 20), forms::clBlack);
     EXPECT_EQ(pixel(322, 20), forms::clWhite); // the end pixel of the last line
@@ -186,7 +179,7 @@ TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     r.forecast = {40, 40, -40};
     r.origin = 1;
     r.anyNegative = true;
-    drawForecastChart(*Form1->Image1, r);
+    drawForecastChart(*mainWindow->chartImage, r);
     EXPECT_EQ(pixel(0, 60), forms::clBlack);
     EXPECT_EQ(pixel(351, 60), forms::clBlack);
     EXPECT_EQ(pixel(352, 60), forms::clWhite);
@@ -199,7 +192,7 @@ TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     // One forecast step draws no red line.
     r.forecast = {10};
     r.steps = 1;
-    drawForecastChart(*Form1->Image1, r);
+    drawForecastChart(*mainWindow->chartImage, r);
     EXPECT_EQ(countColour(forms::clRed), 0);
     EXPECT_GT(countColour(forms::clBlack), 0);
 
@@ -209,7 +202,7 @@ TEST_F(RunWindowTest, ChartPixelsOfBothLayouts) {
     r.series = {39.5f, 40};
     r.origin = 2;
     r.anyNegative = false;
-    drawForecastChart(*Form1->Image1, r);
+    drawForecastChart(*mainWindow->chartImage, r);
     EXPECT_EQ(pixel(328, 20), forms::clBlack);
     EXPECT_EQ(pixel(327, 20), forms::clBlack);
     EXPECT_EQ(pixel(327, 21), forms::clWhite);

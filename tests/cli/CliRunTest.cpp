@@ -154,6 +154,81 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"smooth", "five.txt", "out.txt", "--every", "6"},
                 "--every 6 and --step 1 must not exceed the 5 numbers read"}));
 
+// The edges a script meets: the exit status, the first line of standard error, the
+// positions marked in "checked.tmp" and the smoothing output.
+TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
+    writeExponential("exp.txt", 20, 10.0, 0.01);
+    writeFile("bad.txt", "1\n2\n4\nx\n8\n");
+    ASSERT_EQ(runCli({"run", "exp.txt", "--trend", "1-20/20", "--save", "s1"}).exitStatus, 0);
+    struct Edge {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the first line of standard error
+        std::string excluded; // positions ticked in "checked.tmp", "" for none
+    };
+    const Edge edges[] = {
+        // Zero steps is outside the window's "Quantity:" limits: a wrong call, before anything runs.
+        {{"run", "exp.txt", "--trend", "1-20/20", "--forecast", "20,0"},
+         2,
+         "veltrana-cli: The value of --forecast is not valid",
+         "-"},
+        {{"run", "exp.txt", "--trend", "1-20/20", "--exclude", "3-3"}, 0, "", "3"},
+        {{"run", "exp.txt", "--trend", "1-20/20", "--exclude", "20"}, 0, "", "20"},
+        {{"run", "exp.txt", "--trend", "1-20/20", "--exclude", "19-20,1"}, 0, "", "1,19,20"},
+        {{"run", "exp.txt", "--trend", "1-20/20", "--exclude", "21"},
+         1,
+         "Position 21 of --exclude is not in the series (20 values)",
+         "-"},
+        // Ten digits are a number, one beyond the series list; eleven are a wrong call.
+        {{"forecast", "s1", "--from", "1000000000", "--steps", "2"},
+         1,
+         "The start point 1000000000 is not in the series list (20 items)",
+         "-"},
+        {{"forecast", "s1", "--from", "9999999999", "--steps", "2"},
+         1,
+         "The start point 9999999999 is not in the series list (20 items)",
+         "-"},
+        {{"run", "exp.txt", "--trend", "1-20/20", "--forecast", "9999999999,2"},
+         1,
+         "The start point 9999999999 is not in the series list (20 items)",
+         ""},
+        {{"forecast", "s1", "--from", "10000000000", "--steps", "2"},
+         2,
+         "veltrana-cli: The value of --from is not valid",
+         "-"},
+        // Reading stops at "x": the sums of 1, 2, 4 are written, and the note says so.
+        {{"smooth", "bad.txt", "out.txt", "--every", "2"},
+         1,
+         "3 (reading stopped at an entry that is not a number)",
+         "-"},
+    };
+    for (const Edge& e : edges) {
+        std::string call;
+        for (const std::string& a : e.args)
+            call += a + " ";
+        SCOPED_TRACE(call);
+        std::remove("checked.tmp");
+        const auto r = runCli(e.args);
+        EXPECT_EQ(r.exitStatus, e.status);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), e.message) << r.err;
+        if (e.status != 0) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (e.excluded == "-") {
+            // Refused before the run (or no run at all): no marks written.
+            EXPECT_FALSE(exists("checked.tmp"));
+            continue;
+        }
+        std::string marks;
+        for (int i = 1; i <= 20; ++i) {
+            const std::string at = "," + std::to_string(i) + ",";
+            marks += ("," + e.excluded + ",").find(at) != std::string::npos ? "1\n" : "0\n";
+        }
+        EXPECT_EQ(readFile("checked.tmp"), marks);
+    }
+    EXPECT_EQ(readFile("out.txt"), "3\n6\n");
+}
+
 TEST_F(CliRunTest, SmoothWritesTheWindowSums) {
     writeFile("ten.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
     const auto r = runCli({"smooth", "ten.txt", "out.txt", "--every", "2", "--step", "4"});

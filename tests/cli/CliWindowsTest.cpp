@@ -1,8 +1,8 @@
 // The runner and the windows side by side: the same choices leave the same files.
 #include "common/TextFiles.h"
-#include "library/Unit7.h"
-#include "model/Unit5.h"
-#include "model/Unit6.h"
+#include "library/SaveAnalysisDialog.h"
+#include "model/ArimaWindow.h"
+#include "model/TrendWindow.h"
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
 
@@ -38,43 +38,43 @@ class CliWindowsTest : public test::WindowsTest {
         fs::current_path(back);
         return r;
     }
-    static std::string windowForecast() {
+    std::string windowForecast() const {
         std::string out;
-        for (int i = 0; i < Form1->CheckListBox2->count(); ++i)
-            out += Form1->CheckListBox2->itemText(i).toStdString() + "\n";
+        for (int i = 0; i < mainWindow->forecastList->count(); ++i)
+            out += mainWindow->forecastList->itemText(i).toStdString() + "\n";
         return out;
     }
     // The trend dialog's spin edits set as a user types them, then its button.
-    static void addInterval(int from, int to, int separationTo, bool doubleTrend) {
-        Form5->CSpinEdit1->setValue(from);
-        Form5->CSpinEdit2->setValue(to);
-        Form5->CSpinEdit4->setValue(separationTo);
-        Form5->CheckBox1->setChecked(doubleTrend);
-        Form5->Button2Click();
+    void addInterval(int from, int to, int separationTo, bool doubleTrend) {
+        trendWindow->fromSpin->setValue(from);
+        trendWindow->toSpin->setValue(to);
+        trendWindow->separationToSpin->setValue(separationTo);
+        trendWindow->doubleTrendCheck->setChecked(doubleTrend);
+        trendWindow->addInterval();
     }
 
     // "Forecast !" from item `from` (1-based), then the window's list and working files
     // against the runner's in folder "cli".
     void expectSameAsRunner(const test::ProcessResult& cli, int from, int steps, int last) {
-        Form1->CheckListBox1->setItemIndex(from - 1);
-        Form1->CSpinEdit1->setValue(steps);
-        Form1->CSpinEdit2->setValue(last);
-        Form1->Button2Click();
-        ASSERT_EQ(Form1->CheckListBox2->count(), steps) << Form1->Panel1->caption().toStdString();
+        mainWindow->seriesList->setItemIndex(from - 1);
+        mainWindow->quantitySpin->setValue(steps);
+        mainWindow->useLastSpin->setValue(last);
+        mainWindow->forecast();
+        ASSERT_EQ(mainWindow->forecastList->count(), steps) << statusText().toStdString();
         EXPECT_EQ(windowForecast(), cli.out);
         for (const char* file : kWorkingFiles)
             EXPECT_EQ(readFile(file), readFile(std::string("cli/") + file)) << file;
     }
     void importInWindow() {
         dialogs.answerFile(QString::fromStdString(series));
-        Form1->Button1Click();
+        mainWindow->openDataFile();
     }
     // A trend step of one interval separated from the whole series.
-    static void oneIntervalTrendStep(int from, int to) {
-        Form1->N2Click();
-        Form5->Panel2Click(); // the length read at start-up was none
+    void oneIntervalTrendStep(int from, int to) {
+        addTrendStep();
+        trendWindow->rereadSeriesLength(); // the length read at start-up was none
         addInterval(from, to, 200, false);
-        Form5->Button2Click(); // closes
+        trendWindow->addInterval(); // closes
     }
 
     std::string series;
@@ -87,18 +87,18 @@ TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
     ASSERT_EQ(cli.exitStatus, 0) << cli.err;
 
     importInWindow();
-    Form1->CheckListBox1->setChecked(2, true);
-    Form1->CheckListBox1->setChecked(6, true);
-    Form1->CheckListBox1->setChecked(7, true);
-    Form1->CheckBox1->setChecked(true);
-    Form1->N2Click();
-    Form5->Panel2Click(); // the length read at start-up was none
+    mainWindow->seriesList->setChecked(2, true);
+    mainWindow->seriesList->setChecked(6, true);
+    mainWindow->seriesList->setChecked(7, true);
+    mainWindow->excludeZeroCheck->setChecked(true);
+    addTrendStep();
+    trendWindow->rereadSeriesLength(); // the length read at start-up was none
     addInterval(1, 120, 100, false);
     addInterval(50, 200, 199, true);
-    Form5->Button2Click(); // the separation start is 200 = N now: this press closes
+    trendWindow->addInterval(); // the separation start is 200 = N now: this press closes
     oneIntervalTrendStep(1, 200);
-    Form1->Button4Click();
-    ASSERT_EQ(Form1->Panel1->caption(), "");
+    analyse();
+    ASSERT_EQ(statusText(), "");
     expectSameAsRunner(cli, 150, 20, 3);
 }
 
@@ -108,13 +108,13 @@ TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
         std::function<void()> inDialog;
     };
     const Plan plans[] = {
-        {{"--arima-variant", "1"}, [] { Form6->Panel1->onClick(); }},
+        {{"--arima-variant", "1"}, [this] { arimaWindow->variant1Panel->onClick(); }},
         {{"--arima", "1,3,2,180"},
-         [] {
-             Form6->CSpinEdit1->setValue(180);
-             Form6->CSpinEdit2->setValue(1);
-             Form6->CSpinEdit3->setValue(3);
-             Form6->CSpinEdit4->setValue(2);
+         [this] {
+             arimaWindow->countSpin->setValue(180);
+             arimaWindow->differencingSpin->setValue(1);
+             arimaWindow->autoRegressionSpin->setValue(3);
+             arimaWindow->movingAverageSpin->setValue(2);
          }},
     };
     for (const Plan& plan : plans) {
@@ -126,11 +126,11 @@ TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
 
         importInWindow();
         oneIntervalTrendStep(1, 200);
-        Form1->N3Click();
+        addArimaStep();
         plan.inDialog();
-        Form6->Button1Click(); // "O. K."
-        Form1->Button4Click();
-        ASSERT_EQ(Form1->Panel1->caption(), "");
+        arimaWindow->confirm(); // "O. K."
+        analyse();
+        ASSERT_EQ(statusText(), "");
         expectSameAsRunner(cli, 200, 31, 2);
     }
 }
@@ -140,41 +140,37 @@ TEST_F(CliWindowsTest, AnalysisSavedByTheRunnerOpensInTheWindow) {
         runCliIn(".", {"run", series, "--trend", "1-200/200", "--forecast", "180,10", "--save", "abc"});
     ASSERT_EQ(cli.exitStatus, 0) << cli.err;
 
-    Form1->FormCreate(); // the activation reloads the list of saved analyses
-    ASSERT_EQ(Form1->ListBox2->count(), 1);
-    Form1->ListBox2->setItemIndex(0);
-    Form1->Button5Click();
-    ASSERT_EQ(Form1->Panel1->caption(), "");
-    EXPECT_EQ(Form1->Panel3->caption(), "abc");
-    EXPECT_EQ(Form1->Panel2->caption(), QString::fromStdString(series));
-    ASSERT_EQ(Form1->ListBox1->count(), 2);
-    EXPECT_EQ(Form1->ListBox1->itemText(1), "Exponential trend");
-    Form1->CheckListBox1->setItemIndex(179);
-    Form1->CSpinEdit1->setValue(10);
-    Form1->Button2Click();
+    mainWindow->onActivated(); // the activation reloads the list of saved analyses
+    ASSERT_EQ(mainWindow->analysesList->count(), 1);
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->openAnalysis();
+    ASSERT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "abc");
+    EXPECT_EQ(mainWindow->fileNamePanel->caption(), QString::fromStdString(series));
+    ASSERT_EQ(mainWindow->planList->count(), 2);
+    EXPECT_EQ(mainWindow->planList->itemText(1), "Exponential trend");
+    forecastFrom(179, 10);
     EXPECT_EQ(windowForecast(), cli.out);
 }
 
 TEST_F(CliWindowsTest, AnalysisSavedByTheWindowForecastsInTheRunner) {
     importInWindow();
     oneIntervalTrendStep(1, 150);
-    Form1->Button4Click();
-    ASSERT_EQ(Form1->Panel1->caption(), "");
-    Form1->Button3Click(); // "Save  New  Analysis"
-    Form7->Edit1->setTextValue(QStringLiteral("win"));
-    Form7->Button1Click();
+    analyse();
+    ASSERT_EQ(statusText(), "");
+    mainWindow->saveAnalysis(); // "Save  New  Analysis"
+    saveAnalysisDialog->nameEdit->setTextValue(QStringLiteral("win"));
+    saveAnalysisDialog->save();
     ASSERT_EQ(readFile("ans"), "win\r\n");
 
-    Form1->CheckListBox1->setItemIndex(189);
-    Form1->CSpinEdit1->setValue(15);
-    Form1->Button2Click();
+    forecastFrom(189, 15);
     const auto cli = runCliIn(".", {"forecast", "win", "--from", "190", "--steps", "15"});
     ASSERT_EQ(cli.exitStatus, 0) << cli.err;
     EXPECT_EQ(cli.out, windowForecast());
 }
 
 TEST_F(CliWindowsTest, WindowsShowTheInstalledIcon) {
-    const QIcon icon = Form1->windowIcon();
+    const QIcon icon = mainWindow->windowIcon();
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 32, 48, 256}) {
         const QImage shown =

@@ -85,6 +85,36 @@ TEST_F(ForecastTest, WithoutModelFilesTheForecastIsZero) {
     EXPECT_EQ(forecastListTexts(tenth, ','), (std::vector<std::string>{"0,100000001490116"}));
 }
 
+// The list shows f_l * 10 rounded to float, in 15 digits: the rounding is visible there.
+TEST_F(ForecastTest, ListValuesAreTheForecastTimesTenRoundedToFloat) {
+    struct Case {
+        const char* name;
+        std::vector<double> series;
+        int p, q;
+        const char* params;
+        int origin, steps;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        // MA(1), theta 0.4f, e_4 = 8 tenths: f_1 = -(0.4f * 8) = -3.2000000476837158 is a
+        // float; times 10 it is 32 + 4.8e-7, within half a float step (3.8e-6) of 32.
+        // Unrounded it would read -32.0000004768372.
+        {"moving average", {50, 60, 70, 80}, 0, 1, "0\n0.4\n", 4, 2, {"-32", "0"}},
+        // AR(1), phi 1, on the stored 0.7f: 0.7f / 10 rounds to 0.07f, and 10 * 0.07f
+        // (0.70000000298) is nearer to 0.7f (0.699999988079071) than to the float above
+        // it (0.70000004768). Unrounded it would read 0.700000002980232.
+        {"autoregression", {0.7}, 1, 0, "1\n0\n", 1, 2, {"0.699999988079071", "0.699999988079071"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        series(c.series);
+        arima(0, c.p, c.q, c.params);
+        const ForecastOutcome out = forecast(c.origin, c.steps);
+        ASSERT_EQ(out.status, ForecastStatus::Done);
+        EXPECT_EQ(forecastListTexts(out, '.'), c.listed);
+    }
+}
+
 TEST_F(ForecastTest, UndifferencedModelHeadsForTheSeriesMean) {
     // AR(1), phi 0.5, on a series of mean 500: c0 = (1 - 0.5) * 500 / 1e6 in the fit's unit.
     // From 600: 500 + 100 * 0.5^l.
@@ -252,6 +282,30 @@ TEST_F(ForecastTrendTest, RepeatedForecastsAgreeAndTouchNoFile) {
     ForecastOutcome b = forecast(3, 20, 2);
     EXPECT_EQ(a.listValues, b.listValues);
     EXPECT_EQ(readFile("data0.tmp") + readFile("par.tmp") + readFile("analysis.tmp"), before);
+}
+
+TEST_F(ForecastTrendTest, FromTheEndIsTheHoldOutRunWithTheSeriesCut) {
+    // An ARIMA(1,1,1) on top of a trend. Highlighting item 12 of a 16-value series uses
+    // the first 12 values only, so it must list what "after the last value" lists on the
+    // series cut after 12.
+    const std::vector<double> full{510, 532, 525, 560, 571, 566, 590, 612,
+                                   601, 630, 644, 639, 700, 710, 690, 720};
+    arima(1, 1, 1, "0.4\n0.00001\n0.3\n");
+    trends("1\n7\n", record(1, 1, 16) + "314159\n", "0.01\n50\n");
+    series(full);
+    const ForecastOutcome holdOut = forecast(12, 10, 3);
+    series(std::vector<double>(full.begin(), full.begin() + 12));
+    ForecastRequest r;
+    r.fromEnd = true;
+    r.steps = 10;
+    r.lastNumbers = 3;
+    const ForecastOutcome end = computeForecast(state, r);
+    ASSERT_EQ(end.status, ForecastStatus::Done);
+    EXPECT_EQ(end.result.origin, 12);
+    EXPECT_EQ(end.listValues, holdOut.listValues);
+    // Nothing needs to be highlighted.
+    r.origin.reset();
+    EXPECT_EQ(computeForecast(state, r).listValues, holdOut.listValues);
 }
 
 TEST_F(ForecastTest, ExplodingForecastIsAFaultNotGarbage) {

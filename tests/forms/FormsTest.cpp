@@ -12,13 +12,13 @@
 namespace forms {
 namespace {
 
-class CountingForm : public TForm {
-public:
-    CountingForm() : TForm(100, 80) {}
+class CountingForm : public Form {
+  public:
+    CountingForm() : Form(100, 80) {}
     int creates = 0;
     int closes = 0;
-    void FormCreate() override { ++creates; }
-    void FormClose() override { ++closes; }
+    void onActivated() override { ++creates; }
+    void onClosed() override { ++closes; }
 };
 
 TEST(Forms, ActivationRunsTheCreateHandlerOnlyWhenTheActiveWindowChanges) {
@@ -28,7 +28,7 @@ TEST(Forms, ActivationRunsTheCreateHandlerOnlyWhenTheActiveWindowChanges) {
     EXPECT_EQ(a.creates, 1);
     a.Show();
     EXPECT_EQ(a.creates, 2);
-    TForm::activated(&a); // back from a dialog or another application
+    Form::activated(&a); // back from a dialog or another application
     EXPECT_EQ(a.creates, 2);
     b.Show();
     EXPECT_EQ(b.creates, 2);
@@ -36,8 +36,8 @@ TEST(Forms, ActivationRunsTheCreateHandlerOnlyWhenTheActiveWindowChanges) {
     EXPECT_EQ(b.closes, 1);
     EXPECT_FALSE(b.Visible());
     EXPECT_EQ(a.creates, 3);
-    EXPECT_EQ(TForm::activeForm(), &a);
-    TForm::activated(&b); // a hidden window is never activated
+    EXPECT_EQ(Form::activeForm(), &a);
+    Form::activated(&b); // a hidden window is never activated
     EXPECT_EQ(b.creates, 2);
     a.close();
 }

@@ -2,7 +2,7 @@
 #include "forms/Colors.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryFiles.h"
-#include "library/Unit7.h"
+#include "library/SaveAnalysisDialog.h"
 #include "support/WindowsFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,114 +14,117 @@ class LibraryWindowsTest : public test::WindowsTest {
   protected:
     void finishRun() {
         test::writeRunFiles();
-        Form1->state.resultsReady = 1;
+        mainWindow->state.resultsReady = 1;
     }
     // Names in "ans", reloaded as the main window does on activation.
     void listAnalyses(const std::string& ans) {
         writeFile("ans", ans);
-        Form1->FormCreate();
+        mainWindow->onActivated();
     }
     void typeName(const QString& name) {
-        Form7->Edit1->onClick();
-        Form7->Edit1->setText(name);
+        saveAnalysisDialog->nameEdit->onClick();
+        saveAnalysisDialog->nameEdit->setText(name);
     }
-    static QString prompt() { return Form7->Label1->caption(); }
-    static bool fieldIsRed() { return Form7->Edit1->palette().color(QPalette::Base) == forms::clRed; }
-    static QStringList planList() { return Form1->ListBox1->items(); }
+    QString prompt() const { return saveAnalysisDialog->promptLabel->caption(); }
+    bool fieldIsRed() const {
+        return saveAnalysisDialog->nameEdit->palette().color(QPalette::Base) == forms::clRed;
+    }
+    QStringList planList() const { return mainWindow->planList->items(); }
 };
 
 TEST_F(LibraryWindowsTest, SaveCommandNeedsFinishedResults) {
-    for (forms::MenuItem* item : {static_cast<forms::MenuItem*>(nullptr), Form1->N11, Form1->N14}) {
-        Form1->Panel1->setCaption(QStringLiteral("old"));
-        item ? item->Click() : Form1->Button3->Click();
-        EXPECT_EQ(Form1->Panel1->caption(), "Analysis is not complete");
-        EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-        EXPECT_FALSE(Form7->Visible());
+    for (forms::MenuItem* item : {static_cast<forms::MenuItem*>(nullptr), mainWindow->saveAnalysisPopupItem,
+                                  mainWindow->saveAnalysisItem}) {
+        mainWindow->statusPanel->setCaption(QStringLiteral("old"));
+        item ? item->Click() : mainWindow->saveAnalysisButton->Click();
+        EXPECT_EQ(statusText(), "Analysis is not complete");
+        EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+        EXPECT_FALSE(saveAnalysisDialog->Visible());
     }
-    Form1->Panel4Click();
-    Form1->Button3Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Анализ  не  завершен");
+    mainWindow->switchLanguage();
+    mainWindow->saveAnalysis();
+    EXPECT_EQ(statusText(), "Анализ  не  завершен");
 
     finishRun();
-    Form1->N14->Click();
-    EXPECT_TRUE(Form7->Visible());
-    EXPECT_EQ(Form1->Panel1->caption(), "");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clAqua);
+    mainWindow->saveAnalysisItem->Click();
+    EXPECT_TRUE(saveAnalysisDialog->Visible());
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
 }
 
 TEST_F(LibraryWindowsTest, OverwriteQuestionYesReplacesAndNoEmptiesTheField) {
     finishRun();
     listAnalyses("x\r\nabc\r\n");
     writeFile("abc.fln", "old.txt\r\n");
-    Form1->Button3Click();
+    mainWindow->saveAnalysis();
     typeName(QStringLiteral("abc"));
-    Form7->Button1->Click();
+    saveAnalysisDialog->saveButton->Click();
     EXPECT_EQ(prompt(), "Such analysis already exists. Overwrite it?");
-    EXPECT_EQ(Form7->Button1->caption(), "Yes");
-    EXPECT_EQ(Form7->Button2->caption(), "No");
+    EXPECT_EQ(saveAnalysisDialog->saveButton->caption(), "Yes");
+    EXPECT_EQ(saveAnalysisDialog->clearButton->caption(), "No");
     EXPECT_TRUE(fieldIsRed());
-    screenshot(Form7, QStringLiteral("new-analysis-question"));
+    screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-question"));
 
-    Form7->Button2->Click(); // "No"
-    EXPECT_EQ(Form7->Edit1->Text(), "");
-    EXPECT_EQ(Form7->saveState, kSaveIdle);
+    saveAnalysisDialog->clearButton->Click(); // "No"
+    EXPECT_EQ(saveAnalysisDialog->nameEdit->Text(), "");
+    EXPECT_EQ(saveAnalysisDialog->saveState, kSaveIdle);
     EXPECT_EQ(prompt(), "Enter a name of the analysis");
     EXPECT_FALSE(fieldIsRed());
     EXPECT_EQ(readFile("abc.fln"), "old.txt\r\n");
 
     typeName(QStringLiteral("abc"));
-    Form7->Button1->Click();
-    Form7->Button1->Click(); // "Yes"
-    EXPECT_FALSE(Form7->Visible());
+    saveAnalysisDialog->saveButton->Click();
+    saveAnalysisDialog->saveButton->Click(); // "Yes"
+    EXPECT_FALSE(saveAnalysisDialog->Visible());
     EXPECT_EQ(readFile("abc.fln"), "series.txt\r\n");
     EXPECT_EQ(readFile("abc.ana"), "1\r\n7\r\n");
     EXPECT_EQ(readFile("ans"), "x\r\nabc\r\n");
-    EXPECT_EQ(Form1->ListBox2->items(), (QStringList{"x", "abc"}));
+    EXPECT_EQ(mainWindow->analysesList->items(), (QStringList{"x", "abc"}));
 }
 
 TEST_F(LibraryWindowsTest, NewNameIsSavedAndListedWhenTheDialogCloses) {
     finishRun();
     listAnalyses("x\r\n");
-    Form1->Button3Click();
+    mainWindow->saveAnalysis();
     typeName(QStringLiteral("run1"));
-    Form7->Button1->Click();
-    EXPECT_FALSE(Form7->Visible());
+    saveAnalysisDialog->saveButton->Click();
+    EXPECT_FALSE(saveAnalysisDialog->Visible());
     EXPECT_EQ(readFile("ans"), "x\r\nrun1\r\n");
-    EXPECT_EQ(Form1->ListBox2->items(), (QStringList{"x", "run1"}));
-    EXPECT_EQ(Form1->Panel3->caption(), "New Analysis"); // saving changes no caption
+    EXPECT_EQ(mainWindow->analysesList->items(), (QStringList{"x", "run1"}));
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "New Analysis"); // saving changes no caption
 }
 
 TEST_F(LibraryWindowsTest, EmptyNameAddsAMarkEachTime) {
     finishRun();
-    Form1->Button3Click();
-    Form7->Button1->Click();
-    Form7->Button1->Click();
+    mainWindow->saveAnalysis();
+    saveAnalysisDialog->saveButton->Click();
+    saveAnalysisDialog->saveButton->Click();
     EXPECT_EQ(prompt(), "Enter a name of the analysis ! !");
-    EXPECT_EQ(Form7->saveState, kSaveAsked);
-    EXPECT_TRUE(Form7->Visible());
+    EXPECT_EQ(saveAnalysisDialog->saveState, kSaveAsked);
+    EXPECT_TRUE(saveAnalysisDialog->Visible());
     EXPECT_FALSE(exists("ans"));
 }
 
 TEST_F(LibraryWindowsTest, ActivationDropsAPendingQuestion) {
     finishRun();
     listAnalyses("abc\r\n");
-    Form1->Button3Click();
+    mainWindow->saveAnalysis();
     typeName(QStringLiteral("abc"));
-    Form7->Button1->Click();
-    ASSERT_EQ(Form7->saveState, kSaveAsked);
-    forms::TForm::activated(Form1);
-    forms::TForm::activated(Form7);
-    EXPECT_EQ(Form7->saveState, kSaveIdle);
-    EXPECT_EQ(Form7->Edit1->Text(), "");
-    EXPECT_EQ(Form7->Button1->caption(), "Save");
+    saveAnalysisDialog->saveButton->Click();
+    ASSERT_EQ(saveAnalysisDialog->saveState, kSaveAsked);
+    forms::Form::activated(mainWindow);
+    forms::Form::activated(saveAnalysisDialog);
+    EXPECT_EQ(saveAnalysisDialog->saveState, kSaveIdle);
+    EXPECT_EQ(saveAnalysisDialog->nameEdit->Text(), "");
+    EXPECT_EQ(saveAnalysisDialog->saveButton->caption(), "Save");
     EXPECT_FALSE(fieldIsRed());
 }
 
 TEST_F(LibraryWindowsTest, DialogFollowsTheLanguageAndRefusesUnsafeNames) {
     finishRun();
-    Form1->Button3Click();
-    EXPECT_EQ(Form7->caption(), "Veltrana - NEW ANALYSIS");
-    screenshot(Form7, QStringLiteral("new-analysis-english"));
+    mainWindow->saveAnalysis();
+    EXPECT_EQ(saveAnalysisDialog->caption(), "Veltrana - NEW ANALYSIS");
+    screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-english"));
     const struct {
         const char* name;
         const char* en;
@@ -133,95 +136,95 @@ TEST_F(LibraryWindowsTest, DialogFollowsTheLanguageAndRefusesUnsafeNames) {
     };
     for (const auto& r : refused) {
         typeName(QString::fromUtf8(r.name));
-        Form7->Button1->Click();
+        saveAnalysisDialog->saveButton->Click();
         EXPECT_EQ(prompt(), QString::fromUtf8(r.en));
-        EXPECT_TRUE(Form7->Visible());
+        EXPECT_TRUE(saveAnalysisDialog->Visible());
     }
-    screenshot(Form7, QStringLiteral("new-analysis-refused"));
-    forms::TForm::activated(Form1);
-    Form1->Panel4Click();
-    forms::TForm::activated(Form7);
-    EXPECT_EQ(Form7->caption(), "Велтрана - НОВЫЙ АНАЛИЗ");
+    screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-refused"));
+    forms::Form::activated(mainWindow);
+    mainWindow->switchLanguage();
+    forms::Form::activated(saveAnalysisDialog);
+    EXPECT_EQ(saveAnalysisDialog->caption(), "Велтрана - НОВЫЙ АНАЛИЗ");
     EXPECT_EQ(prompt(), "Введите имя анализа");
-    EXPECT_EQ(Form7->Button1->caption(), "Сохранить");
-    EXPECT_EQ(Form7->Button2->caption(), "Сброс");
-    screenshot(Form7, QStringLiteral("new-analysis-russian"));
+    EXPECT_EQ(saveAnalysisDialog->saveButton->caption(), "Сохранить");
+    EXPECT_EQ(saveAnalysisDialog->clearButton->caption(), "Сброс");
+    screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-russian"));
     for (const auto& r : refused) {
         typeName(QString::fromUtf8(r.name));
-        Form7->Button1->Click();
+        saveAnalysisDialog->saveButton->Click();
         EXPECT_EQ(prompt(), QString::fromUtf8(r.ru));
     }
     EXPECT_FALSE(exists("ans"));
 
     listAnalyses("abc\r\n");
-    forms::TForm::activated(Form7);
+    forms::Form::activated(saveAnalysisDialog);
     typeName(QStringLiteral("abc"));
-    Form7->Button1->Click();
+    saveAnalysisDialog->saveButton->Click();
     EXPECT_EQ(prompt(), "Такой анализ уже есть. Переписать?");
-    EXPECT_EQ(Form7->Button1->caption(), "Сохранить");
-    EXPECT_EQ(Form7->Button2->caption(), "Сброс");
-    screenshot(Form7, QStringLiteral("new-analysis-question-russian"));
+    EXPECT_EQ(saveAnalysisDialog->saveButton->caption(), "Сохранить");
+    EXPECT_EQ(saveAnalysisDialog->clearButton->caption(), "Сброс");
+    screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-question-russian"));
 }
 
 TEST_F(LibraryWindowsTest, EveryOpenTriggerGivesTheSameState) {
     test::writeSavedAnalysis("an1");
     const std::vector<std::function<void()>> triggers = {
-        [] { Form1->Button5->Click(); },
-        [] { Form1->ListBox2->onDblClick(); },
-        [] { Form1->N13->Click(); },
-        [] { Form1->ListBox2->onKeyPress(QChar('a')); },
+        [this] { mainWindow->openAnalysisButton->Click(); },
+        [this] { mainWindow->analysesList->onDblClick(); },
+        [this] { mainWindow->openAnalysisItem->Click(); },
+        [this] { mainWindow->analysesList->onKeyPress(QChar('a')); },
     };
     for (const auto& trigger : triggers) {
         importSeries("other.txt", "5\n6\n7\n8\n9\n10\n");
-        Form1->CheckListBox2->setVisible(true);
-        Form1->Panel1->setCaption(QStringLiteral("old"));
+        mainWindow->forecastList->setVisible(true);
+        mainWindow->statusPanel->setCaption(QStringLiteral("old"));
         listAnalyses("x\r\nan1\r\n");
-        Form1->ListBox2->setItemIndex(1);
+        mainWindow->analysesList->setItemIndex(1);
         trigger();
         EXPECT_EQ(planList(), (QStringList{"1", "Exponential trend", "2", "ARIMA"}));
-        EXPECT_EQ(Form1->state.stepCount, 2);
-        EXPECT_EQ(Form1->state.stepCursor, 2);
-        EXPECT_EQ(Form1->state.alreadyAnalysed, 1);
-        EXPECT_EQ(Form1->state.resultsReady, 1);
-        EXPECT_EQ(Form1->state.seriesLength, 4);
-        EXPECT_EQ(Form1->Panel3->caption(), "an1");
-        EXPECT_EQ(Form1->Panel2->caption(), "series.txt");
-        EXPECT_EQ(Form1->CheckListBox1->items(), (QStringList{"10", "20", "30", "40"}));
-        EXPECT_FALSE(Form1->CheckListBox2->isVisible());
-        EXPECT_EQ(Form1->Panel1->caption(), "");
+        EXPECT_EQ(mainWindow->state.stepCount, 2);
+        EXPECT_EQ(mainWindow->state.stepCursor, 2);
+        EXPECT_EQ(mainWindow->state.alreadyAnalysed, 1);
+        EXPECT_EQ(mainWindow->state.resultsReady, 1);
+        EXPECT_EQ(mainWindow->state.seriesLength, 4);
+        EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "an1");
+        EXPECT_EQ(mainWindow->fileNamePanel->caption(), "series.txt");
+        EXPECT_EQ(mainWindow->seriesList->items(), (QStringList{"10", "20", "30", "40"}));
+        EXPECT_FALSE(mainWindow->forecastList->isVisible());
+        EXPECT_EQ(statusText(), "");
         EXPECT_EQ(readFile("data0.tmp"), "1\r\n2\r\n3\r\n4\r\n");
     }
 
     // An opened analysis is not run again, but may be saved under another name.
-    Form1->Button4Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Analysis is already complete");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    Form1->Button3Click();
-    EXPECT_TRUE(Form7->Visible());
+    analyse();
+    EXPECT_EQ(statusText(), "Analysis is already complete");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    mainWindow->saveAnalysis();
+    EXPECT_TRUE(saveAnalysisDialog->Visible());
 
     // In Russian the trend carries two blanks.
-    forms::TForm::activated(Form1);
-    Form1->Panel4Click();
-    Form1->ListBox2->setItemIndex(1);
-    Form1->Button5Click();
+    forms::Form::activated(mainWindow);
+    mainWindow->switchLanguage();
+    mainWindow->analysesList->setItemIndex(1);
+    mainWindow->openAnalysis();
     EXPECT_EQ(planList(), (QStringList{"1", "Экспоненциальный  тренд", "2", "АРСС"}));
 }
 
 TEST_F(LibraryWindowsTest, NoSelectionAfterReactivationIsReported) {
     test::writeSavedAnalysis("an1");
     listAnalyses("an1\r\n");
-    Form1->ListBox2->setItemIndex(0);
-    Form1->state.resultsReady = 1;
-    Form1->Button3Click();
-    Form7->Close(); // the main window becomes active again and drops the selection
-    Form1->Button5Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Choose an analysis !");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    EXPECT_EQ(Form1->Panel3->caption(), "New Analysis");
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->state.resultsReady = 1;
+    mainWindow->saveAnalysis();
+    saveAnalysisDialog->Close(); // the main window becomes active again and drops the selection
+    mainWindow->openAnalysis();
+    EXPECT_EQ(statusText(), "Choose an analysis !");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "New Analysis");
 
-    Form1->Panel4Click();
-    Form1->N15->Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Не  выбран  анализ");
+    mainWindow->switchLanguage();
+    mainWindow->deleteAnalysisItem->Click();
+    EXPECT_EQ(statusText(), "Не  выбран  анализ");
     EXPECT_TRUE(exists("an1.fln"));
 }
 
@@ -230,32 +233,32 @@ TEST_F(LibraryWindowsTest, BrokenAnalysisLeavesTheWindowAsItWas) {
     test::writeSavedAnalysis("bad");
     deleteFile("bad.dat");
     listAnalyses("good\r\nbad\r\n");
-    Form1->ListBox2->setItemIndex(0);
-    Form1->Button5Click();
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->openAnalysis();
     const QStringList plan = planList();
-    const QStringList series = Form1->CheckListBox1->items();
+    const QStringList series = mainWindow->seriesList->items();
 
-    Form1->ListBox2->setItemIndex(1);
-    Form1->Button5Click();
-    EXPECT_EQ(Form1->Panel1->caption(), "Cannot open bad.dat");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clRed);
-    EXPECT_EQ(Form1->Panel3->caption(), "good");
+    mainWindow->analysesList->setItemIndex(1);
+    mainWindow->openAnalysis();
+    EXPECT_EQ(statusText(), "Cannot open bad.dat");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "good");
     EXPECT_EQ(planList(), plan);
-    EXPECT_EQ(Form1->CheckListBox1->items(), series);
-    EXPECT_EQ(Form1->state.stepCount, 2);
+    EXPECT_EQ(mainWindow->seriesList->items(), series);
+    EXPECT_EQ(mainWindow->state.stepCount, 2);
 }
 
 TEST_F(LibraryWindowsTest, DeletingTheOnlyAnalysisEmptiesListAndFile) {
     test::writeSavedAnalysis("one");
     listAnalyses("one\r\n");
-    Form1->Panel1->setCaption(QStringLiteral("old"));
-    Form1->ListBox2->setItemIndex(0);
-    Form1->N15->Click();
-    EXPECT_EQ(Form1->ListBox2->count(), 0);
+    mainWindow->statusPanel->setCaption(QStringLiteral("old"));
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->deleteAnalysisItem->Click();
+    EXPECT_EQ(mainWindow->analysesList->count(), 0);
     EXPECT_EQ(readFile("ans"), "");
     EXPECT_FALSE(exists("one.fln"));
-    EXPECT_EQ(Form1->Panel1->caption(), "");
-    EXPECT_EQ(Form1->Panel1->color(), forms::clAqua);
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
 }
 
 } // namespace

@@ -439,6 +439,22 @@ TEST(ArimaFaults, ParameterThatChangesNoResidualIsAFault) {
     expectFault([&] { refineArima(s, series, start); }, FaultKind::DivisionByZero, "zero G_ii: phi_1");
 }
 
+// A trial whose sum equals the current one is a success. Starting at the mean of a
+// constant series every residual is 0, so g = 0, the step is 0 and the trial sum is the
+// same 0: accepted, the step is within the tolerance and the first pass ends the fit.
+// Were the tie a failure, the damping would grow on every pass until it overflowed.
+TEST(ArimaRefinement, TrialWithAnEqualSumIsASuccess) {
+    ArimaSettings s = dialogSettings(4, 0, 0, 0);
+    s.firstResidual = 1;
+    ArimaSeries series;
+    series.n = 4;
+    series.w = {0, 0.003f, 0.003f, 0.003f, 0.003f};
+    const ArimaRefinement r = refineArima(s, series, ArimaParameters{0.003f, {-1.0f}, {0.0f}});
+    EXPECT_EQ(r.stop, ArimaStop::Converged);
+    EXPECT_EQ(r.passes, 1);
+    EXPECT_EQ(r.params.mean, 0.003f);
+}
+
 // ---- Regressions ----
 
 // q = 20 on values of about 1 with s = 1e6: tau_0 is about 1e-6 and the order-21

@@ -301,6 +301,40 @@ TEST_F(TrendFitTest, BestValuesCarryOverWhenNoTrialBeatsTheStartSum) {
     EXPECT_EQ(p[3], p[1]);
 }
 
+// The start sum 1e9 is in units of the series divided by 1000, squared: 1e15 data units².
+// On 10 values alternating +-D no exponential of the grid takes more than 0.24% of the
+// sum of squares 10 D², so every trial sum lies within [0.9976, 1] * 10 D². D = 9e6
+// (8.1e14) is fitted; D = 1.05e7 (1.1025e15) is not, and its values are written back.
+TEST_F(TrendFitTest, StartSumIsOneBillionInTheSeriesUnitOverAThousand) {
+    const struct {
+        float d;
+        bool fitted;
+    } cases[] = {{9e6f, true}, {1.05e7f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        std::vector<float> v;
+        std::string written;
+        for (int t = 1; t <= 10; ++t) {
+            v.push_back(t % 2 ? -c.d : c.d);
+            written += t % 2 ? "-" : "";
+            written += c.fitted ? "9e+06\n" : "1.05e+07\n";
+        }
+        AnalysisState st = prepare(v);
+        writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + "314159\n");
+        writeFile("par-exp.tmp", "");
+        ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+        if (c.fitted) {
+            const std::vector<float> pair = readFloats("par-exp.tmp");
+            ASSERT_EQ(pair.size(), 2u);
+            EXPECT_NE(pair[1], 0.0f);
+            EXPECT_NE(readFile("data0.tmp"), written);
+        } else {
+            EXPECT_EQ(readFile("par-exp.tmp"), "0\n0\n");
+            EXPECT_EQ(readFile("data0.tmp"), written);
+        }
+    }
+}
+
 TEST_F(TrendFitTest, SameResultForAnyThreadCount) {
     std::mt19937 gen(7);
     std::normal_distribution<float> noise(0.0f, 0.05f);

@@ -1,5 +1,5 @@
+#include "smoothing/SmoothingWindow.h"
 #include "forms/Dispatch.h"
-#include "smoothing/Unit9.h"
 #include "support/WindowsFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@ class SmoothingWindowTest : public test::WindowsTest {
     void SetUp() override {
         WindowsTest::SetUp();
         writeFile("ten.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
-        Form1->Button7Click();
+        mainWindow->showSmoothing();
     }
     void choose(const char* name) {
         dialogs.answerFile(QString::fromUtf8(name));
-        Form9->Button1Click();
+        smoothingWindow->chooseSource();
     }
     // "Save as" where the save dialog is expected to answer with name.
     void save(int k, int s, const char* name) {
@@ -25,17 +25,17 @@ class SmoothingWindowTest : public test::WindowsTest {
     }
     // "Save as" expected to be refused before the dialog.
     void clickSave(int k, int s) {
-        Form9->CSpinEdit1->setValue(k);
-        Form9->CSpinEdit2->setValue(s);
-        Form9->Button2Click();
+        smoothingWindow->windowLengthSpin->setValue(k);
+        smoothingWindow->stepSpin->setValue(s);
+        smoothingWindow->saveTotals();
     }
-    QString status() const { return Form9->Panel1->caption(); }
-    bool red() const { return Form9->Panel1->color() == forms::clRed; }
+    QString status() const { return smoothingWindow->statusPanel->caption(); }
+    bool red() const { return smoothingWindow->statusPanel->color() == forms::clRed; }
 };
 
 TEST_F(SmoothingWindowTest, SavesTheWindowSums) {
-    ASSERT_TRUE(Form9->Visible());
-    EXPECT_EQ(Form9->caption(), "Veltrana - SMOOTHING");
+    ASSERT_TRUE(smoothingWindow->Visible());
+    EXPECT_EQ(smoothingWindow->caption(), "Veltrana - SMOOTHING");
     choose("ten.txt");
     EXPECT_EQ(status(), "10");
     EXPECT_FALSE(red());
@@ -50,7 +50,7 @@ TEST_F(SmoothingWindowTest, SavesTheWindowSums) {
     EXPECT_TRUE(dialogs.requests[1].save);
     EXPECT_EQ(dialogs.requests[1].title, "СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД");
     EXPECT_EQ(dialogs.requests[1].filter, "Текстовые файлы, *.txt|*.txt");
-    screenshot(Form9, QStringLiteral("smoothing-english"));
+    screenshot(smoothingWindow, QStringLiteral("smoothing-english"));
 }
 
 TEST_F(SmoothingWindowTest, WindowsLongerThanTheSeriesAreRefused) {
@@ -67,15 +67,15 @@ TEST_F(SmoothingWindowTest, WindowsLongerThanTheSeriesAreRefused) {
 
 TEST_F(SmoothingWindowTest, ActivationAndCloseForgetTheChosenFile) {
     choose("ten.txt");
-    Form1->Show();
-    Form9->Show();
+    mainWindow->Show();
+    smoothingWindow->Show();
     clickSave(3, 3);
     EXPECT_EQ(status(), "Choose a file!");
     EXPECT_TRUE(red());
 
     choose("ten.txt");
-    Form9->Close();
-    Form1->Button7Click();
+    smoothingWindow->Close();
+    mainWindow->showSmoothing();
     EXPECT_FALSE(red()); // activation: aqua again
     clickSave(3, 3);
     EXPECT_EQ(status(), "Choose a file!");
@@ -84,7 +84,7 @@ TEST_F(SmoothingWindowTest, ActivationAndCloseForgetTheChosenFile) {
 
 TEST_F(SmoothingWindowTest, MissingAndPartlyReadSourcesAreReported) {
     dialogs.answerFile(std::nullopt); // cancelled
-    Form9->Button1Click();
+    smoothingWindow->chooseSource();
     EXPECT_EQ(status(), "Choose a file!");
     EXPECT_TRUE(red());
     choose("missing.txt");
@@ -109,9 +109,9 @@ TEST_F(SmoothingWindowTest, ASumBeyondTheFloatRangeEndsTheSaveInTheErrorBox) {
     writeFile("big.txt", "2e38\n2e38\n");
     choose("big.txt");
     dialogs.answerFile(QStringLiteral("out.txt"));
-    Form9->CSpinEdit1->setValue(2);
-    Form9->CSpinEdit2->setValue(1);
-    forms::dispatch([&] { Form9->Button2Click(); });
+    smoothingWindow->windowLengthSpin->setValue(2);
+    smoothingWindow->stepSpin->setValue(1);
+    forms::dispatch([&] { smoothingWindow->saveTotals(); });
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_TRUE(dialogs.errors[0].contains("overflow")) << dialogs.errors[0].toStdString();
     EXPECT_EQ(dialogs.requests.size(), 1u); // the save dialog was never shown
@@ -119,17 +119,17 @@ TEST_F(SmoothingWindowTest, ASumBeyondTheFloatRangeEndsTheSaveInTheErrorBox) {
 }
 
 TEST_F(SmoothingWindowTest, FollowsTheLanguageOnActivation) {
-    Form1->Show();
-    Form1->Panel4Click();
-    Form9->Show();
-    EXPECT_EQ(Form9->caption(), "Велтрана - СГЛАЖИВАНИЕ");
-    EXPECT_EQ(Form9->Label2->caption(), "Суммировать по");
-    EXPECT_EQ(Form9->Button2->caption(), "Сохранить как");
+    mainWindow->Show();
+    mainWindow->switchLanguage();
+    smoothingWindow->Show();
+    EXPECT_EQ(smoothingWindow->caption(), "Велтрана - СГЛАЖИВАНИЕ");
+    EXPECT_EQ(smoothingWindow->totaliseEveryLabel->caption(), "Суммировать по");
+    EXPECT_EQ(smoothingWindow->saveAsButton->caption(), "Сохранить как");
     clickSave(1, 1);
     EXPECT_EQ(status(), "Файл не выбран");
     choose("ten.txt");
     EXPECT_EQ(status(), "10");
-    screenshot(Form9, QStringLiteral("smoothing-russian"));
+    screenshot(smoothingWindow, QStringLiteral("smoothing-russian"));
 }
 
 } // namespace

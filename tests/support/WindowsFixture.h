@@ -1,36 +1,71 @@
 #pragma once
 // Window tests: a fresh temporary directory, every window of the program created as at
-// start-up, the main window shown, and the dialogs answered by a fake.
+// start-up, the main window shown, and the dialogs answered by a fake. The helpers are
+// named after what the user does, so a test reads as the user's story.
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "support/FakeDialogs.h"
 #include "support/TempDir.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace veltrana::test {
 
 class WindowsTest : public TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        createWindows();
-        Form1->Show();
+        m_windows = std::make_unique<ProgramWindows>();
+        mainWindow = m_windows->mainWindow;
+        helpWindow = m_windows->helpWindow;
+        trendWindow = m_windows->trendWindow;
+        arimaWindow = m_windows->arimaWindow;
+        saveAnalysisDialog = m_windows->saveAnalysisDialog;
+        browserWindow = m_windows->browserWindow;
+        smoothingWindow = m_windows->smoothingWindow;
+        mainWindow->Show();
     }
     void TearDown() override {
-        destroyWindows();
+        m_windows.reset();
         TempDirTest::TearDown();
     }
-    // Imports a series file written into the test directory.
+    // Imports a series file written into the test directory ("Open  Data  File").
     void importSeries(const std::string& name, const std::string& content) {
         writeFile(name, content);
         dialogs.answerFile(QString::fromStdString(name));
-        Form1->Button1Click();
+        mainWindow->openDataFile();
     }
+    // "Apply a method" > "Trend" / "ARIMA": the step's window opens.
+    void addTrendStep() { mainWindow->addTrendStep(); }
+    void addArimaStep() { mainWindow->addArimaStep(); }
+    // "Analyse !".
+    void analyse() { mainWindow->analyse(); }
+    // Selects the series list row `row` (0-based, -1 none), sets "Quantity:" when given,
+    // and presses "Forecast !".
+    void forecastFrom(int row, std::optional<int> quantity = std::nullopt) {
+        mainWindow->seriesList->setItemIndex(row);
+        if (quantity) mainWindow->quantitySpin->setValue(*quantity);
+        mainWindow->forecast();
+    }
+    // What the main window's status panel says.
+    QString statusText() const { return mainWindow->statusPanel->caption(); }
+
     // Grabs a window to build/screenshots/<name>.png for looking at.
     static void screenshot(QWidget* w, const QString& name);
 
     FakeDialogs dialogs;
+    MainWindow* mainWindow = nullptr;
+    HelpWindow* helpWindow = nullptr;
+    TrendWindow* trendWindow = nullptr;
+    ArimaWindow* arimaWindow = nullptr;
+    SaveAnalysisDialog* saveAnalysisDialog = nullptr;
+    BrowserWindow* browserWindow = nullptr;
+    SmoothingWindow* smoothingWindow = nullptr;
+
+  private:
+    std::unique_ptr<ProgramWindows> m_windows;
 };
 
 } // namespace veltrana::test

@@ -1,4 +1,4 @@
-#include "library/Unit7.h"
+#include "library/SaveAnalysisDialog.h"
 
 #include "forms/Colors.h"
 #include "i18n/LibraryTexts.h"
@@ -21,66 +21,66 @@ constexpr Text kYes{"Yes", "Сохранить"};
 constexpr Text kNo{"No", "Сброс"};
 } // namespace
 
-TForm7::TForm7() : TForm(kClientWidth, kClientHeight) {
+SaveAnalysisDialog::SaveAnalysisDialog() : Form(kClientWidth, kClientHeight) {
     QWidget* c = client();
     setColor(clTeal);
     setCaption(QString::fromUtf8(kCaption.en));
 
-    Label1 = new Label(c, 40, 8, 162, 13, QString::fromUtf8(kPrompt.en));
-    setFontLook(Label1, clNavy, true);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->fitText();
-    Edit1 = new Edit(c, 40, 32, 257, 21);
-    Edit1->setMaxLength(kMaxAnalysisNameLength);
-    Button2 = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kClear.en));
-    Button1 = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kSave.en));
+    promptLabel = new Label(c, 40, 8, 162, 13, QString::fromUtf8(kPrompt.en));
+    setFontLook(promptLabel, clNavy, true);
+    promptLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    promptLabel->fitText();
+    nameEdit = new Edit(c, 40, 32, 257, 21);
+    nameEdit->setMaxLength(kMaxAnalysisNameLength);
+    clearButton = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kClear.en));
+    saveButton = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kSave.en));
 
-    Edit1->onClick = [this] { Edit1Click(); };
-    Button1->onClick = [this] { Button1Click(); };
-    Button2->onClick = [this] { FormCreate(); };
+    nameEdit->onClick = [this] { startEditingName(); };
+    saveButton->onClick = [this] { save(); };
+    clearButton->onClick = [this] { onActivated(); };
 }
 
-void TForm7::setPrompt(const QString& text) {
-    Label1->setCaption(text);
+void SaveAnalysisDialog::setPrompt(const QString& text) {
+    promptLabel->setCaption(text);
 }
 
-void TForm7::showNormalCaptions() {
+void SaveAnalysisDialog::showNormalCaptions() {
     setPrompt(QString::fromUtf8(kPrompt.pick(dialogLanguage)));
-    Button1->setCaption(QString::fromUtf8(kSave.pick(dialogLanguage)));
-    Button2->setCaption(QString::fromUtf8(kClear.pick(dialogLanguage)));
-    setBackground(Edit1, clWhite);
+    saveButton->setCaption(QString::fromUtf8(kSave.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kClear.pick(dialogLanguage)));
+    setBackground(nameEdit, clWhite);
 }
 
-void TForm7::showQuestion() {
+void SaveAnalysisDialog::showQuestion() {
     setPrompt(QString::fromUtf8(kQuestion.pick(dialogLanguage)));
-    Button1->setCaption(QString::fromUtf8(kYes.pick(dialogLanguage)));
-    Button2->setCaption(QString::fromUtf8(kNo.pick(dialogLanguage)));
-    setBackground(Edit1, clRed);
+    saveButton->setCaption(QString::fromUtf8(kYes.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kNo.pick(dialogLanguage)));
+    setBackground(nameEdit, clRed);
 }
 
-void TForm7::FormCreate() {
+void SaveAnalysisDialog::onActivated() {
     dialogLanguage = readLanguageFile(dialogLanguage);
     setCaption(QString::fromUtf8(kCaption.pick(dialogLanguage)));
     showNormalCaptions();
     saveState = kSaveIdle;
-    Edit1->clear();
+    nameEdit->clear();
 }
 
-void TForm7::Edit1Click() {
+void SaveAnalysisDialog::startEditingName() {
     showNormalCaptions();
     saveState = kSaveIdle;
 }
 
-void TForm7::Button1Click() {
-    const SaveClickResult r = saveClick(saveState, Edit1->Text().toStdString());
+void SaveAnalysisDialog::save() {
+    const SaveClickResult r = saveClick(saveState, nameEdit->Text().toStdString());
     switch (r.outcome) {
     case SaveClickOutcome::Saved: Close(); break;
     case SaveClickOutcome::AskOverwrite: showQuestion(); break;
-    case SaveClickOutcome::EmptyName: setPrompt(Label1->caption() + QStringLiteral(" !")); break;
+    case SaveClickOutcome::EmptyName: setPrompt(promptLabel->caption() + QStringLiteral(" !")); break;
     case SaveClickOutcome::RefusedName:
         showNormalCaptions();
         setPrompt(QString::fromUtf8(libraryTexts::nameRefusal(r.nameCheck)->pick(dialogLanguage)));
-        setBackground(Edit1, clRed);
+        setBackground(nameEdit, clRed);
         break;
     case SaveClickOutcome::WriteFailed:
         setPrompt(QString::fromUtf8(libraryTexts::kSaveFailed.pick(dialogLanguage)));

@@ -6,24 +6,24 @@
 
 #include <cstdint>
 
-class TForm7 : public forms::TForm {
+class SaveAnalysisDialog : public forms::Form {
   public:
-    TForm7();
+    SaveAnalysisDialog();
 
-    forms::Label* Label1;
-    forms::Edit* Edit1;
-    forms::Button* Button1; // "Save" / "Yes"
-    forms::Button* Button2; // "Clear" / "No": runs FormCreate
+    forms::Label* promptLabel;
+    forms::Edit* nameEdit;
+    forms::Button* saveButton;  // "Save" / "Yes"
+    forms::Button* clearButton; // "Clear" / "No": runs onActivated
 
     std::int32_t saveState = 0;      // see kSaveIdle, kSaveAsked, kSaveConfirmed
     std::int32_t dialogLanguage = 0; // read from "enru" on every activation; 1 Russian
 
     // Create, activate, "Clear"/"No": language, normal captions, empty white field.
-    void FormCreate() override;
+    void onActivated() override;
     // Click into the name field: normal captions, white field, no question pending.
-    void Edit1Click();
+    void startEditingName();
     // "Save" / "Yes".
-    void Button1Click();
+    void save();
 
   private:
     void showNormalCaptions();

@@ -8,27 +8,27 @@
 #include "i18n/Language.h"
 #include "smoothing/Totaliser.h"
 
-class TForm9 : public forms::TForm {
+class SmoothingWindow : public forms::Form {
     Q_OBJECT
   public:
-    TForm9();
+    SmoothingWindow();
 
-    forms::Button* Button1;       // "Choose Source Data"
-    forms::Label* Label2;         // "Totalise every"
-    forms::CSpinEdit* CSpinEdit1; // k
-    forms::Label* Label3;         // "numbers."
-    forms::Label* Label1;         // "Step:"
-    forms::CSpinEdit* CSpinEdit2; // s
-    forms::Button* Button2;       // "Save as"
-    forms::Panel* Panel1;         // status line
-    forms::OpenDialog OpenDialog1;
-    forms::SaveDialog SaveDialog1;
+    forms::Button* chooseSourceButton;  // "Choose Source Data"
+    forms::Label* totaliseEveryLabel;   // "Totalise every"
+    forms::CSpinEdit* windowLengthSpin; // k
+    forms::Label* numbersLabel;         // "numbers."
+    forms::Label* stepLabel;            // "Step:"
+    forms::CSpinEdit* stepSpin;         // s
+    forms::Button* saveAsButton;        // "Save as"
+    forms::Panel* statusPanel;          // status line
+    forms::OpenDialog sourceDialog;
+    forms::SaveDialog saveDialog;
 
     // Create and every activation: the chosen file is forgotten, the language re-read.
-    void FormCreate() override;
-    void FormClose() override;
-    void Button1Click();
-    void Button2Click();
+    void onActivated() override;
+    void onClosed() override;
+    void chooseSource();
+    void saveTotals();
 
     const veltrana::Totaliser& totaliser() const { return m_totaliser; }
 

@@ -1,4 +1,4 @@
-#include "web/Unit8.h"
+#include "web/BrowserWindow.h"
 
 #include "forms/Colors.h"
 #include "forms/Dialogs.h"
@@ -47,7 +47,7 @@ void setFittedCaption(Control* c, const QString& caption, int pixelSize, int mar
 struct Place {
     int left, width;
 };
-// Button1, Button3 ... Button8 along the bottom.
+// The quick links along the bottom.
 constexpr std::array<Place, 7> kQuickLinkPlaces{{
     {32, 105},
     {168, 107},
@@ -59,85 +59,83 @@ constexpr std::array<Place, 7> kQuickLinkPlaces{{
 }};
 } // namespace
 
-TForm8::TForm8() : TForm(kClientWidth, kClientHeight) {
+BrowserWindow::BrowserWindow() : Form(kClientWidth, kClientHeight) {
     QWidget* c = client();
     setColor(clBtnFace);
-    CppWebBrowser1 = createWebBrowser(c);
-    place(CppWebBrowser1, 16, 48, 993, 625);
-    ComboBox1 = new ComboBox(c, 16, 8, 313, 21);
-    ComboBox1->setTextValue(QString::fromUtf8(web::kDefaultAddress));
-    Button2 = new Button(c, 352, 8, 65, 25, QStringLiteral("Go  -->"));
-    Panel4 = clickPanel(c, 496, 0, 121, 33, clGreen, "<<<<<  Backward");
-    Panel1 = clickPanel(c, 640, 0, 73, 41, clRed, "Stop");
-    Panel3 = clickPanel(c, 736, 0, 121, 33, clGreen, "Forward  >>>>>");
-    Panel2 = clickPanel(c, 904, 0, 105, 41, clAqua, "Refresh");
+    browser = createWebBrowser(c);
+    place(browser, 16, 48, 993, 625);
+    addressBox = new ComboBox(c, 16, 8, 313, 21);
+    addressBox->setTextValue(QString::fromUtf8(web::kDefaultAddress));
+    goButton = new Button(c, 352, 8, 65, 25, QStringLiteral("Go  -->"));
+    backPanel = clickPanel(c, 496, 0, 121, 33, clGreen, "<<<<<  Backward");
+    stopPanel = clickPanel(c, 640, 0, 73, 41, clRed, "Stop");
+    forwardPanel = clickPanel(c, 736, 0, 121, 33, clGreen, "Forward  >>>>>");
+    refreshPanel = clickPanel(c, 904, 0, 105, 41, clAqua, "Refresh");
     for (size_t i = 0; i < quickLinks.size(); ++i) {
         quickLinks[i] = new Button(c, kQuickLinkPlaces[i].left, 688, kQuickLinkPlaces[i].width, 25,
                                    QString::fromUtf8(web::kQuickLinks[i].caption));
-        quickLinks[i]->setObjectName(QString::fromUtf8(web::kQuickLinks[i].button));
-        quickLinks[i]->onClick = [this, i] { quickLinkClick(static_cast<int>(i)); };
+        quickLinks[i]->onClick = [this, i] { openQuickLink(static_cast<int>(i)); };
     }
-    Button2->onClick = [this] { Button2Click(); };
-    Panel1->onClick = [this] { Panel1Click(); };
-    Panel2->onClick = [this] { Panel2Click(); };
-    Panel3->onClick = [this] { Panel3Click(); };
-    Panel4->onClick = [this] { Panel4Click(); };
-    ComboBox1->onChange = [this] { ComboBox1Change(); };
+    goButton->onClick = [this] { go(); };
+    stopPanel->onClick = [this] { stop(); };
+    refreshPanel->onClick = [this] { refresh(); };
+    forwardPanel->onClick = [this] { goForward(); };
+    backPanel->onClick = [this] { goBack(); };
     applyCaptions();
 }
 
-void TForm8::applyCaptions() {
+void BrowserWindow::applyCaptions() {
     setCaption(uiText(kTitle, m_language));
-    setFittedCaption(Button2, uiText(kGo, m_language), 11, 10);
-    setFittedCaption(Panel1, uiText(kStop, m_language), 13, 4);
-    setFittedCaption(Panel2, uiText(kRefresh, m_language), 13, 4);
-    setFittedCaption(Panel3, uiText(kForward, m_language), 13, 4);
-    setFittedCaption(Panel4, uiText(kBackward, m_language), 13, 4);
+    setFittedCaption(goButton, uiText(kGo, m_language), 11, 10);
+    setFittedCaption(stopPanel, uiText(kStop, m_language), 13, 4);
+    setFittedCaption(refreshPanel, uiText(kRefresh, m_language), 13, 4);
+    setFittedCaption(forwardPanel, uiText(kForward, m_language), 13, 4);
+    setFittedCaption(backPanel, uiText(kBackward, m_language), 13, 4);
 }
 
-void TForm8::showAddressList() {
+void BrowserWindow::showAddressList() {
     // Replacing the items must not change what is in the box.
-    const QString text = ComboBox1->Text();
-    const QSignalBlocker quiet(ComboBox1);
-    ComboBox1->clear();
+    const QString text = addressBox->Text();
+    const QSignalBlocker quiet(addressBox);
+    addressBox->clear();
     for (const std::string& a : m_addresses.items())
-        ComboBox1->addItem(QString::fromStdString(a));
-    ComboBox1->setTextValue(text);
+        addressBox->addItem(QString::fromStdString(a));
+    addressBox->setTextValue(text);
 }
 
-void TForm8::FormCreate() {
-    const QString startPage = CppWebBrowser1->Path() + QString::fromUtf8(web::kStartPage);
+void BrowserWindow::onActivated() {
+    const QString startPage = browser->Path() + QString::fromUtf8(web::kStartPage);
     m_language = readLanguageFile(m_language);
     applyCaptions();
     // A missing list (every first run) is an empty list, and the start page still shows.
     m_addresses.reload(startPage.toStdString());
     showAddressList();
-    CppWebBrowser1->Navigate(startPage);
+    browser->Navigate(startPage);
 }
 
-void TForm8::Button2Click() {
-    const QString address = ComboBox1->Text();
-    CppWebBrowser1->Navigate(address);
+void BrowserWindow::go() {
+    const QString address = addressBox->Text();
+    browser->Navigate(address);
     const bool saved = m_addresses.go(address.toStdString());
     showAddressList();
     if (!saved) forms::dialogs().showError(uiText(webTexts::kListNotSaved, m_language));
 }
 
-void TForm8::quickLinkClick(int index) {
+void BrowserWindow::openQuickLink(int index) {
     const QString target = QString::fromUtf8(web::kQuickLinks[static_cast<size_t>(index)].target);
-    ComboBox1->setTextValue(target);
-    CppWebBrowser1->Navigate(target);
+    addressBox->setTextValue(target);
+    browser->Navigate(target);
 }
 
-void TForm8::Panel1Click() {
-    CppWebBrowser1->Stop();
+void BrowserWindow::stop() {
+    browser->Stop();
 }
-void TForm8::Panel2Click() {
-    CppWebBrowser1->Refresh();
+void BrowserWindow::refresh() {
+    browser->Refresh();
 }
-void TForm8::Panel3Click() {
-    CppWebBrowser1->GoForward();
+void BrowserWindow::goForward() {
+    browser->GoForward();
 }
-void TForm8::Panel4Click() {
-    CppWebBrowser1->GoBack();
+void BrowserWindow::goBack() {
+    browser->GoBack();
 }

@@ -1,13 +1,13 @@
 // "Analyse !" and "Forecast !" of the main window.
 #include "app/AnalysisRun.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Progress.h"
 #include "i18n/RunTexts.h"
-#include "model/Unit5.h"
-#include "model/Unit6.h"
+#include "model/ArimaWindow.h"
+#include "model/TrendWindow.h"
 
 #include <mutex>
 
@@ -36,18 +36,18 @@ class ProgressBoard {
 
 // The trend and ARIMA dialogs append their step's record when they close; until then
 // the last step of the plan is incomplete.
-bool methodDialogOpen() {
-    return (Form5 != nullptr && Form5->Visible()) || (Form6 != nullptr && Form6->Visible());
+bool methodDialogOpen(const TrendWindow* trend, const ArimaWindow* arima) {
+    return (trend != nullptr && trend->Visible()) || (arima != nullptr && arima->Visible());
 }
 
 } // namespace
 
-void TForm1::Button4Click() {
+void MainWindow::analyse() {
     clearStatus();
     RunInputs inputs;
-    inputs.ticked = CheckListBox1->checks();
-    inputs.excludeZeros = CheckBox1->Checked();
-    inputs.dialogOpen = methodDialogOpen();
+    inputs.ticked = seriesList->checks();
+    inputs.excludeZeros = excludeZeroCheck->Checked();
+    inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
     const RunSteps steps = defaultRunSteps();
     const int language = state.UiLanguage;
@@ -64,13 +64,13 @@ void TForm1::Button4Click() {
         {tr(kRunProgressTitle), tr(kRunCancel)});
 
     if (outcome.listRebuilt) {
-        CheckListBox1->setUpdatesEnabled(false);
-        CheckListBox1->clear();
+        seriesList->setUpdatesEnabled(false);
+        seriesList->clear();
         for (const std::string& line : outcome.listLines)
-            CheckListBox1->addItem(QString::fromStdString(line));
+            seriesList->addItem(QString::fromStdString(line));
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
-            if (outcome.listTicks[i]) CheckListBox1->setChecked(static_cast<int>(i), true);
-        CheckListBox1->setUpdatesEnabled(true);
+            if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
+        seriesList->setUpdatesEnabled(true);
     }
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(
@@ -87,26 +87,26 @@ void TForm1::Button4Click() {
     if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
 }
 
-void TForm1::Button2Click() {
+void MainWindow::forecast() {
     clearStatus();
     ForecastRequest request;
-    if (CheckListBox1->itemIndex() >= 0) request.origin = CheckListBox1->itemIndex();
-    request.steps = CSpinEdit1->Value();
-    request.lastNumbers = CSpinEdit2->Value();
+    if (seriesList->itemIndex() >= 0) request.origin = seriesList->itemIndex();
+    request.steps = quantitySpin->Value();
+    request.lastNumbers = useLastSpin->Value();
     // A typed value beyond the limits shows the limit the forecast takes.
-    CSpinEdit1->setValue(request.steps);
-    CSpinEdit2->setValue(request.lastNumbers);
+    quantitySpin->setValue(request.steps);
+    useLastSpin->setValue(request.lastNumbers);
     const ForecastOutcome outcome = computeForecast(state, request);
     if (outcome.status != ForecastStatus::Done) {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
         return;
     }
-    CheckListBox1->setWidth(kForecastSeriesListWidth);
-    CheckListBox2->clear();
-    CheckListBox2->setVisible(true);
-    CheckListBox2->setUpdatesEnabled(false);
+    seriesList->setWidth(kForecastSeriesListWidth);
+    forecastList->clear();
+    forecastList->setVisible(true);
+    forecastList->setUpdatesEnabled(false);
     for (const std::string& item : forecastListTexts(outcome, systemDecimalSeparator()))
-        CheckListBox2->addItem(QString::fromStdString(item));
-    CheckListBox2->setUpdatesEnabled(true);
-    drawForecastChart(*Image1, outcome.result);
+        forecastList->addItem(QString::fromStdString(item));
+    forecastList->setUpdatesEnabled(true);
+    drawForecastChart(*chartImage, outcome.result);
 }

@@ -1,57 +1,48 @@
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/Unit1.h"
 #include "i18n/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
-#include "library/Unit7.h"
+#include "library/SaveAnalysisDialog.h"
 
 using namespace veltrana;
 
-void TForm1::Button3Click() {
+void MainWindow::saveAnalysis() {
     clearStatus();
     if (saveAllowed(state))
-        Form7->Show();
+        saveAnalysisDialog->Show();
     else
         showError(libraryTexts::kNotComplete);
 }
 
-void TForm1::Button5Click() {
+void MainWindow::openAnalysis() {
     clearStatus();
     restoreSeriesList();
-    const int index = ListBox2->itemIndex();
+    const int index = analysesList->itemIndex();
     std::optional<std::string> selected;
-    if (index >= 0) selected = ListBox2->itemText(index).toStdString();
-    const OpenResult r = openAnalysis(state, selected);
+    if (index >= 0) selected = analysesList->itemText(index).toStdString();
+    const OpenResult r = veltrana::openAnalysis(state, selected);
     if (r.status != OpenStatus::Opened) {
         showError(QString::fromStdString(libraryTexts::openFailure(r, state.UiLanguage)));
         return;
     }
-    Panel3->setCaption(QString::fromStdString(*selected));
-    ListBox1->clear();
-    Panel2->setCaption(QString::fromStdString(r.dataFile));
-    CheckListBox1->loadFromFile(r.dataFile);
+    analysisNamePanel->setCaption(QString::fromStdString(*selected));
+    planList->clear();
+    fileNamePanel->setCaption(QString::fromStdString(r.dataFile));
+    seriesList->loadFromFile(r.dataFile);
     for (size_t i = 0; i < r.planCodes.size(); ++i) {
         const int step = static_cast<int>(i) + 1;
         if (const Text* name = libraryTexts::openedMethodName(r.planCodes[i]))
             addPlanListItems(step, *name);
         else
-            ListBox1->addItem(QString::number(step));
+            planList->addItem(QString::number(step));
     }
 }
 
-void TForm1::ListBox2DblClick() {
-    Button5Click();
-}
-
-// Any character key opens; which key it was does not matter.
-void TForm1::ListBox2KeyPress(QChar) {
-    Button5Click();
-}
-
-void TForm1::N15Click() {
+void MainWindow::deleteAnalysis() {
     std::vector<std::string> items;
-    for (const QString& item : ListBox2->items())
+    for (const QString& item : analysesList->items())
         items.push_back(item.toStdString());
-    const DeleteResult r = deleteAnalysis(items, ListBox2->itemIndex());
+    const DeleteResult r = veltrana::deleteAnalysis(items, analysesList->itemIndex());
     if (r.status == DeleteStatus::NoSelection) {
         showError(libraryTexts::kChooseAnalysis);
         return;
@@ -60,8 +51,8 @@ void TForm1::N15Click() {
         showError(libraryTexts::kDeleteFailed);
         return;
     }
-    ListBox2->clear();
+    analysesList->clear();
     for (const std::string& name : r.remaining)
-        ListBox2->addItem(QString::fromStdString(name));
+        analysesList->addItem(QString::fromStdString(name));
     clearStatus();
 }

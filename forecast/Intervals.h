@@ -1,0 +1,69 @@
+#pragma once
+// Prediction intervals of the forecast and the checks of the fit's residuals. All in
+// double: nothing here is stored in a designed file, and none of it feeds back into the
+// designed arithmetic.
+#include "forecast/Forecast.h"
+
+#include <optional>
+#include <vector>
+
+namespace veltrana {
+
+// The normal quantiles of the two-sided 80% and 95% bounds.
+constexpr double kZ80 = 1.2815515655446004;
+constexpr double kZ95 = 1.959963984540054;
+
+// psi_0 ... psi_(count-1) of x_t = sum a_k x_(t-k) + e_t - sum theta_v e_(t-v):
+// psi_0 = 1, psi_j = sum (k = 1 ... min(j, r)) a_k psi_(j-k) - theta_j, theta_j = 0 beyond q.
+// level holds a_0 ... a_r (a_0 is not used), theta holds theta_0 ... theta_q (theta_0 is
+// the constant and not used). With the level coefficients of the forecast, which carry
+// the differencing, these are the weights of the undifferenced series.
+std::vector<double> psiWeights(const std::vector<double>& level, const std::vector<double>& theta, int count);
+
+// 80% and 95% bounds around each centre value: centre_l -+ z * sigma * sqrt(sum (j < l)
+// psi_j^2). sigma and the centres are in the same unit; psi needs at least as many
+// weights as there are centres.
+struct ForecastBounds {
+    std::vector<double> standardError;
+    std::vector<double> lower80, upper80, lower95, upper95;
+};
+ForecastBounds forecastBounds(const std::vector<double>& centre, const std::vector<double>& psi,
+                              double sigma);
+
+// Autocorrelations and the Ljung-Box test of residuals e_1 ... e_m.
+struct ResidualChecks {
+    int count = 0;           // m
+    int lags = 0;            // k = min(24, m / 5)
+    std::vector<double> acf; // r_1 ... r_k, about the residuals' mean
+    double acfBound = 0;     // 1.96 / sqrt(m)
+    double q = 0;            // m (m + 2) sum r_j^2 / (m - j)
+    int df = 0;              // k - p - q
+    // Upper tail of chi-square with df degrees of freedom at q; none when df < 1 or the
+    // residuals have no variance.
+    std::optional<double> pValue;
+    bool whiteNoise() const { return pValue && *pValue >= 0.05; }
+};
+ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q);
+
+// The bounds of a computed forecast.
+enum class IntervalStatus {
+    Available,
+    NoArimaStep,    // the plan has no ARIMA step: the forecast is the trends alone
+    NoResidualSpan, // the fit span leaves no degree of freedom for sigma (m <= P)
+    NoForecast      // the forecast itself did not complete
+};
+struct ForecastIntervals {
+    IntervalStatus status = IntervalStatus::NoForecast;
+    double sigma = 0; // in the stored unit, per step of the differenced series
+    std::optional<ForecastBounds> bounds;
+};
+
+// Bounds around the list values of `outcome`, from sigma^2 = SS / (m - P) of the fit's
+// residuals in the stored unit of "data0.tmp"; none when the fit left no sigma. The trends are known, so they
+// shift the bounds exactly as they shift the forecast.
+ForecastIntervals forecastIntervals(const ForecastOutcome& outcome, std::optional<double> sigmaSquared);
+
+// P(X > x) for X chi-square with df degrees of freedom (df >= 1, x >= 0).
+double chiSquareUpperTail(double x, int df);
+
+} // namespace veltrana

@@ -1,0 +1,129 @@
+#include "model/ArimaWindow.h"
+
+#include "forms/Colors.h"
+#include "i18n/ArimaTexts.h"
+
+#include <stdexcept>
+#include <utility>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+constexpr int kClientWidth = 360;
+constexpr int kClientHeight = 250;
+constexpr int kDesignedCountLimit = 10000;
+
+void failIfNotWritten(bool written) {
+    if (!written) throw std::runtime_error("Could not write \"arma.tmp\"");
+}
+
+Panel* presetPanel(QWidget* parent, int left, const QColor& color) {
+    auto* p = new Panel(parent, left, 172, 104, 25);
+    p->setColor(color);
+    p->setCursor(Qt::PointingHandCursor);
+    return p;
+}
+} // namespace
+
+ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+
+    analyseLabel = navyLabel(c, 16, 20, 104, 16);
+    countSpin = new CSpinEdit(c, 124, 16, 73, 22, 1, kDesignedCountLimit, 1);
+    membersLabel = navyLabel(c, 206, 20, 140, 16);
+    differencingLabel = navyLabel(c, 16, 56, 200, 16);
+    differencingSpin = new CSpinEdit(c, 252, 52, 57, 22, 0, kMaxDifferencing, 1);
+    autoRegressionLabel = navyLabel(c, 16, 88, 200, 16);
+    autoRegressionSpin = new CSpinEdit(c, 252, 84, 57, 22, 0, kMaxArimaOrder, 7);
+    movingAverageLabel = navyLabel(c, 16, 120, 200, 16);
+    movingAverageSpin = new CSpinEdit(c, 252, 116, 57, 22, 0, kMaxArimaOrder, 1);
+
+    installLabel = navyLabel(c, 16, 152, 200, 16);
+    variant1Panel = presetPanel(c, 16, clRed);
+    variant1Panel->onClick = [this] { onActivated(); };
+    variant2Panel = presetPanel(c, 128, clYellow);
+    variant2Panel->onClick = [this] { applyVariant2(); };
+    variant3Panel = presetPanel(c, 240, clGreen);
+    variant3Panel->onClick = [this] { applyVariant3(); };
+
+    okButton = new Button(c, 16, 208, 328, 33, QStringLiteral("O. K."));
+    setFontLook(okButton, clBlack, true, false, false, 18);
+    okButton->onClick = [this] { confirm(); };
+
+    excludeZeroCheck = new CheckBox(c, 16, 250, 150, 17, QStringLiteral("Exclude Zero Data"));
+    excludeZeroCheck->setVisible(false);
+
+    const std::pair<QWidget*, const char*> names[] = {{analyseLabel, "analyseLabel"},
+                                                      {membersLabel, "membersLabel"},
+                                                      {differencingLabel, "differencingLabel"},
+                                                      {autoRegressionLabel, "autoRegressionLabel"},
+                                                      {movingAverageLabel, "movingAverageLabel"},
+                                                      {installLabel, "installLabel"},
+                                                      {variant1Panel, "variant1Panel"},
+                                                      {variant2Panel, "variant2Panel"},
+                                                      {variant3Panel, "variant3Panel"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromUtf8(name));
+    applyCaptions();
+}
+
+// Every captioned control is named as designed, so a table row finds it by name.
+void ArimaWindow::applyCaptions() {
+    int count = 0;
+    const CaptionRow* rows = arimaTexts::dialogCaptions(&count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(rows[i].control);
+        const QString text = QString::fromUtf8(rows[i].text.pick(languageFlag));
+        if (name == QLatin1String("arimaWindow"))
+            setCaption(text);
+        else if (auto* label = findChild<Label*>(name))
+            label->setCaption(text);
+        else if (auto* panel = findChild<Panel*>(name))
+            panel->setCaption(text);
+    }
+}
+
+// The values first, then the count's upper limit: the count is clamped by the limit
+// the previous initialisation left.
+void ArimaWindow::applyPreset(ArimaPreset preset) {
+    const ArimaOrders o = presetOrders(preset);
+    const int n = dialog.seriesLength();
+    countSpin->setValue(n);
+    differencingSpin->setValue(o.d);
+    autoRegressionSpin->setValue(o.p);
+    movingAverageSpin->setValue(o.q);
+    countSpin->setMaxValue(n);
+}
+
+ArimaSettings ArimaWindow::record() {
+    return dialogSettings(countSpin->Value(), differencingSpin->Value(), autoRegressionSpin->Value(),
+                          movingAverageSpin->Value());
+}
+
+void ArimaWindow::onActivated() {
+    dialog.initialise();
+    languageFlag = readLanguageFile(languageFlag);
+    applyCaptions();
+    applyPreset(ArimaPreset::Variant1);
+}
+
+void ArimaWindow::applyVariant2() {
+    dialog.rereadSeriesLength();
+    applyPreset(ArimaPreset::Variant2);
+}
+
+void ArimaWindow::applyVariant3() {
+    dialog.rereadSeriesLength();
+    applyPreset(ArimaPreset::Variant3);
+}
+
+void ArimaWindow::confirm() {
+    failIfNotWritten(dialog.okClicked(record()));
+    Close();
+}
+
+void ArimaWindow::onClosed() {
+    failIfNotWritten(dialog.closed(record()));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The ARIMA dialog: the analysis count and the orders d, p, q, set by hand or by one of
+// three presets. Every closing appends one ARIMA record to "arma.tmp".
+#include "forms/Controls.h"
+#include "forms/Form.h"
+#include "model/ArimaRecord.h"
+
+class ArimaWindow : public forms::Form {
+    Q_OBJECT
+  public:
+    ArimaWindow();
+
+    veltrana::ArimaDialogState dialog; // series length and the "O. K." count
+    int languageFlag = 0;              // from "enru"; 1 = Russian
+
+    forms::Label* analyseLabel;  // "Analyse"
+    forms::CSpinEdit* countSpin; // analysis count
+    forms::Label* membersLabel;  // "members of sequence."
+    forms::Label* differencingLabel;
+    forms::CSpinEdit* differencingSpin; // d
+    forms::Label* autoRegressionLabel;
+    forms::CSpinEdit* autoRegressionSpin; // p
+    forms::Label* movingAverageLabel;
+    forms::CSpinEdit* movingAverageSpin; // q
+    forms::Label* installLabel;          // "Install:"
+    forms::Panel* variant1Panel;         // "Variant 1"
+    forms::Panel* variant2Panel;         // "Variant 2"
+    forms::Panel* variant3Panel;         // "Variant 3"
+    forms::Button* okButton;             // "O. K."
+    forms::CheckBox* excludeZeroCheck;   // "Exclude Zero Data", never shown, read by nothing
+
+    // Create, every activation and "Variant 1": captions, the length reread, "Variant 1".
+    void onActivated() override;
+    // Any close: the record as the controls stand, unless "O. K." has written it.
+    void onClosed() override;
+    void applyVariant2();
+    void applyVariant3();
+    void confirm();
+
+  private:
+    void applyCaptions();
+    void applyPreset(veltrana::ArimaPreset preset);
+    veltrana::ArimaSettings record();
+};

@@ -1,0 +1,152 @@
+#include "model/OrderSearch.h"
+
+#include "common/Parallel.h"
+#include "model/UnitRoot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace veltrana {
+
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ) {
+    std::vector<CandidateOrder> out;
+    for (int total = 0; total <= maxP + maxQ; ++total)
+        for (int p = 0; p <= std::min(total, maxP); ++p)
+            if (total - p <= maxQ) out.push_back({p, total - p});
+    return out;
+}
+
+Criteria criteriaOf(double ss, int m, int P) {
+    const double k = P + 1;
+    const double logLik = m * std::log(ss / m);
+    Criteria c{};
+    c.sigma2 = ss / (m - P);
+    c.aic = logLik + 2 * k;
+    c.aicc = c.aic + 2 * k * (k + 1) / (m - k - 1);
+    c.bic = logLik + k * std::log(static_cast<double>(m));
+    return c;
+}
+
+namespace {
+
+// Judges one finished fit.
+void judge(CandidateResult& r) {
+    const CandidateFit& f = r.fit;
+    if (!f.ok || !(f.ss > 0) || !std::isfinite(f.ss)) {
+        r.verdict = CandidateVerdict::FitFailed;
+        return;
+    }
+    r.residuals = f.residuals;
+    r.ss = f.ss;
+    r.arRootMax = f.arRootMax;
+    r.maRootMax = f.maRootMax;
+    const Criteria c = criteriaOf(f.ss, f.residuals, r.parameters);
+    r.sigma2 = c.sigma2;
+    r.aic = c.aic;
+    r.aicc = c.aicc;
+    r.bic = c.bic;
+    if (f.arRootMax >= kRootModulusLimit)
+        r.verdict = CandidateVerdict::NotStationary;
+    else if (f.maRootMax >= kRootModulusLimit)
+        r.verdict = CandidateVerdict::NotInvertible;
+    else
+        r.verdict = CandidateVerdict::Accepted;
+}
+
+} // namespace
+
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidateFitter& fitter, const std::atomic<bool>* cancel,
+                                    const SearchProgress& progress) {
+    OrderSearchResult result;
+    std::vector<double> w(series.begin(), series.end());
+    if (options.fixedD >= 0) {
+        result.d = options.fixedD;
+    } else {
+        const DifferencingChoice dc = chooseDifferencing(series, options.maxD);
+        result.d = dc.d;
+        result.kpss = dc.statistics;
+    }
+    for (int i = 0; i < result.d; ++i)
+        w = difference(w);
+
+    const int n = static_cast<int>(w.size());
+    const int maxP = std::clamp(options.maxP, 0, kMaxSearchOrder);
+    const int maxQ = std::clamp(options.maxQ, 0, kMaxSearchOrder);
+    result.firstResidual = maxP + 1;
+    const int m = n - maxP;
+    // Even the mean alone needs its residuals.
+    if (m < kResidualsPerParameter || m <= 3) {
+        result.status = OrderSearchStatus::TooShort;
+        return result;
+    }
+
+    const std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ);
+    std::vector<CandidateResult> all(orders.size());
+    std::vector<char> runnable(orders.size(), 0);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        all[i].order = orders[i];
+        all[i].parameters = orders[i].p + orders[i].q + 1;
+        // AICc also needs m > P + 2.
+        if (m < kResidualsPerParameter * all[i].parameters || m <= all[i].parameters + 2)
+            all[i].verdict = CandidateVerdict::TooFewResiduals;
+        else
+            runnable[i] = 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(options.timeLimitSeconds));
+    std::atomic<bool> outOfTime{false};
+    std::atomic<int> done{0};
+    const int total = static_cast<int>(std::count(runnable.begin(), runnable.end(), 1));
+    std::vector<char> ran(orders.size(), 0);
+    parallelFor(static_cast<int>(orders.size()), [&](int i) {
+        if (!runnable[i]) return;
+        if (cancel && cancel->load()) return;
+        if (outOfTime.load() || Clock::now() > deadline) {
+            outOfTime = true;
+            return;
+        }
+        all[i].fit = fitter(w, orders[i], result.firstResidual);
+        judge(all[i]);
+        ran[i] = 1;
+        const int finished = ++done;
+        if (progress) progress(finished, total);
+    });
+
+    if (cancel && cancel->load()) {
+        result.status = OrderSearchStatus::Cancelled;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (runnable[i] && !ran[i]) all[i].verdict = CandidateVerdict::NotRun;
+        result.ranked = all;
+        return result;
+    }
+    result.status = OrderSearchStatus::Done;
+    if (outOfTime.load()) {
+        // Keep what a serial search stopped at the first unfitted candidate would have.
+        result.status = OrderSearchStatus::TimedOut;
+        size_t first = 0;
+        while (first < all.size() && (!runnable[first] || ran[first]))
+            ++first;
+        for (size_t i = first; i < all.size(); ++i)
+            if (runnable[i]) all[i].verdict = CandidateVerdict::NotRun;
+    }
+
+    std::vector<CandidateResult> accepted, rejected;
+    for (const CandidateResult& r : all)
+        (r.verdict == CandidateVerdict::Accepted ? accepted : rejected).push_back(r);
+    // stable_sort keeps the search order among equal criteria.
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
+    if (!accepted.empty())
+        accepted.front().verdict = CandidateVerdict::Chosen;
+    else if (result.status == OrderSearchStatus::Done)
+        result.status = OrderSearchStatus::NoCandidate;
+    result.ranked = std::move(accepted);
+    result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());
+    return result;
+}
+
+} // namespace veltrana

@@ -1,0 +1,119 @@
+#pragma once
+// The automatic choice of the ARIMA orders: d by the KPSS test (model/UnitRoot.h), then
+// p and q by the AICc of the conditional least-squares fit of every candidate, all on one
+// common span of residuals so their criteria compare. Candidates are fitted in memory,
+// spread over the shared worker pool; each candidate's numbers depend only on its own
+// fit, and the ranking breaks ties by the candidate's place in a fixed order, so the
+// choice is the same for any thread count.
+#include <atomic>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+constexpr int kDefaultSearchOrder = 5; // p, q <= 5
+constexpr int kMaxSearchOrder = 10;    // the widest search offered
+constexpr int kMaxSearchDifferencing = 2;
+// A candidate needs this many residuals for each refined parameter.
+constexpr int kResidualsPerParameter = 3;
+// A root modulus (of the inverse roots) at or above this counts as on the unit circle.
+constexpr double kRootModulusLimit = 1.0 / 1.01;
+
+// One candidate model of the differenced series: orders and the common span.
+struct CandidateOrder {
+    int p = 0;
+    int q = 0;
+};
+
+// What a fit of one candidate gives back.
+struct CandidateFit {
+    bool ok = false;           // false: the fit faulted or did not converge
+    double ss = 0;             // sum of squared residuals over the span
+    int residuals = 0;         // m, residuals in the sum
+    double arRootMax = 0;      // largest modulus of the inverse AR roots (0 without AR)
+    double maRootMax = 0;      // the same for the MA part
+    std::vector<double> phi;   // phi_1..phi_p as fitted
+    std::vector<double> theta; // theta_1..theta_q, the sign of the designed recursion
+    double mean = 0;
+};
+
+// Fits `order` to the differenced series w (0-based) with residuals from position
+// `firstResidual` (1-based, as in the ARIMA record) to the end. Must not throw for a
+// numerical failure (return ok = false), and must give the same bits on any thread.
+using CandidateFitter =
+    std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int firstResidual)>;
+
+enum class CandidateVerdict {
+    Chosen,          // the winner (first of the ranked table)
+    Accepted,        // a healthy fit, ranked by AICc
+    NotStationary,   // the AR part has a root on or inside the unit circle
+    NotInvertible,   // the MA part has a root on or inside the unit circle
+    TooFewResiduals, // fewer than kResidualsPerParameter residuals per parameter
+    FitFailed,       // the fit faulted or did not converge
+    NotRun           // cancelled or out of time before it was fitted
+};
+
+struct CandidateResult {
+    CandidateOrder order;
+    CandidateVerdict verdict = CandidateVerdict::NotRun;
+    int parameters = 0; // P = p + q + 1 (the mean is always refined)
+    int residuals = 0;  // m
+    double ss = 0;
+    double sigma2 = 0; // SS / (m - P)
+    double aic = 0;    // m ln(SS/m) + 2(P+1)
+    double aicc = 0;   // AIC + 2(P+1)(P+2)/(m-P-2)
+    double bic = 0;    // m ln(SS/m) + (P+1) ln m
+    double arRootMax = 0;
+    double maRootMax = 0;
+    CandidateFit fit;
+};
+
+struct OrderSearchOptions {
+    int maxP = kDefaultSearchOrder;
+    int maxQ = kDefaultSearchOrder;
+    int maxD = kMaxSearchDifferencing;
+    int fixedD = -1;              // >= 0: take this d, no unit-root test
+    double timeLimitSeconds = 30; // the search stops launching fits after this
+};
+
+enum class OrderSearchStatus {
+    Done,        // every candidate was fitted (or rejected before its fit)
+    TimedOut,    // the time limit stopped it; the choice is among the first candidates
+    Cancelled,   // the cancel flag stopped it; no choice
+    NoCandidate, // every candidate was rejected
+    TooShort     // the series is too short for any model after differencing
+};
+
+struct OrderSearchResult {
+    OrderSearchStatus status = OrderSearchStatus::NoCandidate;
+    int d = 0;
+    std::vector<double> kpss; // the statistic of each series tested, d = 0 first
+    int firstResidual = 0;    // the common span starts here (1-based, differenced series)
+    // Healthy candidates by rising AICc first, then the rejected ones in search order.
+    std::vector<CandidateResult> ranked;
+    bool found() const { return !ranked.empty() && ranked.front().verdict == CandidateVerdict::Chosen; }
+    const CandidateResult& winner() const { return ranked.front(); }
+};
+
+// What the search reports while it runs: fits finished out of the total.
+using SearchProgress = std::function<void(int done, int total)>;
+
+// The candidates in search order: by rising p + q, then by rising p.
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ);
+
+// The criteria of a fit with m residuals and P refined parameters (sigma^2 as a further
+// one); m > P + 2 is needed for AICc.
+struct Criteria {
+    double sigma2, aic, aicc, bic;
+};
+Criteria criteriaOf(double ss, int m, int P);
+
+// Searches the orders of `series` (the working series, in any unit). `cancel`, when
+// given, is polled before every fit.
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidateFitter& fitter, const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
+
+} // namespace veltrana

@@ -1,0 +1,125 @@
+#include "model/TrendWindow.h"
+
+#include "forms/Colors.h"
+#include "i18n/TrendTexts.h"
+
+#include <map>
+#include <stdexcept>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+constexpr int kClientWidth = 300;
+constexpr int kClientHeight = 228;
+constexpr int kSpinLimit = 100000;
+
+void failIfNotWritten(bool written) {
+    if (!written) throw std::runtime_error("Could not write \"trendexp.tmp\"");
+}
+} // namespace
+
+TrendWindow::TrendWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+    setCursor(Qt::IBeamCursor);
+
+    seriesLengthPanel = new Panel(c, 8, 8, 284, 25);
+    seriesLengthPanel->setColor(clLime);
+    seriesLengthPanel->setCursor(Qt::PointingHandCursor);
+    seriesLengthPanel->onClick = [this] { rereadSeriesLength(); };
+
+    analysisLabel = new Label(c, 16, 44, 200, 16);
+    setFontLook(analysisLabel, clWhite, true);
+    fromLabel = new Label(c, 16, 72, 40, 16);
+    setFontLook(fromLabel, clWhite);
+    fromSpin = new CSpinEdit(c, 56, 68, 73, 22, 1, kSpinLimit, 1);
+    toLabel = new Label(c, 152, 72, 28, 16);
+    setFontLook(toLabel, clWhite);
+    toSpin = new CSpinEdit(c, 184, 68, 73, 22, 1, kSpinLimit, 1);
+    doubleTrendCheck = new CheckBox(c, 16, 100, 200, 20, QString::fromUtf8(trendTexts::kDoubleTrendCaption));
+    setFontLook(doubleTrendCheck, clWhite, true);
+
+    separationLabel = new Label(c, 16, 132, 200, 16);
+    setFontLook(separationLabel, clWhite, true);
+    separationFromLabel = new Label(c, 16, 160, 40, 16);
+    setFontLook(separationFromLabel, clWhite);
+    separationFromPanel = new Panel(c, 56, 156, 73, 22, QStringLiteral("1"));
+    separationFromPanel->setColor(clAqua);
+    separationToLabel = new Label(c, 152, 160, 28, 16);
+    setFontLook(separationToLabel, clWhite);
+    separationToSpin = new CSpinEdit(c, 184, 156, 73, 22, 1, kSpinLimit, 1);
+
+    addIntervalButton = new Button(c, 8, 194, 284, 25);
+    addIntervalButton->onClick = [this] { addInterval(); };
+    applyCaptions();
+}
+
+void TrendWindow::applyCaptions() {
+    const std::map<std::string, std::function<void(const QString&)>> set{
+        {"trendWindow", [this](const QString& t) { setCaption(t); }},
+        {"seriesLengthPanel", [this](const QString& t) { seriesLengthPanel->setCaption(t); }},
+        {"analysisLabel", [this](const QString& t) { analysisLabel->setCaption(t); }},
+        {"fromLabel", [this](const QString& t) { fromLabel->setCaption(t); }},
+        {"toLabel", [this](const QString& t) { toLabel->setCaption(t); }},
+        {"separationFromLabel", [this](const QString& t) { separationFromLabel->setCaption(t); }},
+        {"separationToLabel", [this](const QString& t) { separationToLabel->setCaption(t); }},
+        {"separationLabel", [this](const QString& t) { separationLabel->setCaption(t); }},
+        {"addIntervalButton", [this](const QString& t) { addIntervalButton->setCaption(t); }},
+    };
+    int count = 0;
+    const CaptionRow* rows = trendTexts::dialogCaptions(&count);
+    for (int i = 0; i < count; ++i)
+        set.at(rows[i].control)(QString::fromUtf8(rows[i].text.pick(languageFlag)));
+}
+
+TrendDialogInput TrendWindow::controls() {
+    return {fromSpin->Value(), toSpin->Value(), separationToSpin->Value(), doubleTrendCheck->Checked()};
+}
+
+void TrendWindow::onActivated() {
+    languageFlag = readLanguageFile(languageFlag);
+    applyCaptions();
+    tiling.restart();
+    const int n = tiling.seriesLength();
+    separationFromPanel->setCaption(QStringLiteral("1"));
+    // Values before limits: a value is clamped by the limits of the last activation.
+    fromSpin->setValue(1);
+    toSpin->setValue(n);
+    separationToSpin->setValue(n);
+    fromSpin->setMaxValue(n);
+    toSpin->setMaxValue(n);
+    separationToSpin->setMaxValue(n);
+    separationToSpin->setMinValue(1);
+    doubleTrendCheck->setChecked(false);
+}
+
+void TrendWindow::rereadSeriesLength() {
+    tiling.rereadSeriesLength();
+    const int n = tiling.seriesLength();
+    toSpin->setValue(n);
+    separationToSpin->setValue(n);
+    fromSpin->setMaxValue(n);
+    toSpin->setMaxValue(n);
+    separationToSpin->setMaxValue(n);
+}
+
+void TrendWindow::addInterval() {
+    bool written = true;
+    if (tiling.addInterval(controls(), &written) == TrendTiling::AddResult::CloseDialog) {
+        Close();
+        return;
+    }
+    const int next = tiling.nextSeparationStart();
+    const int n = tiling.seriesLength();
+    separationFromPanel->setCaption(QString::number(next));
+    separationToSpin->setMinValue(next);
+    fromSpin->setValue(next);
+    toSpin->setValue(n);
+    separationToSpin->setValue(n);
+    failIfNotWritten(written);
+}
+
+void TrendWindow::onClosed() {
+    failIfNotWritten(tiling.close(controls()));
+}

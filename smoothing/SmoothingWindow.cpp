@@ -1,0 +1,100 @@
+#include "smoothing/SmoothingWindow.h"
+
+#include "forms/Colors.h"
+#include "i18n/SmoothingTexts.h"
+#include "i18n/UiText.h"
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+constexpr int kClientWidth = 305;
+constexpr int kClientHeight = 197;
+
+const Text kTitle{"Veltrana - SMOOTHING", "Велтрана - СГЛАЖИВАНИЕ"};
+const Text kStep{"Step:", "Шаг:"};
+const Text kTotaliseEvery{"Totalise every", "Суммировать по"};
+const Text kNumbers{"numbers.", "наблюдений."};
+const Text kChooseSource{"Choose Source Data", "Выбрать исходные данные"};
+const Text kSaveAs{"Save as", "Сохранить как"};
+
+} // namespace
+
+SmoothingWindow::SmoothingWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+    chooseSourceButton = new Button(c, 16, 16, 273, 25);
+    totaliseEveryLabel = navyLabel(c, 16, 64, 100, 13);
+    windowLengthSpin = new CSpinEdit(c, 136, 60, 65, 22, 1, 10000, 1);
+    numbersLabel = navyLabel(c, 208, 64, 90, 13);
+    stepLabel = navyLabel(c, 16, 100, 100, 13);
+    stepSpin = new CSpinEdit(c, 136, 96, 65, 22, 1, 10000, 1);
+    saveAsButton = new Button(c, 16, 132, 273, 25);
+    statusPanel = new Panel(c, 0, 172, kClientWidth, 25);
+    statusPanel->setColor(clAqua);
+    statusPanel->setLowered(true);
+
+    // The dialogs read the same in both languages.
+    sourceDialog.setTitle(QStringLiteral("ИСХОДНЫЕ ДАННЫЕ"));
+    sourceDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt|Все файлы|*.*"));
+    sourceDialog.setDefaultExt(QStringLiteral("*.txt"));
+    saveDialog.setTitle(QStringLiteral("СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД"));
+    saveDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt"));
+    saveDialog.setDefaultExt(QStringLiteral("*.txt"));
+
+    chooseSourceButton->onClick = [this] { chooseSource(); };
+    saveAsButton->onClick = [this] { saveTotals(); };
+    applyCaptions();
+}
+
+void SmoothingWindow::applyCaptions() {
+    setCaption(uiText(kTitle, m_language));
+    stepLabel->setCaption(uiText(kStep, m_language));
+    totaliseEveryLabel->setCaption(uiText(kTotaliseEvery, m_language));
+    numbersLabel->setCaption(uiText(kNumbers, m_language));
+    chooseSourceButton->setCaption(uiText(kChooseSource, m_language));
+    saveAsButton->setCaption(uiText(kSaveAs, m_language));
+}
+
+void SmoothingWindow::showStatus(const QString& text, bool error) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(error ? clRed : clAqua);
+}
+
+void SmoothingWindow::onActivated() {
+    m_totaliser.forgetChoice();
+    statusPanel->setColor(clAqua);
+    m_language = readLanguageFile(m_language);
+    applyCaptions();
+}
+
+void SmoothingWindow::onClosed() {
+    m_totaliser.forgetChoice();
+}
+
+void SmoothingWindow::chooseSource() {
+    sourceDialog.setFileName(QString());
+    const QString chosen = sourceDialog.Execute() ? sourceDialog.fileName() : QString();
+    const ChooseStatus status = m_totaliser.choose(chosen.toStdString());
+    if (status == ChooseStatus::NoFile) {
+        showStatus(uiText(smoothingTexts::kChooseFile, m_language), true);
+        return;
+    }
+    showStatus(QString::fromStdString(smoothingTexts::readStatus(status, m_totaliser.count(), m_language)),
+               status != ChooseStatus::Read);
+}
+
+void SmoothingWindow::saveTotals() {
+    const int k = windowLengthSpin->Value();
+    const int s = stepSpin->Value();
+    switch (m_totaliser.check(k, s)) {
+    case SaveCheck::NoFile: showStatus(uiText(smoothingTexts::kChooseFile, m_language), true); return;
+    case SaveCheck::TooLarge: statusPanel->setColor(clRed); return; // the count stays on show
+    case SaveCheck::Ready: break;
+    }
+    const std::vector<float> sums = m_totaliser.sums(k, s);
+    if (!saveDialog.Execute()) return;
+    const std::string path = saveDialog.fileName().toStdString();
+    if (!writeTotals(path, sums))
+        showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, m_language)), true);
+}
