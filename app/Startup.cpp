@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "forecast/ChartWindow.h"
 #include "library/SaveAnalysisDialog.h"
 #include "model/ArimaWindow.h"
 #include "model/TrendWindow.h"
@@ -38,6 +39,8 @@ ProgramWindows::ProgramWindows() {
     browserWindow->create();
     smoothingWindow = new SmoothingWindow();
     smoothingWindow->create();
+    chartWindow = new veltrana::ChartWindow();
+    chartWindow->create();
 
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
@@ -45,11 +48,13 @@ ProgramWindows::ProgramWindows() {
     mainWindow->smoothingWindow = smoothingWindow;
     mainWindow->helpWindow = helpWindow;
     mainWindow->browserWindow = browserWindow;
+    mainWindow->chartWindow = chartWindow;
     helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
     helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete chartWindow;
     delete smoothingWindow;
     delete browserWindow;
     delete saveAnalysisDialog;

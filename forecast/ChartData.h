@@ -68,7 +68,7 @@ struct ChartData {
 struct ChartInputs {
     std::vector<bool> ticks; // the series list's exclusion ticks, item k for position k + 1
     bool excludeZeros = false;
-    const ForecastOutcome* forecast = nullptr; // the forecast the list shows, if any
+    const ForecastOutcome* forecast = nullptr;    // the forecast the list shows, if any
     const ForecastIntervals* intervals = nullptr; // its bands, when the fit left a sigma
     const ResidualChecks* residuals = nullptr;    // the ARIMA fit's residual checks
 };
