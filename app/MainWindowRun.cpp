@@ -1,11 +1,11 @@
 // "Analyse !" and "Forecast !" of the main window.
 #include "app/AnalysisRun.h"
 #include "app/MainWindow.h"
+#include "app/RunTexts.h"
 #include "app/Startup.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Progress.h"
-#include "i18n/RunTexts.h"
 #include "model/ArimaWindow.h"
 #include "model/TrendWindow.h"
 

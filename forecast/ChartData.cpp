@@ -1,6 +1,6 @@
 #include "forecast/ChartData.h"
 
-#include "app/DataImport.h"
+#include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/TrendBlocks.h"

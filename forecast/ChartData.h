@@ -3,9 +3,9 @@
 // library: the series with its exclusion marks, the fitted trends of the trend steps, the
 // forecast as the forecast list shows it (with its bands when there are any) and the
 // residual autocorrelations. Every value is in the unit of the data file.
-#include "app/AnalysisState.h"
 #include "forecast/Forecast.h"
 #include "forecast/Intervals.h"
+#include "state/AnalysisState.h"
 
 #include <iosfwd>
 #include <optional>

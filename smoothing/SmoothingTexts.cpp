@@ -1,0 +1,25 @@
+#include "smoothing/SmoothingTexts.h"
+
+namespace veltrana::smoothingTexts {
+
+std::string readStatus(ChooseStatus status, int count, int language) {
+    const bool ru = language == kRussian;
+    const std::string n = std::to_string(count);
+    switch (status) {
+    case ChooseStatus::StoppedEarly:
+        return ru ? n + " (чтение остановлено на записи, которая не является числом)"
+                  : n + " (reading stopped at an entry that is not a number)";
+    case ChooseStatus::Truncated:
+        return ru ? n + " (взяты первые " + n + " чисел, остальные пропущены)"
+                  : n + " (the first " + n + " numbers were taken, the rest was left out)";
+    case ChooseStatus::Read:
+    case ChooseStatus::NoFile: break;
+    }
+    return n;
+}
+
+std::string writeFailed(const std::string& path, int language) {
+    return language == kRussian ? "Не удалось записать файл " + path : "Cannot write the file " + path;
+}
+
+} // namespace veltrana::smoothingTexts
