@@ -15,6 +15,7 @@
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
 #include "forecast/ChartData.h"
+#include "i18n/Language.h"
 
 #include <optional>
 #include <string>
@@ -102,7 +103,7 @@ enum class UsageFault {
 
 struct Call {
     Command command = Command::Help;
-    int language = 0;  // kEnglish or kRussian
+    Language language = Language::English;
     bool wait = false; // --wait: wait for another program to leave the folder
     UsageFault fault = UsageFault::None;
     std::string faultWord;

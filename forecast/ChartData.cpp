@@ -181,7 +181,8 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
 }
 
 void writeChartData(std::ostream& out, const ChartData& data) {
-    out << kChartTextHeader << "\nlanguage " << data.language << "\nseries " << data.series.size() << '\n';
+    out << kChartTextHeader << "\nlanguage " << static_cast<int>(data.language) << "\nseries "
+        << data.series.size() << '\n';
     writeValues(out, data.series);
     out << "excluded " << std::count(data.excluded.begin(), data.excluded.end(), true) << '\n';
     for (size_t i = 0; i < data.excluded.size(); ++i)
@@ -217,7 +218,7 @@ std::optional<ChartData> readChartData(std::istream& in) {
     if (!words.word(kChartTextHeader) || !words.word("language")) return std::nullopt;
     std::optional<int> language = words.count(1);
     if (!language || !words.word("series")) return std::nullopt;
-    data.language = *language;
+    data.language = *language == 1 ? Language::Russian : Language::English;
     std::optional<int> n = words.count();
     if (!n || !words.values(data.series, *n) || !words.word("excluded")) return std::nullopt;
     data.excluded.assign(data.series.size(), false);

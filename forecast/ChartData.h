@@ -5,6 +5,7 @@
 // residual autocorrelations. Every value is in the unit of the data file.
 #include "forecast/Forecast.h"
 #include "forecast/Intervals.h"
+#include "i18n/Language.h"
 #include "state/AnalysisState.h"
 
 #include <iosfwd>
@@ -53,7 +54,7 @@ struct ChartAutocorrelation {
 };
 
 struct ChartData {
-    int language = 0;
+    Language language = Language::English;
     std::vector<double> series; // positions 1 ... N
     std::vector<bool> excluded; // beside series: left out of the trend fits
     std::vector<ChartTrend> trends;

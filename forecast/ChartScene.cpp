@@ -30,7 +30,7 @@ const QColor kOriginColor(110, 110, 110);
 const QColor kTrendColors[] = {QColor(0, 90, 200), QColor(0, 140, 70), QColor(130, 50, 170),
                                QColor(160, 110, 0)};
 
-QString arg(const Text& text, int language, const QString& a) {
+QString arg(const Text& text, Language language, const QString& a) {
     return QString::fromStdString(fillText(text, language, {a.toStdString()}));
 }
 
@@ -102,7 +102,7 @@ ChartRanges paddedRanges(double x0, double x1, const Extent& y) {
     return r;
 }
 
-void makeForecastChart(QChart& chart, const ChartData& data, int language) {
+void makeForecastChart(QChart& chart, const ChartData& data, Language language) {
     QValueAxis* x = valueAxis(uiText(kChartPositionAxis, language), true);
     QValueAxis* y = valueAxis(uiText(kChartValueAxis, language));
     chart.addAxis(x, Qt::AlignBottom);
@@ -210,7 +210,7 @@ void makeForecastChart(QChart& chart, const ChartData& data, int language) {
     setChartRanges(chart, paddedRanges(1, std::max(data.lastPosition(), 2), extent));
 }
 
-void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, int language) {
+void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, Language language) {
     auto* set = new QBarSet(uiText(kChartAutocorrelationName, language));
     set->setColor(QColor(0, 90, 200));
     set->setBorderColor(QColor(0, 60, 140));
@@ -262,7 +262,7 @@ void render(QChart& chart, QPainter& painter, QSize size) {
     scene.removeItem(&chart);
 }
 
-std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, int language, QSize size,
+std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, Language language, QSize size,
                                 const std::optional<ChartRanges>& ranges) {
     std::unique_ptr<QChart> chart = makeChart(data, kind, language);
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -273,7 +273,7 @@ std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, int langu
 
 } // namespace
 
-std::unique_ptr<QChart> makeChart(const ChartData& data, ChartKind kind, int language) {
+std::unique_ptr<QChart> makeChart(const ChartData& data, ChartKind kind, Language language) {
     auto chart = std::make_unique<QChart>();
     chart->setBackgroundBrush(Qt::white);
     chart->setTitleFont(chartFont(15, true));
@@ -322,7 +322,7 @@ void setChartRanges(QChart& chart, const ChartRanges& ranges) {
     if (auto* vy = qobject_cast<QValueAxis*>(y.first())) vy->setRange(ranges.yMin, ranges.yMax);
 }
 
-QImage renderChartImage(const ChartData& data, ChartKind kind, int language, QSize size,
+QImage renderChartImage(const ChartData& data, ChartKind kind, Language language, QSize size,
                         const std::optional<ChartRanges>& ranges) {
     std::unique_ptr<QChart> chart = chartAt(data, kind, language, size, ranges);
     QImage image(size, QImage::Format_ARGB32);
@@ -333,8 +333,8 @@ QImage renderChartImage(const ChartData& data, ChartKind kind, int language, QSi
     return image;
 }
 
-bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, int language, QSize size,
-                      const std::optional<ChartRanges>& ranges) {
+bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, Language language,
+                      QSize size, const std::optional<ChartRanges>& ranges) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png"))
         return renderChartImage(data, kind, language, size, ranges).save(path, "PNG");

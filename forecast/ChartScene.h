@@ -29,7 +29,7 @@ struct ChartRanges {
 // series. With nothing to show, a chart without axes whose title says so. Object names:
 // "series", "excluded", "trend<step>" (every segment of a step), "forecast",
 // "band<level>", "origin", "autocorrelation", "bound".
-std::unique_ptr<QChart> makeChart(const ChartData& data, ChartKind kind, int language);
+std::unique_ptr<QChart> makeChart(const ChartData& data, ChartKind kind, Language language);
 
 // The ranges the chart shows when it is made (nothing zoomed): every value with a
 // margin; nothing when the chart has no axes.
@@ -37,11 +37,11 @@ std::optional<ChartRanges> chartRanges(const QChart& chart);
 void setChartRanges(QChart& chart, const ChartRanges& ranges);
 
 // The chart drawn at a size, with the given ranges (the chart's own when none).
-QImage renderChartImage(const ChartData& data, ChartKind kind, int language, QSize size,
+QImage renderChartImage(const ChartData& data, ChartKind kind, Language language, QSize size,
                         const std::optional<ChartRanges>& ranges = {});
 // PNG or SVG by the file's extension (".png" or ".svg", any case); false when the file
 // could not be written or the extension is neither.
-bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, int language, QSize size,
-                      const std::optional<ChartRanges>& ranges = {});
+bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, Language language,
+                      QSize size, const std::optional<ChartRanges>& ranges = {});
 
 } // namespace veltrana

@@ -260,7 +260,7 @@ void ChartWindow::showData(const ChartData& data) {
 }
 
 void ChartWindow::onActivated() {
-    const int language = readLanguageFile(m_language);
+    const Language language = readLanguageFile(m_language);
     if (language == m_language) return;
     m_language = language;
     applyCaptions();

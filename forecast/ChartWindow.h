@@ -31,7 +31,7 @@ class ChartView : public QChartView {
     std::optional<ChartRanges> ranges() const;
     std::optional<ChartRanges> initialRanges() const { return m_initial; }
     // The readout's language.
-    void setLanguage(int language) { m_language = language; }
+    void setLanguage(Language language) { m_language = language; }
 
   signals:
     // The text of the point under the cursor, empty when none is near.
@@ -50,7 +50,7 @@ class ChartView : public QChartView {
     std::optional<ChartRanges> m_initial;
     bool m_panning = false;
     QPointF m_panFrom;
-    int m_language = 0;
+    Language m_language = Language::English;
 };
 
 class ChartWindow : public forms::Form {
@@ -61,7 +61,7 @@ class ChartWindow : public forms::Form {
     // Shows this analysis (both tabs); zoom starts afresh.
     void showData(const ChartData& data);
     const ChartData& data() const { return m_data; }
-    int language() const { return m_language; }
+    Language language() const { return m_language; }
 
     // Reads "enru" and redraws in its language when it changed.
     void onActivated() override;
@@ -97,7 +97,7 @@ class ChartWindow : public forms::Form {
     void saveWithDialog(const Text& filter, const QString& extension);
 
     ChartData m_data;
-    int m_language = 0;
+    Language m_language = Language::English;
 };
 
 } // namespace veltrana

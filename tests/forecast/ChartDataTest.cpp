@@ -140,7 +140,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     checks.acfBound = 1.96 / std::sqrt(200.0);
     ChartInputs inputs{{true, false, false, true}, false, &forecast, &intervals, &checks};
     ChartData data = collectChartData(state, inputs);
-    data.language = kRussian;
+    data.language = Language::Russian;
     data.series[1] = 166.35282897949219; // a float widened, 17 digits
     data.series[2] = -5e-324;
 
@@ -148,7 +148,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     writeChartData(text, data);
     const std::optional<ChartData> back = readChartData(text);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->language, kRussian);
+    EXPECT_EQ(back->language, Language::Russian);
     EXPECT_EQ(back->series, data.series);
     EXPECT_EQ(back->excluded, data.excluded);
     ASSERT_EQ(back->trends.size(), data.trends.size());

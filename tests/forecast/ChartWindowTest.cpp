@@ -270,7 +270,7 @@ TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
 
 TEST_F(ChartWindowTest, RussianCaptions) {
     clickOn(mainWindow->languageSwitch);
-    ASSERT_EQ(mainWindow->state.UiLanguage, kRussian);
+    ASSERT_EQ(mainWindow->state.UiLanguage, Language::Russian);
     openChart();
     EXPECT_EQ(chartWindow->caption().toStdString(), kChartWindowTitle.ru);
     EXPECT_EQ(chart()->title().toStdString(), kChartNothing.ru);
