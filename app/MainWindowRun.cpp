@@ -76,8 +76,8 @@ void MainWindow::analyse() {
     chartExcludeZeros = inputs.excludeZeros;
     updateChart();
     if (outcome.refusal != RunRefusal::None) {
-        showError(QString::fromStdString(
-            runRefusalMessage(outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound)));
+        showError(QString::fromStdString(runRefusalMessage(
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
         return;
     }
     if (outcome.failure) {

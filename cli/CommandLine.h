@@ -4,7 +4,8 @@
 // message and the usage.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
-//                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+//                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
+//                         [--max-order N] [--report]
 //                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
 //                         [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
 //   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--chart ...]
@@ -47,8 +48,12 @@ struct PositionRange {
     int last = 0;
 };
 
+// The widest automatic search offered (p, q <= 10).
+constexpr int kMaxAutoOrder = 10;
+
 struct ArimaArg {
-    int variant = 0; // 1..3 for a preset; 0: the orders below
+    bool automatic = false; // "auto": the orders chosen by the search
+    int variant = 0;        // 1..3 for a preset; 0: the orders below
     int d = 0;
     int p = 0;
     int q = 0;
@@ -69,6 +74,8 @@ struct RunArgs {
     std::optional<ArimaArg> arima;
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
+    std::optional<int> maxOrder; // the automatic search's p, q limit
+    bool report = false;
 };
 
 // The chart picture of a run or a forecast.
