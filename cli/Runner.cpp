@@ -243,7 +243,7 @@ class Runner {
         OrderSearchResult result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
-            const int lang = m_lang;
+            const Language lang = m_lang;
             result =
                 chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
