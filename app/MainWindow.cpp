@@ -98,6 +98,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     QMenu* service = mainMenu->addMenu(QStringLiteral("Service"));
     helpMenuItem = mainMenu->addItem(service, QStringLiteral("Help"));
     browserMenuItem = mainMenu->addItem(service, QStringLiteral("Rambler"));
+    createForecastControls(service);
     QMenu* methods = mainMenu->addMenu(QStringLiteral("Apply a method"));
     trendMenuItem = mainMenu->addItem(methods, QStringLiteral("Trend"));
     arimaMenuItem = mainMenu->addItem(methods, QStringLiteral("ARIMA"));
@@ -236,6 +237,7 @@ void MainWindow::applyCaptions(int language) {
         auto it = setters.find(rows[i].control);
         if (it != setters.end()) it->second(QString::fromUtf8(rows[i].text.pick(language)));
     }
+    applyForecastCaptions(language);
 }
 
 void MainWindow::openDataFile() {

@@ -7,8 +7,10 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-                        [--forecast FROM,STEPS[,LAST]] [--save NAME]
-  veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+                        [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+                        [--save NAME]
+  veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST]
+                        [--intervals] [--export FILE]
   veltrana-cli list
   veltrana-cli delete NAME
   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -30,9 +32,15 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
-                         last LAST one-step predictions (default 1), and print them
+                         last LAST one-step predictions (default 1), and print them;
+                         FROM "end" starts after the last value and uses them all
+  --intervals            print each value with its 80% and 95% bounds:
+                         value lower80 upper80 lower95 upper95
+  --export FILE          also write the forecast to FILE as CSV: position,value,
+                         lower80,upper80,lower95,upper95
   --save NAME            save the analysis as NAME (an existing one is overwritten)
-forecast  opens the saved analysis NAME and prints a forecast of it.
+forecast  opens the saved analysis NAME and prints a forecast of it; --from end,
+          --intervals and --export work as with run.
 list      prints the names of the saved analyses.
 delete    deletes the saved analysis NAME.
 smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
@@ -46,8 +54,10 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
-                        [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
-  veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ]
+                        [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
+                        [--save ИМЯ]
+  veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ]
+                        [--intervals] [--export ФАЙЛ]
   veltrana-cli list
   veltrana-cli delete ИМЯ
   veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
@@ -69,9 +79,15 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
-                         ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)
+                         ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1);
+                         ОТ "end" - после последнего значения, по всем значениям
+  --intervals            выводить каждое значение с границами 80% и 95%:
+                         значение нижн80 верхн80 нижн95 верхн95
+  --export ФАЙЛ          записать прогноз также в ФАЙЛ в формате CSV: position,
+                         value,lower80,upper80,lower95,upper95
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
-forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз.
+forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --from end,
+          --intervals и --export - как у run.
 list      выводит имена сохраненных анализов.
 delete    удаляет сохраненный анализ ИМЯ.
 smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S

@@ -5,8 +5,10 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-//                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
-//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+//                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+//                         [--save NAME]
+//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--intervals]
+//                         [--export FILE]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
@@ -54,6 +56,9 @@ struct ForecastArg {
     long long from = 0; // 1-based item of the series list; up to ten digits, maybe beyond it
     int steps = 0;
     int last = 1;
+    bool fromEnd = false;                  // "end": after the last value, from ignored
+    bool intervals = false;                // print the bounds beside each value
+    std::optional<std::string> exportFile; // write the CSV table there
 };
 
 struct RunArgs {
