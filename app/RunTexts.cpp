@@ -44,7 +44,8 @@ Text methodName(int methodCode) {
     return {"?", "?"};
 }
 
-std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength, int valuesFound) {
+std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength, int valuesFound,
+                              const std::string& writeFault) {
     switch (refusal) {
     case RunRefusal::None: return {};
     case RunRefusal::NoPlan:
@@ -53,6 +54,10 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
     case RunRefusal::DialogOpen: return kCloseDialog.pick(language);
     case RunRefusal::DataFileShort:
         return fillText(kDataFileShort, language, {formatInt(valuesFound), formatInt(seriesLength)});
+    case RunRefusal::WriteFailed:
+        return fillText({"Could not write %1 (is the disk full?); the analysis was not run",
+                         "Не удалось записать %1 (диск заполнен?); анализ не выполнен"},
+                        language, {writeFault});
     }
     return {};
 }

@@ -47,6 +47,8 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 
   --lang en|ru           messages in English (default) or Russian
+  --wait                 when another Veltrana program works in the folder, wait
+                         for it to finish instead of refusing
 
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
@@ -94,6 +96,8 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
+  --wait                 если в папке работает другая программа Велтрана, ждать
+                         ее окончания, а не отказываться
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.

@@ -17,6 +17,10 @@ void resetPlan(AnalysisState& state) {
     for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
                           files::kData0, files::kAnalysis})
         deleteFile(f);
+    resetPlanFlags(state);
+}
+
+void resetPlanFlags(AnalysisState& state) {
     state.stepCursor = 0;
     state.stepCount = 0;
     state.freshPlanPending = 0;
