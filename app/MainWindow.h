@@ -130,10 +130,10 @@ class MainWindow : public forms::Form {
     // Fills the series list with values in the list number format.
     void showSeries(const std::vector<float>& values);
     // Applies the caption table of a language (0 English, 1 Russian).
-    void applyCaptions(int language);
+    void applyCaptions(veltrana::Language language);
     // The forecast's own controls: the check box, the export items, the list's copy key.
     void createForecastControls(QMenu* serviceMenu);
-    void applyForecastCaptions(int language);
+    void applyForecastCaptions(veltrana::Language language);
     // Fills the forecast list, each item with its bounds (or why there are none) as tooltip.
     void showForecastList(const std::vector<std::string>& items, const veltrana::ForecastTable& table,
                           const std::string& noBounds);

@@ -30,7 +30,7 @@ void MainWindow::createForecastControls(QMenu* serviceMenu) {
     forecastList->onCopy = [this] { copyForecast(); };
 }
 
-void MainWindow::applyForecastCaptions(int language) {
+void MainWindow::applyForecastCaptions(Language language) {
     afterLastCheck->setCaption(QString::fromUtf8(forecastTexts::kAfterLastValue.pick(language)));
     exportMenuItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
     exportPopupItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));

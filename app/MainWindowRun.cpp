@@ -52,7 +52,7 @@ void MainWindow::analyse() {
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
     const RunSteps steps = defaultRunSteps();
-    const int language = state.UiLanguage;
+    const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
     forms::runWithProgress(

@@ -22,7 +22,7 @@ constexpr Text kNoLjungBox{"Too few residual lags for the Ljung-Box test (%1 lag
 
 } // namespace
 
-std::string noBoundsReason(IntervalStatus status, int language) {
+std::string noBoundsReason(IntervalStatus status, Language language) {
     switch (status) {
     case IntervalStatus::Available:
     case IntervalStatus::NoForecast: return {};
@@ -32,7 +32,7 @@ std::string noBoundsReason(IntervalStatus status, int language) {
     return {};
 }
 
-std::string whiteNoiseSentence(const ResidualChecks& checks, int language) {
+std::string whiteNoiseSentence(const ResidualChecks& checks, Language language) {
     if (!checks.pValue)
         return fillText(kNoLjungBox, language, {formatInt(checks.lags), formatInt(checks.lags - checks.df)});
     return fillText(checks.whiteNoise() ? kWhiteNoise : kNotWhiteNoise, language,

@@ -18,9 +18,9 @@ inline constexpr Text kExportMenu{"Export forecast...", "Экспорт прог
 inline constexpr Text kExportTitle{"Export forecast", "Экспорт прогноза"};
 
 // Why a forecast has no bounds; empty when it has them.
-std::string noBoundsReason(IntervalStatus status, int language);
+std::string noBoundsReason(IntervalStatus status, Language language);
 
 // The white-noise sentence of the residual checks.
-std::string whiteNoiseSentence(const ResidualChecks& checks, int language);
+std::string whiteNoiseSentence(const ResidualChecks& checks, Language language);
 
 } // namespace veltrana::forecastTexts

@@ -71,8 +71,8 @@ const CaptionRow* dialogCaptions(int* count) {
     return kDialogCaptions;
 }
 
-std::string fitMessage(const ArimaFitOutcome& o, int language) {
-    const bool ru = language == kRussian;
+std::string fitMessage(const ArimaFitOutcome& o, Language language) {
+    const bool ru = language == Language::Russian;
     if (o.status == ArimaFitStatus::Refused) return refusal(o, ru);
     if (o.status == ArimaFitStatus::Cancelled) return {};
     std::string s;

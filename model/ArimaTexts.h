@@ -18,6 +18,6 @@ const CaptionRow* dialogCaptions(int* count);
 // What the fit has to say: the reason of a refusal, or for a completed fit a remark
 // (did not converge, the linear start was used); empty when there is nothing to say.
 // The run puts the step's number and name before it.
-std::string fitMessage(const ArimaFitOutcome& outcome, int language);
+std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
 
 } // namespace veltrana::arimaTexts
