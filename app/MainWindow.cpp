@@ -250,6 +250,10 @@ void MainWindow::openDataFile() {
         showError(msg::kChooseFile);
         return;
     }
+    if (r.status != ImportStatus::Imported) {
+        showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
+        return;
+    }
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);

@@ -75,8 +75,8 @@ void MainWindow::analyse() {
         seriesList->setUpdatesEnabled(true);
     }
     if (outcome.refusal != RunRefusal::None) {
-        showError(QString::fromStdString(
-            runRefusalMessage(outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound)));
+        showError(QString::fromStdString(runRefusalMessage(
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
         return;
     }
     if (outcome.failure) {
