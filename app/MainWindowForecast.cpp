@@ -14,8 +14,9 @@ using namespace veltrana;
 
 void MainWindow::createForecastControls(QMenu* serviceMenu) {
     QWidget* c = client();
-    afterLastCheck = new CheckBox(c, 688, 240, 116, 17, tr(forecastTexts::kAfterLastValue));
-    setFontLook(afterLastCheck, clWhite, true);
+    // Right under "Forecast !", in the column the forecast list leaves free.
+    afterLastCheck = new CheckBox(c, 686, 235, 118, 28, tr(forecastTexts::kAfterLastValue));
+    setFontLook(afterLastCheck, clWhite);
 
     exportDialog.setFilter(QStringLiteral("CSV, *.csv|*.csv|*.*|*.*"));
     exportDialog.setDefaultExt(QStringLiteral("*.csv"));

@@ -13,7 +13,8 @@ inline constexpr Text kExportFailed{"Could not write the forecast to \"%1\"",
 inline constexpr Text kNoForecastToExport{"Make a forecast first", "Сначала постройте прогноз"};
 // A forecast item's tooltip: %1 ... %4 the 80% and 95% bounds.
 inline constexpr Text kBoundsTip{"80%: %1 ... %2\n95%: %3 ... %4", "80%: %1 ... %2\n95%: %3 ... %4"};
-inline constexpr Text kAfterLastValue{"after the last value", "после последнего"};
+// Two lines in English: the column beside the forecast list is 118 pixels wide.
+inline constexpr Text kAfterLastValue{"after the last\nvalue", "после\nпоследнего"};
 inline constexpr Text kExportMenu{"Export forecast...", "Экспорт прогноза..."};
 inline constexpr Text kExportTitle{"Export forecast", "Экспорт прогноза"};
 

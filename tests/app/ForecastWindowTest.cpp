@@ -103,14 +103,14 @@ TEST_F(ForecastWindowTest, AfterTheLastValueForecastsPastTheSeriesWithoutAStartP
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
 
     click(mainWindow->languageSwitch);
-    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "после последнего");
+    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "после\nпоследнего");
     EXPECT_EQ(mainWindow->exportPopupItem->caption(), "Экспорт прогноза...");
     EXPECT_EQ(mainWindow->exportMenuItem->caption(), "Экспорт прогноза...");
     forecastAfterTheEnd(2);
     EXPECT_EQ(mainWindow->forecastList->item(0)->toolTip(),
               "Нет интервалов прогноза: в плане нет шага АРСС, прогноз - только сумма трендов");
     click(mainWindow->languageSwitch);
-    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "after the last value");
+    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "after the last\nvalue");
 }
 
 TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {
