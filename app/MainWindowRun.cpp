@@ -74,6 +74,9 @@ void MainWindow::analyse() {
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
         seriesList->setUpdatesEnabled(true);
     }
+    chartTicks = inputs.ticked;
+    chartExcludeZeros = inputs.excludeZeros;
+    updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
             outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
@@ -110,4 +113,5 @@ void MainWindow::forecast() {
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
+    updateChart(&outcome);
 }
