@@ -3,6 +3,7 @@
 // double: nothing here is stored in a designed file, and none of it feeds back into the
 // designed arithmetic.
 #include "forecast/Forecast.h"
+#include "model/ResidualChecks.h" // the residual side of the same model
 
 #include <optional>
 #include <vector>
