@@ -4,7 +4,8 @@
 // message and the usage.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
-//                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+//                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
+//                         [--max-order N] [--report]
 //                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
 //   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
 //   veltrana-cli list | delete NAME
@@ -44,8 +45,12 @@ struct PositionRange {
     int last = 0;
 };
 
+// The widest automatic search offered (p, q <= 10).
+constexpr int kMaxAutoOrder = 10;
+
 struct ArimaArg {
-    int variant = 0; // 1..3 for a preset; 0: the orders below
+    bool automatic = false; // "auto": the orders chosen by the search
+    int variant = 0;        // 1..3 for a preset; 0: the orders below
     int d = 0;
     int p = 0;
     int q = 0;
@@ -66,6 +71,8 @@ struct RunArgs {
     std::optional<ArimaArg> arima;
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
+    std::optional<int> maxOrder; // the automatic search's p, q limit
+    bool report = false;
 };
 
 struct SmoothArgs {
