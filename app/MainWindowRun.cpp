@@ -5,8 +5,11 @@
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Progress.h"
+#include "i18n/ArimaTexts.h"
 #include "i18n/RunTexts.h"
 #include "model/ArimaWindow.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
 #include "model/TrendWindow.h"
 
 #include <mutex>
@@ -49,7 +52,7 @@ void MainWindow::analyse() {
     inputs.excludeZeros = excludeZeroCheck->Checked();
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
-    const RunSteps steps = defaultRunSteps();
+    const RunSteps steps = defaultRunSteps(readFitMode().precise);
     const int language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
@@ -85,6 +88,14 @@ void MainWindow::analyse() {
     for (const StepReport& r : outcome.remarks)
         remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
     if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+    showHealthWarning(remarks);
+}
+
+void MainWindow::showHealthWarning(QStringList before) {
+    const std::optional<ModelHealth> health = fittedModelHealth();
+    if (!health || health->healthy()) return;
+    before << QString::fromStdString(arimaTexts::healthWarning(*health, state.UiLanguage));
+    showWarning(before.join(QStringLiteral("; ")));
 }
 
 void MainWindow::forecast() {
@@ -109,4 +120,5 @@ void MainWindow::forecast() {
         forecastList->addItem(QString::fromStdString(item));
     forecastList->setUpdatesEnabled(true);
     drawForecastChart(*chartImage, outcome.result);
+    showHealthWarning({});
 }

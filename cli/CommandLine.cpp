@@ -258,6 +258,13 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.exclude = *list;
         } else if (call.command == Command::Run && option == "--exclude-zero") {
             if (flag()) call.run.excludeZero = true;
+        } else if (call.command == Command::Run && option == "--precise") {
+            if (flag()) call.run.precise = true;
+        } else if (call.command == Command::Run && option == "--all-values") {
+            if (flag()) call.run.allValues = true;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   option == "--report") {
+            if (flag()) call.report = true;
         } else if (call.command == Command::Run && option == "--trend") {
             auto v = value();
             if (!v) continue;

@@ -5,8 +5,9 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+//                         [--precise] [--all-values] [--report]
 //                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
-//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--report]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
@@ -64,6 +65,8 @@ struct RunArgs {
     std::optional<ArimaArg> arima;
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
+    bool precise = false;   // the precise ARIMA fit
+    bool allValues = false; // first residual at p + 1
 };
 
 struct SmoothArgs {
@@ -97,6 +100,7 @@ struct Call {
     std::string name;     // forecast, delete
     ForecastArg forecast; // forecast
     SmoothArgs smooth;
+    bool report = false; // run, forecast: the fit report before the forecast
 };
 
 // Parses the words after the program name.

@@ -8,7 +8,9 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
+#include "i18n/ArimaTexts.h"
 #include "i18n/CliTexts.h"
+#include "i18n/FitReportTexts.h"
 #include "i18n/LibraryTexts.h"
 #include "i18n/MainWindowTexts.h"
 #include "i18n/RunTexts.h"
@@ -16,6 +18,8 @@
 #include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
 #include "model/ArimaRecord.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
 #include "model/TrendBlocks.h"
 #include "smoothing/Totaliser.h"
 
@@ -172,7 +176,9 @@ class Runner {
                                                        : ArimaPreset::Variant3);
         const int count = arima.count.value_or(n);
         if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
-        if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
+        ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
+        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
     }
@@ -229,6 +235,8 @@ class Runner {
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
+        warnOfHealth();
+        if (m_call.report) printReport();
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
@@ -239,10 +247,11 @@ class Runner {
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const int lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
-            progress.set(runProgressLabel(p, lang));
-            return true;
-        });
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+                           [&progress, lang](const RunProgress& p) {
+                               progress.set(runProgressLabel(p, lang));
+                               return true;
+                           });
     }
 
     // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
@@ -267,8 +276,21 @@ class Runner {
             return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        warnOfHealth();
+        if (m_call.report) printReport();
         // The series list shows the data file's lines, as after a run.
         return forecast(m_call.forecast, readLines(opened.dataFile).size());
+    }
+
+    // A model of the working files that is not stationary or not invertible.
+    void warnOfHealth() {
+        const std::optional<ModelHealth> health = fittedModelHealth();
+        if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
+    }
+
+    void printReport() {
+        for (const auto& line : fitReportTexts::reportLines(computeFitReport(), m_lang))
+            m_io.out << line.key << ": " << line.value << '\n';
     }
 
     const Call& m_call;

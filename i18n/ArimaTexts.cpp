@@ -1,5 +1,6 @@
 #include "i18n/ArimaTexts.h"
 
+#include <cstdio>
 #include <iterator>
 
 namespace veltrana::arimaTexts {
@@ -20,6 +21,24 @@ const CaptionRow kDialogCaptions[] = {
 
 std::string num(int v) {
     return std::to_string(v);
+}
+
+constexpr Text kPreciseAtPassLimit{
+    "the precise fit did not meet its tolerance in %1 passes; the parameters reached are saved",
+    "точная подгонка не достигла заданной точности за %1 проходов; записаны достигнутые параметры"};
+constexpr Text kPreciseNoDescent{
+    "the precise fit found no lower sum of squares after %1 passes; the parameters reached are saved",
+    "точная подгонка не нашла меньшей суммы квадратов после %1 проходов; записаны достигнутые параметры"};
+constexpr Text kArNotStationary{"the AR part is not stationary (root modulus %1): forecasts will diverge",
+                                "часть АР не стационарна (модуль корня %1): прогноз будет расходиться"};
+constexpr Text kMaNotInvertible{"the MA part is not invertible (root modulus %1): forecasts will diverge",
+                                "часть СС не обратима (модуль корня %1): прогноз будет расходиться"};
+
+// Three significant digits, as a root modulus is worth reading.
+std::string modulusText(double m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", m);
+    return buf;
 }
 
 std::string refusal(const ArimaFitOutcome& o, bool ru) {
@@ -60,6 +79,8 @@ std::string refusal(const ArimaFitOutcome& o, bool ru) {
                         " members of the sequence are needed, " + N + " are set";
     case ArimaRefusal::CannotWriteParameters:
         return ru ? "не удалось записать \"par.tmp\"" : "could not write \"par.tmp\"";
+    case ArimaRefusal::CannotWriteFitNote:
+        return ru ? "не удалось записать \"fitinfo.tmp\"" : "could not write \"fitinfo.tmp\"";
     }
     return {};
 }
@@ -81,7 +102,11 @@ std::string fitMessage(const ArimaFitOutcome& o, int language) {
                      " итераций, начальные оценки скользящего среднего найдены линейной итерацией"
                : "Newton-Raphson did not converge in " + num(kMaxNewtonIterations) +
                      " iterations; the moving-average start comes from the linear iteration";
-    if (o.status == ArimaFitStatus::NotConverged) {
+    if (o.status == ArimaFitStatus::NotConverged && o.precise) {
+        const Text& text = o.preciseStop == PreciseStop::PassLimit ? kPreciseAtPassLimit : kPreciseNoDescent;
+        if (!s.empty()) s += "; ";
+        s += fillText(text, language, {num(o.passes)});
+    } else if (o.status == ArimaFitStatus::NotConverged) {
         if (!s.empty()) s += "; ";
         if (o.stop == ArimaStop::DampingOverflow)
             s += ru ? "уточнение не сошлось (демпфирование вышло за пределы после " + num(o.passes) +
@@ -93,6 +118,16 @@ std::string fitMessage(const ArimaFitOutcome& o, int language) {
                           " проходов; записаны достигнутые параметры"
                     : "the refinement did not converge in " + num(kMaxRefinementPasses) +
                           " passes; the parameters reached are saved";
+    }
+    return s;
+}
+
+std::string healthWarning(const ModelHealth& health, int language) {
+    std::string s;
+    if (!health.stationary()) s = fillText(kArNotStationary, language, {modulusText(health.arRootMax)});
+    if (!health.invertible()) {
+        if (!s.empty()) s += "; ";
+        s += fillText(kMaNotInvertible, language, {modulusText(health.maRootMax)});
     }
     return s;
 }

@@ -20,4 +20,8 @@ const CaptionRow* dialogCaptions(int* count);
 // The run puts the step's number and name before it.
 std::string fitMessage(const ArimaFitOutcome& outcome, int language);
 
+// The warning of a model whose AR part is not stationary or whose MA part is not
+// invertible, naming the part and its largest root modulus; empty for a healthy model.
+std::string healthWarning(const ModelHealth& health, int language);
+
 } // namespace veltrana::arimaTexts

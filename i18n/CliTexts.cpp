@@ -7,8 +7,9 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+                        [--precise] [--all-values] [--report]
                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
-  veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+  veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--report]
   veltrana-cli list
   veltrana-cli delete NAME
   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -28,6 +29,12 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --arima D,P,Q[,COUNT]  the ARIMA step with differencing D, orders P and Q, fitted
                          on the first COUNT values (default: all)
   --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --precise              fit the ARIMA step precisely: the same sum of squares in
+                         double precision with exact derivatives
+  --all-values           start the ARIMA residuals at the earliest position the
+                         orders allow (P + 1) instead of 66
+  --report               print the fit report as "key: value" lines before the
+                         forecast (also with the forecast command)
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
                          last LAST one-step predictions (default 1), and print them
@@ -40,14 +47,18 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
 
   --lang en|ru           messages in English (default) or Russian
 
+A fitted model whose AR part is not stationary or whose MA part is not invertible
+gives a line starting "warning:" on standard error; the exit status stays 0.
+
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
 )",
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
+                        [--precise] [--all-values] [--report]
                         [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
-  veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ]
+  veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
   veltrana-cli list
   veltrana-cli delete ИМЯ
   veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
@@ -67,6 +78,12 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --arima D,P,Q[,ЧИСЛО]  шаг АРСС: порядок производной D, порядки P и Q, по первым
                          ЧИСЛО значениям (по умолчанию по всем)
   --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
+                         точности с точными производными
+  --all-values           начинать остатки АРСС с самой ранней позиции, которую
+                         допускают порядки (P + 1), а не с 66
+  --report               вывести отчёт о подгонке строками "ключ: значение" перед
+                         прогнозом (и в команде forecast)
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
                          ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)
@@ -78,6 +95,10 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
+
+Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
+стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
+остаётся 0.
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.
@@ -100,7 +121,6 @@ constexpr Text kBadLanguage{"--lang takes en or ru, not \"%1\"", "--lang при�
 std::string usage(int language) {
     return kUsage.pick(language);
 }
-
 
 std::string usageFault(const cli::Call& call, int language) {
     using cli::UsageFault;
