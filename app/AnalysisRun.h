@@ -2,8 +2,8 @@
 // The analysis run ("Analyse !"): exclusion marks, the sufficiency test, the working
 // series and the plan's fitting steps in order. The fitting routines are handed in, so
 // the window, the command-line runner and the tests share this one sequence.
-#include "app/AnalysisState.h"
 #include "common/NumericFault.h"
+#include "state/AnalysisState.h"
 
 #include <functional>
 #include <optional>
@@ -66,7 +66,8 @@ enum class RunRefusal {
     AlreadyAnalysed, // alreadyAnalysed 1 (replaces NoPlan when both apply)
     DialogOpen,      // the last step has no complete record yet
     DataFileShort,   // the data file holds fewer values than seriesLength
-    TooFewValues     // the sufficiency test failed: "There's no data to analyse"
+    TooFewValues,    // the sufficiency test failed: "There's no data to analyse"
+    WriteFailed      // "checked.tmp" or "data0.tmp" could not be written (writeFault)
 };
 
 // One step as the run saw it: a failure, or a completed step with a remark.
@@ -81,6 +82,7 @@ struct StepReport {
 struct RunOutcome {
     RunRefusal refusal = RunRefusal::None;
     int valuesFound = 0;                // DataFileShort: how many values the file holds
+    std::string writeFault;             // WriteFailed: the working file not written
     bool listRebuilt = false;           // the series list is to show listLines
     std::vector<std::string> listLines; // the data file's lines
     // The ticks of the rebuilt list: none after a completed run; after a failed step the

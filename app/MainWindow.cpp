@@ -1,10 +1,10 @@
 #include "app/MainWindow.h"
 
 #include "app/DataImport.h"
+#include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
 #include "forms/Colors.h"
 #include "forms/Dispatch.h"
-#include "i18n/MainWindowTexts.h"
 
 #include <QApplication>
 #include <QLocale>

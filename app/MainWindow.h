@@ -2,11 +2,11 @@
 // The main window: saved analyses, the plan, the series with its exclusion ticks, the
 // status panel, the forecast controls and the chart. Its handlers gather what the user
 // set, call the core and show the outcome; the rules live in the core.
-#include "app/AnalysisState.h"
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
 #include "i18n/Language.h"
+#include "state/AnalysisState.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "i18n/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 #include "library/SaveAnalysisDialog.h"
 
 using namespace veltrana;

@@ -1,9 +1,9 @@
 // The real fitting routines behind the run's step table.
 #include "app/AnalysisRun.h"
-#include "i18n/ArimaTexts.h"
-#include "i18n/TrendTexts.h"
 #include "model/ArimaFit.h"
+#include "model/ArimaTexts.h"
 #include "model/TrendFit.h"
+#include "model/TrendTexts.h"
 
 namespace veltrana {
 

@@ -245,6 +245,8 @@ Call parseCommandLine(const std::vector<std::string>& words) {
 
         if (option == "--help" || option == "-h") {
             if (flag()) help = true;
+        } else if (option == "--wait") {
+            if (flag()) call.wait = true;
         } else if (option == "--lang") {
             auto v = value();
             if (v && *v != "en" && *v != "ru") p.fail(UsageFault::BadLanguage, *v);

@@ -11,7 +11,7 @@
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
-// "--lang en|ru" may stand anywhere; an option's value may follow as the next word or
+// "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
 #include <optional>
@@ -92,7 +92,8 @@ enum class UsageFault {
 
 struct Call {
     Command command = Command::Help;
-    int language = 0; // kEnglish or kRussian
+    int language = 0;  // kEnglish or kRussian
+    bool wait = false; // --wait: wait for another program to leave the folder
     UsageFault fault = UsageFault::None;
     std::string faultWord;
 

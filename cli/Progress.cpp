@@ -1,7 +1,7 @@
 #include "cli/Progress.h"
 
+#include "cli/CliTexts.h"
 #include "common/NumberFormat.h"
-#include "i18n/CliTexts.h"
 
 #include <ostream>
 

@@ -1,27 +1,28 @@
 #include "cli/Runner.h"
 
 #include "app/AnalysisRun.h"
-#include "app/AnalysisState.h"
 #include "app/DataImport.h"
+#include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
+#include "app/RunTexts.h"
+#include "cli/CliTexts.h"
 #include "cli/Progress.h"
+#include "common/FolderLock.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
-#include "i18n/ArimaTexts.h"
-#include "i18n/CliTexts.h"
-#include "i18n/FitReportTexts.h"
-#include "i18n/LibraryTexts.h"
-#include "i18n/MainWindowTexts.h"
-#include "i18n/RunTexts.h"
-#include "i18n/SmoothingTexts.h"
-#include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
+#include "model/ArimaTexts.h"
 #include "model/FitMode.h"
 #include "model/FitReport.h"
+#include "model/FitReportTexts.h"
 #include "model/TrendBlocks.h"
+#include "model/TrendTexts.h"
+#include "smoothing/SmoothingTexts.h"
 #include "smoothing/Totaliser.h"
+#include "state/AnalysisState.h"
 
 #include <algorithm>
 #include <exception>
@@ -43,6 +44,10 @@ class Runner {
     }
 
     int execute() {
+        // Smoothing touches neither the working files nor the library.
+        if (m_call.command != Command::Smooth && m_call.command != Command::Help) {
+            if (int rc = enterFolder(); rc != kExitDone) return rc;
+        }
         switch (m_call.command) {
         case Command::List: return list();
         case Command::Delete: return remove();
@@ -62,28 +67,69 @@ class Runner {
     int refuse(const Text& text) { return refuse(std::string(text.pick(m_lang))); }
     void warn(const std::string& message) { m_io.err << message << '\n'; }
 
+    // ---- The folder ----
+
+    // One program per folder: the lock is held until the runner ends, and whatever an
+    // interrupted command left is completed first.
+    int enterFolder() {
+        const FolderEntry entry = veltrana::enterFolder(m_lock, m_call.wait);
+        if (entry.lock == LockStatus::Busy)
+            return refuse(libraryTexts::folderBusy(folderDisplayName(), true, m_lang));
+        if (entry.recovery.status == RecoveryStatus::Failed)
+            return refuse(libraryTexts::recoveryFailed(entry.recovery.fault, m_lang));
+        return kExitDone;
+    }
+
     // ---- The analysis library ----
 
-    // The analysis list as the main window shows it: the lines of "ans".
-    static std::vector<std::string> analysisList() { return readLines(files::kAnalysisList); }
+    // The analysis list as the main window shows it: the lines of "ans". Nothing when
+    // the list cannot be read; the refusal is given then.
+    std::optional<std::vector<std::string>> analysisList() {
+        AnalysisList list = readAnalysisList();
+        if (!list.readable) {
+            refuse(libraryTexts::listUnreadable(list.fault, m_lang));
+            return std::nullopt;
+        }
+        return std::move(list.names);
+    }
+
+    // The list, when it names the call's analysis.
+    std::optional<std::vector<std::string>> listNaming(const std::string& name) {
+        std::optional<std::vector<std::string>> items = analysisList();
+        if (items && std::find(items->begin(), items->end(), name) == items->end()) {
+            refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {name}));
+            return std::nullopt;
+        }
+        return items;
+    }
 
     int list() {
-        for (const std::string& name : analysisList())
+        const std::optional<std::vector<std::string>> items = analysisList();
+        if (!items) return kExitRefused;
+        for (const std::string& name : *items)
             m_io.out << name << '\n';
         return kExitDone;
     }
 
     int remove() {
-        const std::vector<std::string> items = analysisList();
-        const auto it = std::find(items.begin(), items.end(), m_call.name);
-        if (it == items.end()) return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
-        const DeleteResult result = deleteAnalysis(items, static_cast<int>(it - items.begin()));
+        const std::optional<std::vector<std::string>> items = listNaming(m_call.name);
+        if (!items) return kExitRefused;
+        const auto it = std::find(items->begin(), items->end(), m_call.name);
+        const DeleteResult result = deleteAnalysis(*items, static_cast<int>(it - items->begin()));
         switch (result.status) {
         case DeleteStatus::Deleted: return kExitDone;
         case DeleteStatus::NoSelection: return refuse(libraryTexts::kChooseAnalysis);
-        case DeleteStatus::WriteFailed: return refuse(libraryTexts::kDeleteFailed);
+        case DeleteStatus::WriteFailed: return refuse(libraryTexts::deleteFailure(result.fault, m_lang));
         }
         return kExitRefused;
+    }
+
+    // A name the save would refuse is refused before the run, not after the whole fit.
+    int checkSaveName(const std::string& name) {
+        const NameCheck check = checkAnalysisName(name);
+        if (check == NameCheck::Valid) return kExitDone;
+        if (const Text* why = libraryTexts::nameRefusal(check)) return refuse(*why);
+        return refuse(libraryTexts::kChooseAnalysis);
     }
 
     // The new-analysis dialog's "Save", and "Yes" when the name is listed already.
@@ -94,7 +140,7 @@ class Runner {
         if (r.outcome == SaveClickOutcome::AskOverwrite) r = saveClick(saveState, name);
         switch (r.outcome) {
         case SaveClickOutcome::Saved: return kExitDone;
-        case SaveClickOutcome::WriteFailed: return refuse(libraryTexts::kSaveFailed);
+        case SaveClickOutcome::WriteFailed: return refuse(libraryTexts::saveFailure(r.fault, m_lang));
         case SaveClickOutcome::RefusedName:
             if (const Text* why = libraryTexts::nameRefusal(r.nameCheck)) return refuse(*why);
             break;
@@ -195,6 +241,8 @@ class Runner {
 
     int run() {
         const RunArgs& a = m_call.run;
+        if (a.save)
+            if (int rc = checkSaveName(*a.save); rc != kExitDone) return rc;
         // A file dialog hands over the full name; so does this, so that ".fln" names the
         // data file wherever the analysis is opened from.
         std::error_code ec;
@@ -229,8 +277,8 @@ class Runner {
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
-            return refuse(
-                runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength, outcome.valuesFound));
+            return refuse(runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength,
+                                            outcome.valuesFound, outcome.writeFault));
         for (const StepReport& remark : outcome.remarks)
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
@@ -271,9 +319,7 @@ class Runner {
     }
 
     int forecastSaved() {
-        const std::vector<std::string> items = analysisList();
-        if (std::find(items.begin(), items.end(), m_call.name) == items.end())
-            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+        if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         warnOfHealth();
@@ -294,6 +340,7 @@ class Runner {
     }
 
     const Call& m_call;
+    FolderLock m_lock;
     Streams m_io;
     int m_lang;
     AnalysisState m_state;

@@ -1,8 +1,8 @@
 #include "i18n/Language.h"
 
-#include "app/AnalysisState.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "state/AnalysisState.h"
 
 namespace veltrana {
 

@@ -15,6 +15,12 @@ struct Text {
     const char* pick(int language) const { return language == kRussian ? ru : en; }
 };
 
+// One row of a window's caption table: the control's name and its caption.
+struct CaptionRow {
+    const char* control;
+    Text text;
+};
+
 // The text in a language with %1 ... %9 replaced by the arguments in order.
 std::string fillText(const Text& text, int language, const std::vector<std::string>& args);
 

@@ -1,8 +1,8 @@
 #include "library/SaveAnalysisDialog.h"
 
 #include "forms/Colors.h"
-#include "i18n/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 
 using namespace forms;
 using namespace veltrana;

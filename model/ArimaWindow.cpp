@@ -1,7 +1,7 @@
 #include "model/ArimaWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/ArimaTexts.h"
+#include "model/ArimaTexts.h"
 
 #include <stdexcept>
 #include <utility>

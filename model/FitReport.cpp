@@ -1,6 +1,6 @@
 #include "model/FitReport.h"
 
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/PreciseFit.h"

@@ -1,9 +1,9 @@
 #include "model/TrendFit.h"
 
-#include "app/DataImport.h"
 #include "common/NumberFormat.h"
 #include "common/NumericFault.h"
 #include "common/Parallel.h"
+#include "common/SeriesReader.h"
 #include "common/TokenReader.h"
 #include "common/WorkerThreads.h"
 

@@ -12,8 +12,8 @@
 // arithmetic between stores is in long double; exp is expl on a double argument. The
 // search splits its trial rates over threads and reduces them with the serial rule
 // (smallest sum, earliest rate on ties), so results are the same for any thread count.
-#include "app/AnalysisState.h"
 #include "model/TrendBlocks.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <vector>

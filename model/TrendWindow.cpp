@@ -1,7 +1,7 @@
 #include "model/TrendWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/TrendTexts.h"
+#include "model/TrendTexts.h"
 
 #include <map>
 #include <stdexcept>

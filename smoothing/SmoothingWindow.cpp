@@ -1,8 +1,8 @@
 #include "smoothing/SmoothingWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/SmoothingTexts.h"
 #include "i18n/UiText.h"
+#include "smoothing/SmoothingTexts.h"
 
 using namespace forms;
 using namespace veltrana;

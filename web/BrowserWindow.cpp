@@ -3,8 +3,8 @@
 #include "forms/Colors.h"
 #include "forms/Dialogs.h"
 #include "i18n/UiText.h"
-#include "i18n/WebTexts.h"
 #include "web/WebSettings.h"
+#include "web/WebTexts.h"
 
 #include <QFontMetrics>
 #include <QSignalBlocker>

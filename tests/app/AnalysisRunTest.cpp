@@ -1,5 +1,6 @@
 #include "app/AnalysisRun.h"
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
+#include "common/TextFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,20 @@ TEST_F(AnalysisRunTest, RecordRunStepAppendsTheCode) {
     }
     EXPECT_EQ(state.methodCode, 7);
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
+}
+
+// A full disk is told as such, not as a short series found by the first fit.
+TEST_F(AnalysisRunTest, DataCopyThatCannotBeWrittenEndsTheRunWithTheFile) {
+    prepare({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, {kMethodArima});
+    writeArima(1);
+    setAtomicWriteHook([](const std::string& path) { return path != "data0.tmp"; });
+    const RunOutcome out = runAnalysis(state, RunInputs{}, fakes());
+    setAtomicWriteHook({});
+    EXPECT_EQ(out.refusal, RunRefusal::WriteFailed);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(state.resultsReady, 0);
+    EXPECT_EQ(runRefusalMessage(out.refusal, kEnglish, 10, 0, out.writeFault),
+              "Could not write data0.tmp (is the disk full?); the analysis was not run");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "forecast/Forecast.h"
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -240,7 +240,7 @@ TEST_F(LibraryWindowsTest, BrokenAnalysisLeavesTheWindowAsItWas) {
 
     mainWindow->analysesList->setItemIndex(1);
     mainWindow->openAnalysis();
-    EXPECT_EQ(statusText(), "Cannot open bad.dat");
+    EXPECT_EQ(statusText(), "The analysis \"bad\" cannot be opened: bad.dat is missing");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
     EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "good");
     EXPECT_EQ(planList(), plan);

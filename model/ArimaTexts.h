@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the ARIMA command, the ARIMA dialog and the ARIMA fit, in both languages.
-#include "i18n/MainWindowTexts.h"
+#include "i18n/Language.h"
 #include "model/ArimaFit.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "i18n/ArimaTexts.h"
+#include "model/ArimaTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "i18n/TrendTexts.h"
+#include "model/TrendTexts.h"
 
 #include <gtest/gtest.h>
 

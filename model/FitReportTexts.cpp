@@ -1,6 +1,6 @@
-#include "i18n/FitReportTexts.h"
+#include "model/FitReportTexts.h"
 
-#include "i18n/ArimaTexts.h"
+#include "model/ArimaTexts.h"
 #include "i18n/Language.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 #include "app/DataImport.h"
 #include "support/TempDir.h"
 
@@ -65,12 +65,9 @@ TEST_F(AnalysisStateTest, ImportReadsTheNumbersAndWritesNameAndLength) {
         size_t count;
         SeriesReadEnd end;
     } cases[] = {
-        {"1\n2\n3\n", 3, SeriesReadEnd::EndOfFile},
-        {"1\n2\n3", 3, SeriesReadEnd::EndOfFile},
-        {"1 2.5\t-3\n", 3, SeriesReadEnd::EndOfFile},
-        {"", 0, SeriesReadEnd::EndOfFile},
-        {"hello\n", 0, SeriesReadEnd::BadToken},
-        {"4\n5\nx6\n7\n", 2, SeriesReadEnd::BadToken},
+        {"1\n2\n3\n", 3, SeriesReadEnd::EndOfFile},   {"1\n2\n3", 3, SeriesReadEnd::EndOfFile},
+        {"1 2.5\t-3\n", 3, SeriesReadEnd::EndOfFile}, {"", 0, SeriesReadEnd::EndOfFile},
+        {"hello\n", 0, SeriesReadEnd::BadToken},      {"4\n5\nx6\n7\n", 2, SeriesReadEnd::BadToken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -88,7 +85,8 @@ TEST_F(AnalysisStateTest, ImportReadsTheNumbersAndWritesNameAndLength) {
 
 TEST_F(AnalysisStateTest, ImportKeepsTheFirst999Values) {
     std::string text;
-    for (int i = 1; i <= 1005; ++i) text += std::to_string(i) + "\n";
+    for (int i = 1; i <= 1005; ++i)
+        text += std::to_string(i) + "\n";
     writeFile("long.txt", text);
     AnalysisState s;
     ImportResult r = importDataFile(s, "long.txt");

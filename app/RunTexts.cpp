@@ -1,9 +1,9 @@
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
 
+#include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
-#include "i18n/ArimaTexts.h"
-#include "i18n/MainWindowTexts.h"
-#include "i18n/TrendTexts.h"
+#include "model/ArimaTexts.h"
+#include "model/TrendTexts.h"
 
 namespace veltrana {
 namespace {
@@ -28,7 +28,6 @@ const Text kIn{"in", "в"};
 const Text kPass{"pass", "проход"};
 const Text kOf{"of", "из"};
 
-
 std::string stepTitle(int step, int methodCode, int language) {
     return std::string(kStep.pick(language)) + " " + formatInt(step) + " (" +
            methodName(methodCode).pick(language) + ")";
@@ -45,7 +44,8 @@ Text methodName(int methodCode) {
     return {"?", "?"};
 }
 
-std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength, int valuesFound) {
+std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength, int valuesFound,
+                              const std::string& writeFault) {
     switch (refusal) {
     case RunRefusal::None: return {};
     case RunRefusal::NoPlan:
@@ -54,6 +54,10 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
     case RunRefusal::DialogOpen: return kCloseDialog.pick(language);
     case RunRefusal::DataFileShort:
         return fillText(kDataFileShort, language, {formatInt(valuesFound), formatInt(seriesLength)});
+    case RunRefusal::WriteFailed:
+        return fillText({"Could not write %1 (is the disk full?); the analysis was not run",
+                         "Не удалось записать %1 (диск заполнен?); анализ не выполнен"},
+                        language, {writeFault});
     }
     return {};
 }
@@ -89,7 +93,8 @@ std::string forecastMessage(const ForecastOutcome& outcome, int language) {
     case ForecastStatus::NotComplete: return kNotComplete.pick(language);
     case ForecastStatus::NoStartPoint: return kNoStartPoint.pick(language);
     case ForecastStatus::Fault:
-        return fillText(kForecastFault, language, {outcome.fault ? faultMessage(*outcome.fault, language) : ""});
+        return fillText(kForecastFault, language,
+                        {outcome.fault ? faultMessage(*outcome.fault, language) : ""});
     }
     return {};
 }

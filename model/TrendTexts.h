@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the trend command, the trend dialog and the trend fit, in both languages.
-#include "i18n/MainWindowTexts.h"
+#include "i18n/Language.h"
 #include "model/TrendFit.h"
 
 #include <string>

@@ -83,6 +83,10 @@ struct AnalysisState {
 // trendRunCount, methodSteps, both file names and every other file alone.
 void resetPlan(AnalysisState& state);
 
+// The flags and counters of resetPlan alone, for a caller that replaces the plan's
+// working files itself (an open, which swaps them all at once).
+void resetPlanFlags(AnalysisState& state);
+
 // Stores methodCode as entry stepCursor of methodSteps and adds 1 to stepCount. The
 // caller has set stepCursor to the new step's number; a cursor outside 1..9 stores
 // nothing (callers refuse a tenth step before calling).

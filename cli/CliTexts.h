@@ -16,7 +16,6 @@ std::string usage(int language);
 // The one-line message of a wrong call (without the program name).
 std::string usageFault(const cli::Call& call, int language);
 
-
 inline constexpr Text kNoSuchAnalysis{"There is no saved analysis named \"%1\"",
                                       "Нет сохраненного анализа с именем \"%1\""};
 inline constexpr Text kExcludeOutside{"Position %1 of --exclude is not in the series (%2 values)",

@@ -1,4 +1,4 @@
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 #include "common/TextFiles.h"
 
@@ -14,9 +14,13 @@ void AnalysisState::setCreationDefaults() {
 }
 
 void resetPlan(AnalysisState& state) {
-    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords,
-                          files::kTrendParams, files::kData0, files::kAnalysis})
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
+                          files::kData0, files::kAnalysis})
         deleteFile(f);
+    resetPlanFlags(state);
+}
+
+void resetPlanFlags(AnalysisState& state) {
     state.stepCursor = 0;
     state.stepCount = 0;
     state.freshPlanPending = 0;
@@ -31,6 +35,8 @@ void appendPlanStep(AnalysisState& state) {
     state.stepCount += 1;
 }
 
-bool planHasRoom(const AnalysisState& state) { return state.stepCursor < kMaxPlanSteps; }
+bool planHasRoom(const AnalysisState& state) {
+    return state.stepCursor < kMaxPlanSteps;
+}
 
 } // namespace veltrana

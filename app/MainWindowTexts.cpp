@@ -1,4 +1,6 @@
-#include "i18n/MainWindowTexts.h"
+#include "app/MainWindowTexts.h"
+
+#include "library/LibraryTexts.h"
 
 #include <iterator>
 
@@ -38,11 +40,33 @@ const CaptionRow* mainWindowCaptions(int* count) {
 StatusText importStatusText(const ImportResult& result, int language) {
     const size_t n = result.series.values.size();
     const bool ru = language == kRussian;
+    switch (result.status) {
+    case ImportStatus::Imported:
+    case ImportStatus::NoFile: break;
+    case ImportStatus::BadName:
+        return {ru ? "Имя файла данных содержит перевод строки или другой управляющий знак; переименуйте файл"
+                   : "The data file's name holds a line break or another control character; rename the file",
+                true};
+    case ImportStatus::Unreadable:
+        return {fillText({"The data file cannot be read (%1)", "Файл данных не читается (%1)"}, language,
+                         {libraryTexts::reasonText(result.error, language)}),
+                true};
+    case ImportStatus::WriteFailed:
+        return {fillText({"Could not write %1", "Не удалось записать %1"}, language,
+                         {libraryTexts::fileFaultText(result.fault, language)}),
+                true};
+    }
     switch (result.series.end) {
     case SeriesReadEnd::EndOfFile: return {};
     case SeriesReadEnd::BadToken:
         return {ru ? "Прочитано чисел: " + std::to_string(n) + "; чтение остановлено на не числе"
                    : std::to_string(n) + " values read; reading stopped at a token that is not a number",
+                false};
+    case SeriesReadEnd::OutOfRange:
+        return {ru ? "Прочитано чисел: " + std::to_string(n) + "; чтение остановлено на " + result.series.stopToken +
+                         ": число вне диапазона одинарной точности"
+                   : std::to_string(n) + " values read; reading stopped at " + result.series.stopToken +
+                         ", a number beyond the range of single precision",
                 false};
     case SeriesReadEnd::LimitReached:
         return {ru ? "Взяты первые " + std::to_string(n) + " чисел; остальные пропущены"

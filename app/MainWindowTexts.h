@@ -7,13 +7,6 @@
 
 namespace veltrana {
 
-// One row of the main window's caption table. Controls are named as designed; the
-// table is applied in full by the language switch.
-struct CaptionRow {
-    const char* control;
-    Text text;
-};
-
 // Every row of the table, the window title ("mainWindow") and the switch ("languageSwitch") included.
 const CaptionRow* mainWindowCaptions(int* count);
 

@@ -11,7 +11,8 @@ namespace veltrana {
 
 // The status-panel message of a refused run; seriesLength and valuesFound fill in
 // DataFileShort. Empty for RunRefusal::None.
-std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength = 0, int valuesFound = 0);
+std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength = 0, int valuesFound = 0,
+                              const std::string& writeFault = {});
 
 // "Step 2 (ARIMA) failed: ..." for a step that ended the run, or "Step 2 (ARIMA): ..."
 // for a completed step's remark.

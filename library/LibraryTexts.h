@@ -24,4 +24,27 @@ std::string openFailure(const OpenResult& result, int language);
 
 inline constexpr Text kDeleteFailed{"Write failed, nothing was deleted", "Ошибка записи, ничего не удалено"};
 
+// The system's reason for an error number, in the language (English as the C library
+// gives it where no translation is kept).
+std::string reasonText(int error, int language);
+
+// A file and the reason it could not be read or written: "ans (Is a directory)".
+std::string fileFaultText(const FileFault& fault, int language);
+
+// The save's and the delete's failure with the file and the reason, when known.
+std::string saveFailure(const FileFault& fault, int language);
+std::string deleteFailure(const FileFault& fault, int language);
+
+// What is wrong with a damaged saved analysis, naming the member.
+std::string damagedAnalysis(const std::string& name, const MemberCheck& check, int language);
+
+// "ans" exists but cannot be read.
+std::string listUnreadable(const FileFault& fault, int language);
+
+// Another program holds the folder's lock; the runner adds how to wait for it.
+std::string folderBusy(const std::string& folder, bool offerWait, int language);
+
+// A journal left by an interrupted command could not be completed.
+std::string recoveryFailed(const FileFault& fault, int language);
+
 } // namespace veltrana::libraryTexts

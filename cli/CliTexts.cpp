@@ -1,4 +1,4 @@
-#include "i18n/CliTexts.h"
+#include "cli/CliTexts.h"
 
 namespace veltrana::cliTexts {
 namespace {
@@ -46,6 +46,8 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 
   --lang en|ru           messages in English (default) or Russian
+  --wait                 when another Veltrana program works in the folder, wait
+                         for it to finish instead of refusing
 
 A fitted model whose AR part is not stationary or whose MA part is not invertible
 gives a line starting "warning:" on standard error; the exit status stays 0.
@@ -95,6 +97,8 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
+  --wait                 если в папке работает другая программа Велтрана, ждать
+                         ее окончания, а не отказываться
 
 Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
 стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода

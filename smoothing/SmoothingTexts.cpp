@@ -1,4 +1,4 @@
-#include "i18n/SmoothingTexts.h"
+#include "smoothing/SmoothingTexts.h"
 
 namespace veltrana::smoothingTexts {
 
