@@ -29,7 +29,7 @@ struct StepResult {
     StepStatus status = StepStatus::Done;
     // The fit's own reason (Refused) or remark (Done, e.g. did not converge), worded in
     // the language asked for; empty when there is none.
-    std::function<std::string(int language)> cause;
+    std::function<std::string(Language language)> cause;
 };
 
 // Progress as the run reports it: the step about to be fitted (pass 0) and, within the
@@ -75,8 +75,8 @@ struct StepReport {
     int step = 0;       // number of the step in the plan
     int methodCode = 0; // 1 trend, 7 ARIMA
     StepStatus status = StepStatus::Done;
-    std::function<std::string(int language)> cause; // the fit's reason, if any
-    std::optional<NumericFault> fault;              // when status is Fault
+    std::function<std::string(Language language)> cause; // the fit's reason, if any
+    std::optional<NumericFault> fault;                   // when status is Fault
 };
 
 struct RunOutcome {

@@ -132,7 +132,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
 
     // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
     state.setCreationDefaults();
-    state.UiLanguage = kEnglish;
+    state.UiLanguage = Language::English;
     languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
     analysesList->loadFromFile(files::kAnalysisList);
 }
@@ -211,7 +211,7 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
     addPlanListItems(addPlanStep(state, methodCode), methodName);
 }
 
-void MainWindow::applyCaptions(int language) {
+void MainWindow::applyCaptions(Language language) {
     const std::map<std::string, std::function<void(const QString&)>> setters = {
         {"openDataFileButton", [this](const QString& t) { openDataFileButton->setCaption(t); }},
         {"forecastButton", [this](const QString& t) { forecastButton->setCaption(t); }},
@@ -253,6 +253,10 @@ void MainWindow::openDataFile() {
         showError(msg::kChooseFile);
         return;
     }
+    if (r.status != ImportStatus::Imported) {
+        showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
+        return;
+    }
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);
@@ -267,7 +271,7 @@ void MainWindow::clearPlan() {
 }
 
 void MainWindow::switchLanguage() {
-    const int next = state.UiLanguage == kEnglish ? kRussian : kEnglish;
+    const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
     writeLanguageFile(state.UiLanguage);

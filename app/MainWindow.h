@@ -122,7 +122,7 @@ class MainWindow : public forms::Form {
     // Fills the series list with values in the list number format.
     void showSeries(const std::vector<float>& values);
     // Applies the caption table of a language (0 English, 1 Russian).
-    void applyCaptions(int language);
+    void applyCaptions(veltrana::Language language);
     // Appends a plan step's two items to the plan list.
     void addPlanListItems(int step, const veltrana::Text& methodName);
     // The plan list emptied and the current analysis shown as a new one.

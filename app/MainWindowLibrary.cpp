@@ -48,7 +48,7 @@ void MainWindow::deleteAnalysis() {
         return;
     }
     if (r.status == DeleteStatus::WriteFailed) {
-        showError(libraryTexts::kDeleteFailed);
+        showError(QString::fromStdString(libraryTexts::deleteFailure(r.fault, state.UiLanguage)));
         return;
     }
     analysesList->clear();

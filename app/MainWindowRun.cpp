@@ -53,7 +53,7 @@ void MainWindow::analyse() {
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
     const RunSteps steps = defaultRunSteps(readFitMode().precise);
-    const int language = state.UiLanguage;
+    const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
     forms::runWithProgress(
@@ -76,8 +76,8 @@ void MainWindow::analyse() {
         seriesList->setUpdatesEnabled(true);
     }
     if (outcome.refusal != RunRefusal::None) {
-        showError(QString::fromStdString(
-            runRefusalMessage(outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound)));
+        showError(QString::fromStdString(runRefusalMessage(
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
         return;
     }
     if (outcome.failure) {

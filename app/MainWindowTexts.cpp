@@ -37,9 +37,9 @@ const CaptionRow* mainWindowCaptions(int* count) {
     return kCaptions;
 }
 
-StatusText importStatusText(const ImportResult& result, int language) {
+StatusText importStatusText(const ImportResult& result, Language language) {
     const size_t n = result.series.values.size();
-    const bool ru = language == kRussian;
+    const bool ru = language == Language::Russian;
     switch (result.status) {
     case ImportStatus::Imported:
     case ImportStatus::NoFile: break;

@@ -24,7 +24,7 @@ struct StatusText {
     std::string text;
     bool error = false;
 };
-StatusText importStatusText(const ImportResult& result, int language);
+StatusText importStatusText(const ImportResult& result, Language language);
 
 // Text of a refusal of the "Trend"/"ARIMA" commands. dialogOpenText is the command's own
 // "close the dialog first" message.

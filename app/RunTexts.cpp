@@ -28,7 +28,7 @@ const Text kIn{"in", "в"};
 const Text kPass{"pass", "проход"};
 const Text kOf{"of", "из"};
 
-std::string stepTitle(int step, int methodCode, int language) {
+std::string stepTitle(int step, int methodCode, Language language) {
     return std::string(kStep.pick(language)) + " " + formatInt(step) + " (" +
            methodName(methodCode).pick(language) + ")";
 }
@@ -44,7 +44,7 @@ Text methodName(int methodCode) {
     return {"?", "?"};
 }
 
-std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength, int valuesFound,
+std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesLength, int valuesFound,
                               const std::string& writeFault) {
     switch (refusal) {
     case RunRefusal::None: return {};
@@ -62,7 +62,7 @@ std::string runRefusalMessage(RunRefusal refusal, int language, int seriesLength
     return {};
 }
 
-std::string faultMessage(const NumericFault& fault, int language) {
+std::string faultMessage(const NumericFault& fault, Language language) {
     const Text& kind = fault.kind() == FaultKind::Overflow         ? kOverflow
                        : fault.kind() == FaultKind::DivisionByZero ? kDivisionByZero
                                                                    : kInvalid;
@@ -71,7 +71,7 @@ std::string faultMessage(const NumericFault& fault, int language) {
     return s;
 }
 
-std::string stepReportMessage(const StepReport& report, int language) {
+std::string stepReportMessage(const StepReport& report, Language language) {
     const std::string title = stepTitle(report.step, report.methodCode, language);
     const std::string cause = report.cause ? report.cause(language) : std::string();
     switch (report.status) {
@@ -87,7 +87,7 @@ std::string stepReportMessage(const StepReport& report, int language) {
     return title;
 }
 
-std::string forecastMessage(const ForecastOutcome& outcome, int language) {
+std::string forecastMessage(const ForecastOutcome& outcome, Language language) {
     switch (outcome.status) {
     case ForecastStatus::Done: return {};
     case ForecastStatus::NotComplete: return kNotComplete.pick(language);
@@ -99,7 +99,7 @@ std::string forecastMessage(const ForecastOutcome& outcome, int language) {
     return {};
 }
 
-std::string runProgressLabel(const RunProgress& progress, int language) {
+std::string runProgressLabel(const RunProgress& progress, Language language) {
     std::string s = std::string(kStep.pick(language)) + " " + formatInt(progress.step) + " " +
                     kOf.pick(language) + " " + formatInt(progress.stepCount) + ": " +
                     methodName(progress.methodCode).pick(language);

@@ -122,11 +122,11 @@ constexpr Text kBadLanguage{"--lang takes en or ru, not \"%1\"", "--lang при�
 
 } // namespace
 
-std::string usage(int language) {
+std::string usage(Language language) {
     return kUsage.pick(language);
 }
 
-std::string usageFault(const cli::Call& call, int language) {
+std::string usageFault(const cli::Call& call, Language language) {
     using cli::UsageFault;
     const Text* text = nullptr;
     switch (call.fault) {

@@ -11,10 +11,10 @@
 namespace veltrana::cliTexts {
 
 // The whole usage page, ending with a line break.
-std::string usage(int language);
+std::string usage(Language language);
 
 // The one-line message of a wrong call (without the program name).
-std::string usageFault(const cli::Call& call, int language);
+std::string usageFault(const cli::Call& call, Language language);
 
 inline constexpr Text kNoSuchAnalysis{"There is no saved analysis named \"%1\"",
                                       "Нет сохраненного анализа с именем \"%1\""};

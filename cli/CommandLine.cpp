@@ -178,9 +178,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         else
             continue;
         if (value == "ru")
-            call.language = kRussian;
+            call.language = Language::Russian;
         else if (value == "en")
-            call.language = kEnglish;
+            call.language = Language::English;
     }
 
     Words in(words);

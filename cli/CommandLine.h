@@ -14,6 +14,8 @@
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
+#include "i18n/Language.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,7 +94,7 @@ enum class UsageFault {
 
 struct Call {
     Command command = Command::Help;
-    int language = 0;  // kEnglish or kRussian
+    Language language = Language::English;
     bool wait = false; // --wait: wait for another program to leave the folder
     UsageFault fault = UsageFault::None;
     std::string faultWord;

@@ -7,7 +7,7 @@
 
 namespace veltrana::cli {
 
-ProgressLine::ProgressLine(std::ostream& err, bool terminal, int language)
+ProgressLine::ProgressLine(std::ostream& err, bool terminal, Language language)
     : m_err(err), m_language(language), m_start(std::chrono::steady_clock::now()) {
     if (terminal) m_thread = std::thread([this] { loop(); });
 }

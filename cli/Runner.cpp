@@ -294,7 +294,7 @@ class Runner {
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
-        const int lang = m_lang;
+        const Language lang = m_lang;
         return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
                            [&progress, lang](const RunProgress& p) {
                                progress.set(runProgressLabel(p, lang));
@@ -342,7 +342,7 @@ class Runner {
     const Call& m_call;
     FolderLock m_lock;
     Streams m_io;
-    int m_lang;
+    Language m_lang;
     AnalysisState m_state;
 };
 

@@ -4,8 +4,8 @@
 # docs/architecture.md explains them.
 set(FLOORS
   "common"
-  "state"
   "i18n|forms"
+  "state"
   "model"
   "forecast|library|smoothing|web"
   "app"

@@ -43,8 +43,8 @@ constexpr Text kRecoveryFailed{"An interrupted save could not be completed: %1",
 
 } // namespace
 
-std::string reasonText(int error, int language) {
-    if (language == kRussian) {
+std::string reasonText(int error, Language language) {
+    if (language == Language::Russian) {
         switch (error) {
         case ENOENT: return "нет такого файла";
         case EACCES:
@@ -79,7 +79,7 @@ const Text* openedMethodName(int code) {
     return nullptr;
 }
 
-std::string openFailure(const OpenResult& result, int language) {
+std::string openFailure(const OpenResult& result, Language language) {
     switch (result.status) {
     case OpenStatus::Opened: return {};
     case OpenStatus::NoSelection: return kChooseAnalysis.pick(language);
@@ -95,27 +95,27 @@ std::string openFailure(const OpenResult& result, int language) {
     return (why ? why : &kChooseAnalysis)->pick(language);
 }
 
-std::string fileFaultText(const FileFault& fault, int language) {
+std::string fileFaultText(const FileFault& fault, Language language) {
     return fillText(kFileFault, language, {fault.file, reasonText(fault.error, language)});
 }
 
 namespace {
-std::string withFault(const Text& text, const FileFault& fault, int language) {
+std::string withFault(const Text& text, const FileFault& fault, Language language) {
     std::string message = text.pick(language);
     if (fault.error != 0) message += ": " + fileFaultText(fault, language);
     return message;
 }
 } // namespace
 
-std::string saveFailure(const FileFault& fault, int language) {
+std::string saveFailure(const FileFault& fault, Language language) {
     return withFault(kSaveFailed, fault, language);
 }
 
-std::string deleteFailure(const FileFault& fault, int language) {
+std::string deleteFailure(const FileFault& fault, Language language) {
     return withFault(kDeleteFailed, fault, language);
 }
 
-std::string damagedAnalysis(const std::string& name, const MemberCheck& c, int language) {
+std::string damagedAnalysis(const std::string& name, const MemberCheck& c, Language language) {
     const std::string position = std::to_string(c.position);
     const std::string reason = reasonText(c.error, language);
     std::string what;
@@ -146,15 +146,15 @@ std::string damagedAnalysis(const std::string& name, const MemberCheck& c, int l
     return fillText(kDamaged, language, {name, what});
 }
 
-std::string listUnreadable(const FileFault& fault, int language) {
+std::string listUnreadable(const FileFault& fault, Language language) {
     return fillText(kListUnreadable, language, {fileFaultText(fault, language)});
 }
 
-std::string folderBusy(const std::string& folder, bool offerWait, int language) {
+std::string folderBusy(const std::string& folder, bool offerWait, Language language) {
     return fillText(offerWait ? kBusyWait : kBusy, language, {folder});
 }
 
-std::string recoveryFailed(const FileFault& fault, int language) {
+std::string recoveryFailed(const FileFault& fault, Language language) {
     return fillText(kRecoveryFailed, language, {fileFaultText(fault, language)});
 }
 

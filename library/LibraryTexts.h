@@ -20,31 +20,31 @@ inline constexpr Text kSaveFailed{"Write failed, nothing was saved", "Ошибк
 const Text* openedMethodName(int code);
 
 // The status message of an open that did not succeed (empty for Opened).
-std::string openFailure(const OpenResult& result, int language);
+std::string openFailure(const OpenResult& result, Language language);
 
 inline constexpr Text kDeleteFailed{"Write failed, nothing was deleted", "Ошибка записи, ничего не удалено"};
 
 // The system's reason for an error number, in the language (English as the C library
 // gives it where no translation is kept).
-std::string reasonText(int error, int language);
+std::string reasonText(int error, Language language);
 
 // A file and the reason it could not be read or written: "ans (Is a directory)".
-std::string fileFaultText(const FileFault& fault, int language);
+std::string fileFaultText(const FileFault& fault, Language language);
 
 // The save's and the delete's failure with the file and the reason, when known.
-std::string saveFailure(const FileFault& fault, int language);
-std::string deleteFailure(const FileFault& fault, int language);
+std::string saveFailure(const FileFault& fault, Language language);
+std::string deleteFailure(const FileFault& fault, Language language);
 
 // What is wrong with a damaged saved analysis, naming the member.
-std::string damagedAnalysis(const std::string& name, const MemberCheck& check, int language);
+std::string damagedAnalysis(const std::string& name, const MemberCheck& check, Language language);
 
 // "ans" exists but cannot be read.
-std::string listUnreadable(const FileFault& fault, int language);
+std::string listUnreadable(const FileFault& fault, Language language);
 
 // Another program holds the folder's lock; the runner adds how to wait for it.
-std::string folderBusy(const std::string& folder, bool offerWait, int language);
+std::string folderBusy(const std::string& folder, bool offerWait, Language language);
 
 // A journal left by an interrupted command could not be completed.
-std::string recoveryFailed(const FileFault& fault, int language);
+std::string recoveryFailed(const FileFault& fault, Language language);
 
 } // namespace veltrana::libraryTexts

@@ -83,7 +83,7 @@ void SaveAnalysisDialog::save() {
         setBackground(nameEdit, clRed);
         break;
     case SaveClickOutcome::WriteFailed:
-        setPrompt(QString::fromUtf8(libraryTexts::kSaveFailed.pick(dialogLanguage)));
+        setPrompt(QString::fromStdString(libraryTexts::saveFailure(r.fault, dialogLanguage)));
         break;
     }
 }

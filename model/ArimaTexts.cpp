@@ -92,8 +92,8 @@ const CaptionRow* dialogCaptions(int* count) {
     return kDialogCaptions;
 }
 
-std::string fitMessage(const ArimaFitOutcome& o, int language) {
-    const bool ru = language == kRussian;
+std::string fitMessage(const ArimaFitOutcome& o, Language language) {
+    const bool ru = language == Language::Russian;
     if (o.status == ArimaFitStatus::Refused) return refusal(o, ru);
     if (o.status == ArimaFitStatus::Cancelled) return {};
     std::string s;
@@ -122,7 +122,7 @@ std::string fitMessage(const ArimaFitOutcome& o, int language) {
     return s;
 }
 
-std::string healthWarning(const ModelHealth& health, int language) {
+std::string healthWarning(const ModelHealth& health, Language language) {
     std::string s;
     if (!health.stationary()) s = fillText(kArNotStationary, language, {modulusText(health.arRootMax)});
     if (!health.invertible()) {

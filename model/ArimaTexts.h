@@ -18,10 +18,10 @@ const CaptionRow* dialogCaptions(int* count);
 // What the fit has to say: the reason of a refusal, or for a completed fit a remark
 // (did not converge, the linear start was used); empty when there is nothing to say.
 // The run puts the step's number and name before it.
-std::string fitMessage(const ArimaFitOutcome& outcome, int language);
+std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
 
 // The warning of a model whose AR part is not stationary or whose MA part is not
 // invertible, naming the part and its largest root modulus; empty for a healthy model.
-std::string healthWarning(const ModelHealth& health, int language);
+std::string healthWarning(const ModelHealth& health, Language language);
 
 } // namespace veltrana::arimaTexts

@@ -3,6 +3,7 @@
 // three presets. Every closing appends one ARIMA record to "arma.tmp".
 #include "forms/Controls.h"
 #include "forms/Form.h"
+#include "i18n/Language.h"
 #include "model/ArimaRecord.h"
 
 class ArimaWindow : public forms::Form {
@@ -10,8 +11,8 @@ class ArimaWindow : public forms::Form {
   public:
     ArimaWindow();
 
-    veltrana::ArimaDialogState dialog; // series length and the "O. K." count
-    int languageFlag = 0;              // from "enru"; 1 = Russian
+    veltrana::ArimaDialogState dialog;                             // series length and the "O. K." count
+    veltrana::Language languageFlag = veltrana::Language::English; // from "enru"
 
     forms::Label* analyseLabel;  // "Analyse"
     forms::CSpinEdit* countSpin; // analysis count

@@ -53,7 +53,7 @@ constexpr Label kLabels[] = {
     {"warning", {"Warning", "Предупреждение"}},
 };
 
-std::string labelOf(const std::string& key, int language) {
+std::string labelOf(const std::string& key, Language language) {
     for (const Label& l : kLabels)
         if (key == l.key) return l.text.pick(language);
     return key;
@@ -68,7 +68,7 @@ std::string number(double value) {
     return std::string(buf, r.ptr);
 }
 
-std::string statusText(FitReportStatus status, int language) {
+std::string statusText(FitReportStatus status, Language language) {
     switch (status) {
     case FitReportStatus::Done: return {};
     case FitReportStatus::NoModel: return kNoModel.pick(language);
@@ -78,15 +78,15 @@ std::string statusText(FitReportStatus status, int language) {
     return {};
 }
 
-std::string title(int language) {
+std::string title(Language language) {
     return kTitle.pick(language);
 }
 
-std::string signNote(int language) {
+std::string signNote(Language language) {
     return kSignNote.pick(language);
 }
 
-std::vector<ReportLine> reportLines(const FitReport& r, int language) {
+std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     std::vector<ReportLine> out;
     auto add = [&](const std::string& key, const std::string& labelKey, const std::string& suffix,
                    std::string value) {

@@ -16,14 +16,14 @@ struct ReportLine {
 
 // Every line of a report whose status is Done; for another status, the one line
 // "status" with its reason. "warning" lines come last, one per warning, or one "none".
-std::vector<ReportLine> reportLines(const FitReport& report, int language);
+std::vector<ReportLine> reportLines(const FitReport& report, Language language);
 
 // The reason a report could not be made ("no fitted model in the working files", ...).
-std::string statusText(FitReportStatus status, int language);
+std::string statusText(FitReportStatus status, Language language);
 
 // The report view's title and its note on the sign of theta.
-std::string title(int language);
-std::string signNote(int language);
+std::string title(Language language);
+std::string signNote(Language language);
 
 // Numbers as the report shows them: the shortest text that reads back to the same
 // double; "nan" where a value is undefined.

@@ -23,8 +23,8 @@ const CaptionRow* dialogCaptions(int* count) {
     return kDialogCaptions;
 }
 
-std::string fitRefusal(const TrendFitOutcome& o, int language) {
-    const bool ru = language == kRussian;
+std::string fitRefusal(const TrendFitOutcome& o, Language language) {
+    const bool ru = language == Language::Russian;
     const std::string step = std::to_string(o.step);
     const std::string rec = std::to_string(o.record);
     const std::string n = std::to_string(o.seriesLength);

@@ -17,6 +17,6 @@ const CaptionRow* dialogCaptions(int* count);
 inline constexpr const char* kDoubleTrendCaption = "\"Double trend\"";
 
 // The message for a refused trend fit, naming the step and, where it applies, the record.
-std::string fitRefusal(const TrendFitOutcome& outcome, int language);
+std::string fitRefusal(const TrendFitOutcome& outcome, Language language);
 
 } // namespace veltrana::trendTexts

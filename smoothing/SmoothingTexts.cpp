@@ -2,8 +2,8 @@
 
 namespace veltrana::smoothingTexts {
 
-std::string readStatus(ChooseStatus status, int count, int language) {
-    const bool ru = language == kRussian;
+std::string readStatus(ChooseStatus status, int count, Language language) {
+    const bool ru = language == Language::Russian;
     const std::string n = std::to_string(count);
     switch (status) {
     case ChooseStatus::StoppedEarly:
@@ -18,8 +18,9 @@ std::string readStatus(ChooseStatus status, int count, int language) {
     return n;
 }
 
-std::string writeFailed(const std::string& path, int language) {
-    return language == kRussian ? "Не удалось записать файл " + path : "Cannot write the file " + path;
+std::string writeFailed(const std::string& path, Language language) {
+    return language == Language::Russian ? "Не удалось записать файл " + path
+                                         : "Cannot write the file " + path;
 }
 
 } // namespace veltrana::smoothingTexts

@@ -11,9 +11,9 @@ inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"
 
 // The status line after a source was read: the count alone when the whole file was read,
 // otherwise the count and why reading stopped. Not for NoFile.
-std::string readStatus(ChooseStatus status, int count, int language);
+std::string readStatus(ChooseStatus status, int count, Language language);
 
 // The status line when the output file could not be written.
-std::string writeFailed(const std::string& path, int language);
+std::string writeFailed(const std::string& path, Language language);
 
 } // namespace veltrana::smoothingTexts

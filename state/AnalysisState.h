@@ -1,6 +1,8 @@
 #pragma once
 // The one record of the current analysis, shared by every window, and the fixed names
 // of the working files that carry an analysis from window to window.
+#include "i18n/Language.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,9 +31,8 @@ inline constexpr const char* kTrendBlocks = "trendexp.tmp";
 inline constexpr const char* kTrendParams = "par-exp.tmp";
 inline constexpr const char* kArimaRecords = "arma.tmp";
 inline constexpr const char* kArimaParams = "par.tmp";
-// Library and language files.
+// The library's list of saved analyses (the language file is in i18n/Language.h).
 inline constexpr const char* kAnalysisList = "ans";
-inline constexpr const char* kLanguage = "enru";
 } // namespace files
 
 // One member of the analysis file set: name + extension is a copy of workingFile.
@@ -71,7 +72,7 @@ struct AnalysisState {
     std::int32_t planReady = 0;
     std::int32_t methodsOpen = 1;
     std::int32_t alreadyAnalysed = 0;
-    std::int32_t UiLanguage = 0; // 0 English, 1 Russian
+    Language UiLanguage = Language::English;
 
     // The main window's creation defaults.
     void setCreationDefaults();

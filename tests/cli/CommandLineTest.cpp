@@ -16,7 +16,7 @@ TEST(CommandLineTest, FullRunCallIsTakenApart) {
                              "--forecast", "120,31,4", "--save", "abc", "--lang", "ru"});
     ASSERT_EQ(call.fault, UsageFault::None) << call.faultWord;
     EXPECT_EQ(call.command, Command::Run);
-    EXPECT_EQ(call.language, kRussian);
+    EXPECT_EQ(call.language, Language::Russian);
     EXPECT_EQ(call.run.data, "data.txt");
     ASSERT_EQ(call.run.exclude.size(), 3u);
     EXPECT_EQ(call.run.exclude[2].first, 10);

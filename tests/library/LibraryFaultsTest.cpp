@@ -138,8 +138,8 @@ TEST_F(LibraryFaultsTest, DamagedMembersAreRefusedAndChangeNothing) {
         EXPECT_EQ(snapshot(), before) << member;
         EXPECT_EQ(std::tie(state.stepCount, state.resultsReady, state.seriesLength, state.currentDataFile),
                   std::tie(kept.stepCount, kept.resultsReady, kept.seriesLength, kept.currentDataFile));
-        EXPECT_NE(libraryTexts::openFailure(r, kEnglish).find(member), std::string::npos)
-            << libraryTexts::openFailure(r, kEnglish);
+        EXPECT_NE(libraryTexts::openFailure(r, Language::English).find(member), std::string::npos)
+            << libraryTexts::openFailure(r, Language::English);
     }
     // A plan without ARIMA reads no ARIMA members, so their damage does not matter.
     test::writeSavedAnalysis("d");
@@ -155,9 +155,9 @@ TEST_F(LibraryFaultsTest, DamageIsToldWithTheMemberInBothLanguages) {
     c.file = "nile.dat";
     c.expected = 100;
     c.found = 0;
-    EXPECT_EQ(libraryTexts::damagedAnalysis("nile", c, kEnglish),
+    EXPECT_EQ(libraryTexts::damagedAnalysis("nile", c, Language::English),
               "The analysis \"nile\" cannot be opened: nile.dat holds 0 values where 100 are needed");
-    EXPECT_EQ(libraryTexts::damagedAnalysis("nile", c, kRussian),
+    EXPECT_EQ(libraryTexts::damagedAnalysis("nile", c, Language::Russian),
               "Анализ \"nile\" не открыт: в nile.dat значений 0, а нужно 100");
 }
 
@@ -185,7 +185,7 @@ TEST_F(LibraryFaultsTest, FoldersInTheWayAreNamedAndNothingChanges) {
     EXPECT_EQ(opened.fault.file, "par.tmp");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(state.resultsReady, 1);
-    EXPECT_EQ(libraryTexts::openFailure(opened, kEnglish),
+    EXPECT_EQ(libraryTexts::openFailure(opened, Language::English),
               "Write failed, the analysis was not opened: par.tmp (Is a directory)");
 }
 

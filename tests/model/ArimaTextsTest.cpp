@@ -10,7 +10,7 @@ TEST(ArimaTexts, EveryRefusalIsWordedInBothLanguages) {
          r <= static_cast<int>(ArimaRefusal::CannotWriteParameters); ++r) {
         ArimaFitOutcome o;
         o.refusal = static_cast<ArimaRefusal>(r);
-        for (int language : {kEnglish, kRussian})
+        for (Language language : {Language::English, Language::Russian})
             EXPECT_FALSE(arimaTexts::fitMessage(o, language).empty()) << r;
     }
 }
@@ -22,7 +22,7 @@ TEST(ArimaTexts, ShortSeriesSaysHowManyValuesAreNeeded) {
     o.d = 5;
     o.firstResidual = 66;
     o.neededValues = 71;
-    for (int language : {kEnglish, kRussian}) {
+    for (Language language : {Language::English, Language::Russian}) {
         const std::string s = arimaTexts::fitMessage(o, language);
         EXPECT_NE(s.find("71"), std::string::npos) << s;
         EXPECT_NE(s.find("66"), std::string::npos) << s;
@@ -32,11 +32,11 @@ TEST(ArimaTexts, ShortSeriesSaysHowManyValuesAreNeeded) {
 TEST(ArimaTexts, CompletedFitsSayOnlyWhatWentAmiss) {
     ArimaFitOutcome o;
     o.status = ArimaFitStatus::Done;
-    EXPECT_EQ(arimaTexts::fitMessage(o, kEnglish), "");
+    EXPECT_EQ(arimaTexts::fitMessage(o, Language::English), "");
     o.newtonFellBack = true;
     o.status = ArimaFitStatus::NotConverged;
     o.stop = ArimaStop::PassLimit;
-    const std::string s = arimaTexts::fitMessage(o, kRussian);
+    const std::string s = arimaTexts::fitMessage(o, Language::Russian);
     EXPECT_NE(s.find("Ньютона"), std::string::npos);
     EXPECT_NE(s.find("500"), std::string::npos);
 }

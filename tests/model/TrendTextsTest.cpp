@@ -21,14 +21,14 @@ TEST(TrendTexts, EveryFitRefusalNamesItsStepAndRecordInBothLanguages) {
         o.refusal = c.why;
         o.step = 3;
         o.record = 7;
-        for (int language : {kEnglish, kRussian}) {
+        for (Language language : {Language::English, Language::Russian}) {
             const std::string text = trendTexts::fitRefusal(o, language);
             EXPECT_NE(text.find('3'), std::string::npos) << text;
             if (c.namesRecord) {
                 EXPECT_NE(text.find('7'), std::string::npos) << text;
             }
         }
-        EXPECT_NE(trendTexts::fitRefusal(o, kEnglish), trendTexts::fitRefusal(o, kRussian));
+        EXPECT_NE(trendTexts::fitRefusal(o, Language::English), trendTexts::fitRefusal(o, Language::Russian));
     }
 }
 
