@@ -7,6 +7,7 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+                        [--arima auto[,COUNT] [--max-order N]]
                         [--precise] [--all-values] [--report]
                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--report]
@@ -29,12 +30,17 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --arima D,P,Q[,COUNT]  the ARIMA step with differencing D, orders P and Q, fitted
                          on the first COUNT values (default: all)
   --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --arima auto[,COUNT]   the ARIMA step with the orders chosen automatically, as the
+                         ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
+                         prints "orders: D,P,Q" (not with trend steps)
+  --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
                          orders allow (P + 1) instead of 66
   --report               print the fit report as "key: value" lines before the
-                         forecast (also with the forecast command)
+                         forecast (also with the forecast command); with --arima
+                         auto also every candidate, its AICc, BIC, sigma and health
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
                          last LAST one-step predictions (default 1), and print them
@@ -58,6 +64,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
+                        [--arima auto[,ЧИСЛО] [--max-order N]]
                         [--precise] [--all-values] [--report]
                         [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
   veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
@@ -80,12 +87,18 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --arima D,P,Q[,ЧИСЛО]  шаг АРСС: порядок производной D, порядки P и Q, по первым
                          ЧИСЛО значениям (по умолчанию по всем)
   --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --arima auto[,ЧИСЛО]   шаг АРСС с автоматическим выбором порядков, как кнопка
+                         "Авто" окна АРСС: d по тесту KPSS, p и q по AICc; выводит
+                         "orders: D,P,Q" (не вместе с шагами тренда)
+  --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
+                         не более 10)
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую
                          допускают порядки (P + 1), а не с 66
   --report               вывести отчёт о подгонке строками "ключ: значение" перед
-                         прогнозом (и в команде forecast)
+                         прогнозом (и в команде forecast); с --arima auto также все
+                         модели, их AICc, BIC, сигма и состояние
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
                          ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)

@@ -133,8 +133,17 @@ std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& 
 
 std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
     const auto parts = split(text, ',');
-    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     ArimaArg arima;
+    if (!parts.empty() && parts[0] == "auto") {
+        if (parts.size() > 2) return std::nullopt;
+        arima.automatic = true;
+        if (parts.size() == 2) {
+            arima.count = parseInRange(parts[1], 1, INT_MAX);
+            if (!arima.count) return std::nullopt;
+        }
+        return arima;
+    }
+    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     auto d = parseInRange(parts[0], 0, kMaxDifferencing);
     auto p = parseInRange(parts[1], 0, kMaxOrder);
     auto q = parseInRange(parts[2], 0, kMaxOrder);
@@ -188,7 +197,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     bool commandSeen = false;
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
-         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false;
+         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false;
 
     auto once = [&](bool& seen, const std::string& option) {
         if (seen) return p.fail(UsageFault::RepeatedOption, option);
@@ -266,7 +275,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (flag()) call.run.allValues = true;
         } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
                    option == "--report") {
-            if (flag()) call.report = true;
+            if (flag()) call.run.report = true; // the forecast command takes it from run too
         } else if (call.command == Command::Run && option == "--trend") {
             auto v = value();
             if (!v) continue;
@@ -290,6 +299,11 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.arima->variant = *variant;
             }
             if (!call.run.arima) p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--max-order") {
+            auto v = value();
+            if (!v || !once(seenMaxOrder, option)) continue;
+            call.run.maxOrder = parseInRange(*v, 0, kMaxAutoOrder);
+            if (!call.run.maxOrder) p.fail(UsageFault::BadValue, option);
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;

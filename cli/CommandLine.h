@@ -4,8 +4,8 @@
 // message and the usage.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
-//                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-//                         [--precise] [--all-values] [--report]
+//                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
+//                         [--max-order N] [--precise] [--all-values] [--report]
 //                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
 //   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--report]
 //   veltrana-cli list | delete NAME
@@ -45,8 +45,12 @@ struct PositionRange {
     int last = 0;
 };
 
+// The widest automatic search offered (p, q <= 10).
+constexpr int kMaxAutoOrder = 10;
+
 struct ArimaArg {
-    int variant = 0; // 1..3 for a preset; 0: the orders below
+    bool automatic = false; // "auto": the orders chosen by the search
+    int variant = 0;        // 1..3 for a preset; 0: the orders below
     int d = 0;
     int p = 0;
     int q = 0;
@@ -67,8 +71,10 @@ struct RunArgs {
     std::optional<ArimaArg> arima;
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
-    bool precise = false;   // the precise ARIMA fit
-    bool allValues = false; // first residual at p + 1
+    std::optional<int> maxOrder; // the automatic search's p, q limit
+    bool report = false;         // the fit report (with --arima auto also the candidates)
+    bool precise = false;        // the precise ARIMA fit
+    bool allValues = false;      // first residual at p + 1
 };
 
 struct SmoothArgs {
@@ -103,7 +109,6 @@ struct Call {
     std::string name;     // forecast, delete
     ForecastArg forecast; // forecast
     SmoothArgs smooth;
-    bool report = false; // run, forecast: the fit report before the forecast
 };
 
 // Parses the words after the program name.

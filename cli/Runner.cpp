@@ -1,7 +1,6 @@
 #include "cli/Runner.h"
 
 #include "app/AnalysisRun.h"
-#include "app/DataImport.h"
 #include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
@@ -9,12 +8,15 @@
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
+#include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
 #include "model/ArimaTexts.h"
+#include "model/AutoArima.h"
+#include "model/AutoArimaTexts.h"
 #include "model/FitMode.h"
 #include "model/FitReport.h"
 #include "model/FitReportTexts.h"
@@ -25,6 +27,8 @@
 #include "state/AnalysisState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -216,17 +220,64 @@ class Runner {
         dialog.initialise();
         const int n = dialog.seriesLength();
         ArimaOrders orders{arima.d, arima.p, arima.q};
-        if (arima.variant != 0)
+        const int count = arima.count.value_or(n);
+        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        if (arima.automatic) {
+            if (int rc = chooseOrders(count, orders); rc != kExitDone) return rc;
+        } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
-        const int count = arima.count.value_or(n);
-        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
         if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
         if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
+    }
+
+    // The window's "Auto": the search on the first `count` values, the chosen orders (and
+    // with --report every candidate) on standard output.
+    int chooseOrders(int count, ArimaOrders& orders) {
+        const AutoSeries series = autoSearchSeries(count);
+        if (series.status != AutoSeriesStatus::Ready)
+            return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
+        OrderSearchOptions options;
+        if (m_call.run.maxOrder) {
+            options.maxP = options.maxQ = *m_call.run.maxOrder;
+            options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
+        }
+        OrderSearchResult result;
+        {
+            ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
+            const Language lang = m_lang;
+            result =
+                chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
+                    progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
+                });
+        }
+        const std::string summary = autoArimaTexts::searchSummary(result, m_lang);
+        if (!result.found()) return refuse(summary);
+        const CandidateResult& w = result.winner();
+        orders = {result.d, w.order.p, w.order.q};
+        m_io.out << "orders: " << str(orders.d) << ',' << str(orders.p) << ',' << str(orders.q) << '\n';
+        if (m_call.run.report) {
+            m_io.out << "search: " << summary << '\n';
+            for (const CandidateResult& c : result.ranked)
+                m_io.out << "candidate: "
+                         << autoArimaTexts::ordersText(c.order, result.d, result.period, result.D)
+                         << " aicc=" << reportNumber(c.aicc) << " bic=" << reportNumber(c.bic)
+                         << " sigma=" << reportNumber(std::sqrt(c.sigma2))
+                         << " ar_root_max=" << reportNumber(c.arRootMax)
+                         << " ma_root_max=" << reportNumber(c.maRootMax)
+                         << " health=" << autoArimaTexts::verdictText(c.verdict).en << '\n';
+        }
+        return kExitDone;
+    }
+
+    static std::string reportNumber(double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return buf;
     }
 
     // The guards and plan bookkeeping shared by the "Trend" and "ARIMA" commands.
@@ -284,7 +335,7 @@ class Runner {
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
         warnOfHealth();
-        if (m_call.report) printReport();
+        if (m_call.run.report) printReport();
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
@@ -323,7 +374,7 @@ class Runner {
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         warnOfHealth();
-        if (m_call.report) printReport();
+        if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
         return forecast(m_call.forecast, readLines(opened.dataFile).size());
     }

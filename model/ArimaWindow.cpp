@@ -10,7 +10,8 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-constexpr int kClientWidth = 360;
+// The designed 360 pixels, and the automatic choice beside them.
+constexpr int kClientWidth = 760;
 constexpr int kClientHeight = 250;
 constexpr int kDesignedCountLimit = 10000;
 
@@ -54,6 +55,7 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
 
     excludeZeroCheck = new CheckBox(c, 16, 250, 150, 17, QStringLiteral("Exclude Zero Data"));
     excludeZeroCheck->setVisible(false);
+    buildAutoControls();
 
     const std::pair<QWidget*, const char*> names[] = {{analyseLabel, "analyseLabel"},
                                                       {membersLabel, "membersLabel"},
@@ -107,6 +109,7 @@ void ArimaWindow::onActivated() {
     languageFlag = readLanguageFile(languageFlag);
     applyCaptions();
     applyPreset(ArimaPreset::Variant1);
+    showSearch();
 }
 
 void ArimaWindow::applyVariant2() {
