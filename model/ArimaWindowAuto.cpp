@@ -96,7 +96,7 @@ void ArimaWindow::chooseAutomatically() {
     if (wideSearchCheck->Checked()) options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
     SearchBoard board;
     OrderSearchResult result;
-    const int language = languageFlag;
+    const Language language = languageFlag;
     runWithProgress(
         [&](const std::atomic<bool>& cancel) {
             result = chooseArimaOrders(series.values, options, &cancel, [&board](int done, int total) {

@@ -42,7 +42,7 @@ std::string ordersText(const CandidateOrder& o, int d, int period, int D) {
     return text;
 }
 
-std::string searchSummary(const OrderSearchResult& r, int language) {
+std::string searchSummary(const OrderSearchResult& r, Language language) {
     const std::string kpss = statistics(r.kpss);
     switch (r.status) {
     case OrderSearchStatus::Cancelled:
@@ -79,7 +79,7 @@ std::string searchSummary(const OrderSearchResult& r, int language) {
     return line;
 }
 
-std::string autoSeriesMessage(const AutoSeries& series, int count, int language) {
+std::string autoSeriesMessage(const AutoSeries& series, int count, Language language) {
     switch (series.status) {
     case AutoSeriesStatus::Ready: return {};
     case AutoSeriesStatus::NoDataFile:

@@ -25,9 +25,9 @@ Text verdictText(CandidateVerdict verdict);
 std::string ordersText(const CandidateOrder& order, int d, int period, int D);
 
 // One line on what the search did and chose (or why it chose nothing).
-std::string searchSummary(const OrderSearchResult& result, int language);
+std::string searchSummary(const OrderSearchResult& result, Language language);
 
 // Why the search cannot start on the current data; empty when it can.
-std::string autoSeriesMessage(const AutoSeries& series, int count, int language);
+std::string autoSeriesMessage(const AutoSeries& series, int count, Language language);
 
 } // namespace veltrana::autoArimaTexts
