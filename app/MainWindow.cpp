@@ -5,11 +5,11 @@
 #include "common/NumberFormat.h"
 #include "forms/Colors.h"
 #include "forms/Dispatch.h"
+#include "i18n/UiText.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
-#include <map>
 
 using namespace forms;
 using namespace veltrana;
@@ -212,35 +212,29 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
 }
 
 void MainWindow::applyCaptions(Language language) {
-    const std::map<std::string, std::function<void(const QString&)>> setters = {
-        {"openDataFileButton", [this](const QString& t) { openDataFileButton->setCaption(t); }},
-        {"forecastButton", [this](const QString& t) { forecastButton->setCaption(t); }},
-        {"saveAnalysisButton", [this](const QString& t) { saveAnalysisButton->setCaption(t); }},
-        {"analyseButton", [this](const QString& t) { analyseButton->setCaption(t); }},
-        {"openAnalysisButton", [this](const QString& t) { openAnalysisButton->setCaption(t); }},
-        {"clearPlanButton", [this](const QString& t) { clearPlanButton->setCaption(t); }},
-        {"smoothingButton", [this](const QString& t) { smoothingButton->setCaption(t); }},
-        {"fileLabel", [this](const QString& t) { fileLabel->setCaption(t); }},
-        {"currentAnalysisLabel", [this](const QString& t) { currentAnalysisLabel->setCaption(t); }},
-        {"allAnalysesLabel", [this](const QString& t) { allAnalysesLabel->setCaption(t); }},
-        {"quantityLabel", [this](const QString& t) { quantityLabel->setCaption(t); }},
-        {"useLastLabel", [this](const QString& t) { useLastLabel->setCaption(t); }},
-        {"openDataFilePopupItem", [this](const QString& t) { openDataFilePopupItem->setCaption(t); }},
-        {"trendPopupItem", [this](const QString& t) { trendPopupItem->setCaption(t); }},
-        {"arimaPopupItem", [this](const QString& t) { arimaPopupItem->setCaption(t); }},
-        {"analysePopupItem", [this](const QString& t) { analysePopupItem->setCaption(t); }},
-        {"saveAnalysisPopupItem", [this](const QString& t) { saveAnalysisPopupItem->setCaption(t); }},
-        {"forecastPopupItem", [this](const QString& t) { forecastPopupItem->setCaption(t); }},
-        {"excludeZeroCheck", [this](const QString& t) { excludeZeroCheck->setCaption(t); }},
-        {"mainWindow", [this](const QString& t) { setCaption(t); }},
-        {"languageSwitch", [this](const QString& t) { languageSwitch->setCaption(t); }},
-    };
-    int n = 0;
-    const CaptionRow* rows = mainWindowCaptions(&n);
-    for (int i = 0; i < n; ++i) {
-        auto it = setters.find(rows[i].control);
-        if (it != setters.end()) it->second(QString::fromUtf8(rows[i].text.pick(language)));
-    }
+    const MainWindowCaptions& t = kMainWindowCaptions;
+    const auto in = [language](const Text& text) { return uiText(text, language); };
+    openDataFileButton->setCaption(in(t.openDataFileButton));
+    forecastButton->setCaption(in(t.forecastButton));
+    saveAnalysisButton->setCaption(in(t.saveAnalysisButton));
+    analyseButton->setCaption(in(t.analyseButton));
+    openAnalysisButton->setCaption(in(t.openAnalysisButton));
+    clearPlanButton->setCaption(in(t.clearPlanButton));
+    smoothingButton->setCaption(in(t.smoothingButton));
+    fileLabel->setCaption(in(t.fileLabel));
+    currentAnalysisLabel->setCaption(in(t.currentAnalysisLabel));
+    allAnalysesLabel->setCaption(in(t.allAnalysesLabel));
+    quantityLabel->setCaption(in(t.quantityLabel));
+    useLastLabel->setCaption(in(t.useLastLabel));
+    openDataFilePopupItem->setCaption(in(t.openDataFilePopupItem));
+    trendPopupItem->setCaption(in(t.trendPopupItem));
+    arimaPopupItem->setCaption(in(t.arimaPopupItem));
+    analysePopupItem->setCaption(in(t.analysePopupItem));
+    saveAnalysisPopupItem->setCaption(in(t.saveAnalysisPopupItem));
+    forecastPopupItem->setCaption(in(t.forecastPopupItem));
+    excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
+    setCaption(in(t.window));
+    languageSwitch->setCaption(in(t.languageSwitch));
 }
 
 void MainWindow::openDataFile() {

@@ -7,8 +7,31 @@
 
 namespace veltrana {
 
-// Every row of the table, the window title ("mainWindow") and the switch ("languageSwitch") included.
-const CaptionRow* mainWindowCaptions(int* count);
+// The main window's captions, all applied by the language switch.
+struct MainWindowCaptions {
+    Text openDataFileButton;
+    Text forecastButton;
+    Text saveAnalysisButton;
+    Text analyseButton;
+    Text openAnalysisButton;
+    Text clearPlanButton;
+    Text smoothingButton;
+    Text fileLabel;
+    Text currentAnalysisLabel;
+    Text allAnalysesLabel;
+    Text quantityLabel;
+    Text useLastLabel;
+    Text openDataFilePopupItem;
+    Text trendPopupItem;
+    Text arimaPopupItem;
+    Text analysePopupItem;
+    Text saveAnalysisPopupItem;
+    Text forecastPopupItem;
+    Text excludeZeroCheck;
+    Text window;
+    Text languageSwitch;
+};
+extern const MainWindowCaptions kMainWindowCaptions;
 
 namespace msg {
 inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"};

@@ -19,12 +19,6 @@ struct Text {
     const char* pick(Language language) const { return language == Language::Russian ? ru : en; }
 };
 
-// One row of a window's caption table: the control's name and its caption.
-struct CaptionRow {
-    const char* control;
-    Text text;
-};
-
 // The text in a language with %1 ... %9 replaced by the arguments in order.
 std::string fillText(const Text& text, Language language, const std::vector<std::string>& args);
 

@@ -11,9 +11,21 @@ inline constexpr Text kMethodName{"ARIMA", "АРСС"};
 inline constexpr Text kCloseDialogFirst{"Close the ARIMA window first: its step is still open",
                                         "Сначала закройте окно АРСС: его шаг ещё не завершён"};
 
-// The ARIMA dialog's caption table ("arimaWindow" is the window title). okButton reads "O. K."
-// in both languages and is not in the table.
-const CaptionRow* dialogCaptions(int* count);
+// The ARIMA dialog's captions, applied on creation and every activation. okButton reads
+// "O. K." in both languages.
+struct DialogCaptions {
+    Text window;
+    Text installLabel;
+    Text analyseLabel;
+    Text membersLabel;
+    Text differencingLabel;
+    Text autoRegressionLabel;
+    Text movingAverageLabel;
+    Text variant1Panel;
+    Text variant2Panel;
+    Text variant3Panel;
+};
+extern const DialogCaptions kDialogCaptions;
 
 // What the fit has to say: the reason of a refusal, or for a completed fit a remark
 // (did not converge, the linear start was used); empty when there is nothing to say.

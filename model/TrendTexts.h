@@ -11,9 +11,20 @@ inline constexpr Text kMethodName{"Exponential trend", "Экспоненциал
 inline constexpr Text kCloseDialogFirst{"Close the trend window first: its step is still open",
                                         "Сначала закройте окно тренда: его шаг ещё не завершён"};
 
-// The trend dialog's caption table ("trendWindow" is the window title). doubleTrendCheck keeps its
-// caption in both languages and is not in the table.
-const CaptionRow* dialogCaptions(int* count);
+// The trend dialog's captions, applied on creation and every activation. doubleTrendCheck
+// keeps its caption in both languages.
+struct DialogCaptions {
+    Text window;
+    Text seriesLengthPanel;
+    Text analysisLabel;
+    Text separationLabel;
+    Text fromLabel;
+    Text toLabel;
+    Text separationFromLabel;
+    Text separationToLabel;
+    Text addIntervalButton;
+};
+extern const DialogCaptions kDialogCaptions;
 inline constexpr const char* kDoubleTrendCaption = "\"Double trend\"";
 
 // The message for a refused trend fit, naming the step and, where it applies, the record.

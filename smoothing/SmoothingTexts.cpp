@@ -2,16 +2,19 @@
 
 namespace veltrana::smoothingTexts {
 
+namespace {
+const Text kStoppedEarly{"%1 (reading stopped at an entry that is not a number)",
+                         "%1 (чтение остановлено на записи, которая не является числом)"};
+const Text kTruncated{"%1 (the first %1 numbers were taken, the rest was left out)",
+                      "%1 (взяты первые %1 чисел, остальные пропущены)"};
+const Text kWriteFailed{"Cannot write the file %1", "Не удалось записать файл %1"};
+} // namespace
+
 std::string readStatus(ChooseStatus status, int count, Language language) {
-    const bool ru = language == Language::Russian;
     const std::string n = std::to_string(count);
     switch (status) {
-    case ChooseStatus::StoppedEarly:
-        return ru ? n + " (чтение остановлено на записи, которая не является числом)"
-                  : n + " (reading stopped at an entry that is not a number)";
-    case ChooseStatus::Truncated:
-        return ru ? n + " (взяты первые " + n + " чисел, остальные пропущены)"
-                  : n + " (the first " + n + " numbers were taken, the rest was left out)";
+    case ChooseStatus::StoppedEarly: return fillText(kStoppedEarly, language, {n});
+    case ChooseStatus::Truncated: return fillText(kTruncated, language, {n});
     case ChooseStatus::Read:
     case ChooseStatus::NoFile: break;
     }
@@ -19,8 +22,7 @@ std::string readStatus(ChooseStatus status, int count, Language language) {
 }
 
 std::string writeFailed(const std::string& path, Language language) {
-    return language == Language::Russian ? "Не удалось записать файл " + path
-                                         : "Cannot write the file " + path;
+    return fillText(kWriteFailed, language, {path});
 }
 
 } // namespace veltrana::smoothingTexts
