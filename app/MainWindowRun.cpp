@@ -75,6 +75,9 @@ void MainWindow::analyse() {
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
         seriesList->setUpdatesEnabled(true);
     }
+    chartTicks = inputs.ticked;
+    chartExcludeZeros = inputs.excludeZeros;
+    updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
             outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
@@ -120,5 +123,6 @@ void MainWindow::forecast() {
         forecastList->addItem(QString::fromStdString(item));
     forecastList->setUpdatesEnabled(true);
     drawForecastChart(*chartImage, outcome.result);
+    updateChart(&outcome);
     showHealthWarning({});
 }
