@@ -39,6 +39,9 @@ ProgramWindows::ProgramWindows() {
     smoothingWindow = new SmoothingWindow();
     smoothingWindow->create();
 
+    for (forms::Form* secondary : std::initializer_list<forms::Form*>{
+             helpWindow, trendWindow, arimaWindow, saveAnalysisDialog, browserWindow, smoothingWindow})
+        secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
     mainWindow->saveAnalysisDialog = saveAnalysisDialog;
