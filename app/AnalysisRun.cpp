@@ -91,7 +91,11 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
         marks += excluded ? "1\n" : "0\n";
     }
     deleteFile(files::kChecked);
-    writeWholeFile(files::kChecked, marks);
+    if (!writeWholeFile(files::kChecked, marks)) {
+        outcome.refusal = RunRefusal::WriteFailed;
+        outcome.writeFault = files::kChecked;
+        return outcome;
+    }
 
     if (!enoughValues(length, sw.d, state.excludedCount)) {
         outcome.refusal = RunRefusal::TooFewValues;
@@ -111,7 +115,13 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
 
     outcome.listLines = readLines(state.currentDataFile);
     outcome.listRebuilt = true;
-    writeLinesCrLf(files::kData0, outcome.listLines);
+    // A full disk must be told as such, not as a short series by the first fit.
+    if (!writeLinesCrLf(files::kData0, outcome.listLines)) {
+        outcome.refusal = RunRefusal::WriteFailed;
+        outcome.writeFault = files::kData0;
+        outcome.listRebuilt = false;
+        return outcome;
+    }
 
     outcome.listTicks.assign(outcome.listLines.size(), false);
     auto keepTicks = [&] {

@@ -2,8 +2,8 @@
 // The analysis run ("Analyse !"): exclusion marks, the sufficiency test, the working
 // series and the plan's fitting steps in order. The fitting routines are handed in, so
 // the window, the command-line runner and the tests share this one sequence.
-#include "app/AnalysisState.h"
 #include "common/NumericFault.h"
+#include "state/AnalysisState.h"
 
 #include <functional>
 #include <optional>
@@ -29,7 +29,7 @@ struct StepResult {
     StepStatus status = StepStatus::Done;
     // The fit's own reason (Refused) or remark (Done, e.g. did not converge), worded in
     // the language asked for; empty when there is none.
-    std::function<std::string(int language)> cause;
+    std::function<std::string(Language language)> cause;
 };
 
 // Progress as the run reports it: the step about to be fitted (pass 0) and, within the
@@ -66,7 +66,8 @@ enum class RunRefusal {
     AlreadyAnalysed, // alreadyAnalysed 1 (replaces NoPlan when both apply)
     DialogOpen,      // the last step has no complete record yet
     DataFileShort,   // the data file holds fewer values than seriesLength
-    TooFewValues     // the sufficiency test failed: "There's no data to analyse"
+    TooFewValues,    // the sufficiency test failed: "There's no data to analyse"
+    WriteFailed      // "checked.tmp" or "data0.tmp" could not be written (writeFault)
 };
 
 // One step as the run saw it: a failure, or a completed step with a remark.
@@ -74,13 +75,14 @@ struct StepReport {
     int step = 0;       // number of the step in the plan
     int methodCode = 0; // 1 trend, 7 ARIMA
     StepStatus status = StepStatus::Done;
-    std::function<std::string(int language)> cause; // the fit's reason, if any
-    std::optional<NumericFault> fault;              // when status is Fault
+    std::function<std::string(Language language)> cause; // the fit's reason, if any
+    std::optional<NumericFault> fault;                   // when status is Fault
 };
 
 struct RunOutcome {
     RunRefusal refusal = RunRefusal::None;
     int valuesFound = 0;                // DataFileShort: how many values the file holds
+    std::string writeFault;             // WriteFailed: the working file not written
     bool listRebuilt = false;           // the series list is to show listLines
     std::vector<std::string> listLines; // the data file's lines
     // The ticks of the rebuilt list: none after a completed run; after a failed step the

@@ -2,39 +2,39 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
-#include "common/TokenReader.h"
+
+#include <cerrno>
+#include <utility>
 
 namespace veltrana {
-
-SeriesRead readSeries(const std::string& path, int maxCount) {
-    SeriesRead r;
-    TokenReader in(path);
-    while (true) {
-        std::optional<float> v = in.readFloat();
-        if (!v) {
-            r.end = in.isOpen() && !in.atEnd() ? SeriesReadEnd::BadToken : SeriesReadEnd::EndOfFile;
-            break;
-        }
-        if (static_cast<int>(r.values.size()) >= maxCount) {
-            r.end = SeriesReadEnd::LimitReached;
-            break;
-        }
-        r.values.push_back(*v);
-    }
-    return r;
-}
 
 ImportResult importDataFile(AnalysisState& state, const std::string& path) {
     ImportResult result;
     if (!fileExists(path)) return result;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) {
+            result.status = ImportStatus::BadName;
+            return result;
+        }
+    if (!readWholeFileChecked(path, &result.error)) {
+        result.status = ImportStatus::Unreadable;
+        return result;
+    }
     resetPlan(state);
     state.alreadyAnalysed = 0;
     state.currentDataFile = path;
     state.importedFileName = path;
-    writeWholeFile(files::kFileName, path + "\n");
     result.series = readSeries(path, kMaxSeriesLength);
     state.seriesLength = static_cast<std::int32_t>(result.series.values.size());
-    writeWholeFile(files::kFileLength, formatInt(state.seriesLength) + "\n");
+    for (const auto& [file, content] :
+         {std::pair{files::kFileName, path + "\n"},
+          std::pair{files::kFileLength, formatInt(state.seriesLength) + "\n"}}) {
+        if (!writeWholeFile(file, content)) {
+            result.status = ImportStatus::WriteFailed;
+            result.fault = {file, errno != 0 ? errno : EIO};
+            return result;
+        }
+    }
     result.status = ImportStatus::Imported;
     return result;
 }

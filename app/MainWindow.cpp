@@ -1,15 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "app/DataImport.h"
+#include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
 #include "forms/Colors.h"
 #include "forms/Dispatch.h"
-#include "i18n/MainWindowTexts.h"
+#include "i18n/UiText.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
-#include <map>
 
 using namespace forms;
 using namespace veltrana;
@@ -136,7 +136,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
 
     // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
     state.setCreationDefaults();
-    state.UiLanguage = kEnglish;
+    state.UiLanguage = Language::English;
     languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
     analysesList->loadFromFile(files::kAnalysisList);
 }
@@ -211,36 +211,30 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
     addPlanListItems(addPlanStep(state, methodCode), methodName);
 }
 
-void MainWindow::applyCaptions(int language) {
-    const std::map<std::string, std::function<void(const QString&)>> setters = {
-        {"openDataFileButton", [this](const QString& t) { openDataFileButton->setCaption(t); }},
-        {"forecastButton", [this](const QString& t) { forecastButton->setCaption(t); }},
-        {"saveAnalysisButton", [this](const QString& t) { saveAnalysisButton->setCaption(t); }},
-        {"analyseButton", [this](const QString& t) { analyseButton->setCaption(t); }},
-        {"openAnalysisButton", [this](const QString& t) { openAnalysisButton->setCaption(t); }},
-        {"clearPlanButton", [this](const QString& t) { clearPlanButton->setCaption(t); }},
-        {"smoothingButton", [this](const QString& t) { smoothingButton->setCaption(t); }},
-        {"fileLabel", [this](const QString& t) { fileLabel->setCaption(t); }},
-        {"currentAnalysisLabel", [this](const QString& t) { currentAnalysisLabel->setCaption(t); }},
-        {"allAnalysesLabel", [this](const QString& t) { allAnalysesLabel->setCaption(t); }},
-        {"quantityLabel", [this](const QString& t) { quantityLabel->setCaption(t); }},
-        {"useLastLabel", [this](const QString& t) { useLastLabel->setCaption(t); }},
-        {"openDataFilePopupItem", [this](const QString& t) { openDataFilePopupItem->setCaption(t); }},
-        {"trendPopupItem", [this](const QString& t) { trendPopupItem->setCaption(t); }},
-        {"arimaPopupItem", [this](const QString& t) { arimaPopupItem->setCaption(t); }},
-        {"analysePopupItem", [this](const QString& t) { analysePopupItem->setCaption(t); }},
-        {"saveAnalysisPopupItem", [this](const QString& t) { saveAnalysisPopupItem->setCaption(t); }},
-        {"forecastPopupItem", [this](const QString& t) { forecastPopupItem->setCaption(t); }},
-        {"excludeZeroCheck", [this](const QString& t) { excludeZeroCheck->setCaption(t); }},
-        {"mainWindow", [this](const QString& t) { setCaption(t); }},
-        {"languageSwitch", [this](const QString& t) { languageSwitch->setCaption(t); }},
-    };
-    int n = 0;
-    const CaptionRow* rows = mainWindowCaptions(&n);
-    for (int i = 0; i < n; ++i) {
-        auto it = setters.find(rows[i].control);
-        if (it != setters.end()) it->second(QString::fromUtf8(rows[i].text.pick(language)));
-    }
+void MainWindow::applyCaptions(Language language) {
+    const MainWindowCaptions& t = kMainWindowCaptions;
+    const auto in = [language](const Text& text) { return uiText(text, language); };
+    openDataFileButton->setCaption(in(t.openDataFileButton));
+    forecastButton->setCaption(in(t.forecastButton));
+    saveAnalysisButton->setCaption(in(t.saveAnalysisButton));
+    analyseButton->setCaption(in(t.analyseButton));
+    openAnalysisButton->setCaption(in(t.openAnalysisButton));
+    clearPlanButton->setCaption(in(t.clearPlanButton));
+    smoothingButton->setCaption(in(t.smoothingButton));
+    fileLabel->setCaption(in(t.fileLabel));
+    currentAnalysisLabel->setCaption(in(t.currentAnalysisLabel));
+    allAnalysesLabel->setCaption(in(t.allAnalysesLabel));
+    quantityLabel->setCaption(in(t.quantityLabel));
+    useLastLabel->setCaption(in(t.useLastLabel));
+    openDataFilePopupItem->setCaption(in(t.openDataFilePopupItem));
+    trendPopupItem->setCaption(in(t.trendPopupItem));
+    arimaPopupItem->setCaption(in(t.arimaPopupItem));
+    analysePopupItem->setCaption(in(t.analysePopupItem));
+    saveAnalysisPopupItem->setCaption(in(t.saveAnalysisPopupItem));
+    forecastPopupItem->setCaption(in(t.forecastPopupItem));
+    excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
+    setCaption(in(t.window));
+    languageSwitch->setCaption(in(t.languageSwitch));
 }
 
 void MainWindow::openDataFile() {
@@ -251,6 +245,10 @@ void MainWindow::openDataFile() {
     ImportResult r = importDataFile(state, chosen.toStdString());
     if (r.status == ImportStatus::NoFile) {
         showError(msg::kChooseFile);
+        return;
+    }
+    if (r.status != ImportStatus::Imported) {
+        showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
         return;
     }
     showNewPlan();
@@ -267,7 +265,7 @@ void MainWindow::clearPlan() {
 }
 
 void MainWindow::switchLanguage() {
-    const int next = state.UiLanguage == kEnglish ? kRussian : kEnglish;
+    const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
     writeLanguageFile(state.UiLanguage);

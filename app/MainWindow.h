@@ -2,11 +2,11 @@
 // The main window: saved analyses, the plan, the series with its exclusion ticks, the
 // status panel, the forecast controls and the chart. Its handlers gather what the user
 // set, call the core and show the outcome; the rules live in the core.
-#include "app/AnalysisState.h"
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
 #include "i18n/Language.h"
+#include "state/AnalysisState.h"
 
 #include <memory>
 
@@ -118,7 +118,7 @@ class MainWindow : public forms::Form {
     // Fills the series list with values in the list number format.
     void showSeries(const std::vector<float>& values);
     // Applies the caption table of a language (0 English, 1 Russian).
-    void applyCaptions(int language);
+    void applyCaptions(veltrana::Language language);
     // Appends a plan step's two items to the plan list.
     void addPlanListItems(int step, const veltrana::Text& methodName);
     // The plan list emptied and the current analysis shown as a new one.

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "i18n/ArimaTexts.h"
+#include "model/ArimaTexts.h"
 #include "model/ArimaWindow.h"
 
 using namespace veltrana;

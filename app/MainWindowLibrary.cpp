@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "i18n/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 #include "library/SaveAnalysisDialog.h"
 
 using namespace veltrana;
@@ -58,7 +58,7 @@ void MainWindow::deleteAnalysis() {
         return;
     }
     if (r.status == DeleteStatus::WriteFailed) {
-        showError(libraryTexts::kDeleteFailed);
+        showError(QString::fromStdString(libraryTexts::deleteFailure(r.fault, state.UiLanguage)));
         return;
     }
     analysesList->clear();

@@ -1,11 +1,11 @@
 // "Analyse !" and "Forecast !" of the main window.
 #include "app/AnalysisRun.h"
 #include "app/MainWindow.h"
+#include "app/RunTexts.h"
 #include "app/Startup.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
 #include "forms/Progress.h"
-#include "i18n/RunTexts.h"
 #include "model/ArimaWindow.h"
 #include "model/TrendWindow.h"
 
@@ -50,7 +50,7 @@ void MainWindow::analyse() {
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
     const RunSteps steps = defaultRunSteps();
-    const int language = state.UiLanguage;
+    const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
     forms::runWithProgress(
@@ -72,8 +72,8 @@ void MainWindow::analyse() {
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
     }
     if (outcome.refusal != RunRefusal::None) {
-        showError(QString::fromStdString(
-            runRefusalMessage(outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound)));
+        showError(QString::fromStdString(runRefusalMessage(
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
         // The message names the open method window: bring it where the user sees it.
         if (outcome.refusal == RunRefusal::DialogOpen)
             for (forms::Form* dialog :

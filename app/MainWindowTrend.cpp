@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "i18n/TrendTexts.h"
+#include "model/TrendTexts.h"
 #include "model/TrendWindow.h"
 
 using namespace veltrana;

@@ -1,7 +1,7 @@
 #pragma once
 // The shared core of the "Trend" and "ARIMA" commands: their guards, the start of a
 // fresh plan and the recording of the new step.
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 namespace veltrana {
 

@@ -1,9 +1,9 @@
 // The real fitting routines behind the run's step table.
 #include "app/AnalysisRun.h"
-#include "i18n/ArimaTexts.h"
-#include "i18n/TrendTexts.h"
 #include "model/ArimaFit.h"
+#include "model/ArimaTexts.h"
 #include "model/TrendFit.h"
+#include "model/TrendTexts.h"
 
 namespace veltrana {
 
@@ -14,7 +14,7 @@ RunSteps defaultRunSteps() {
         StepResult r;
         if (out.status == TrendFitStatus::Refused) {
             r.status = StepStatus::Refused;
-            r.cause = [out](int language) { return trendTexts::fitRefusal(out, language); };
+            r.cause = [out](Language language) { return trendTexts::fitRefusal(out, language); };
         }
         return r;
     };
@@ -25,8 +25,8 @@ RunSteps defaultRunSteps() {
         StepResult r;
         if (out.status == ArimaFitStatus::Refused) r.status = StepStatus::Refused;
         if (out.status == ArimaFitStatus::Cancelled) r.status = StepStatus::Cancelled;
-        if (!arimaTexts::fitMessage(out, kEnglish).empty())
-            r.cause = [out](int language) { return arimaTexts::fitMessage(out, language); };
+        if (!arimaTexts::fitMessage(out, Language::English).empty())
+            r.cause = [out](Language language) { return arimaTexts::fitMessage(out, language); };
         return r;
     };
     return steps;

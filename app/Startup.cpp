@@ -1,6 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "common/FolderLock.h"
+#include "forms/Dialogs.h"
+#include "forms/Dispatch.h"
+#include "i18n/Language.h"
+#include "library/LibraryTexts.h"
 #include "library/SaveAnalysisDialog.h"
 #include "model/ArimaWindow.h"
 #include "model/TrendWindow.h"
@@ -65,6 +70,26 @@ ProgramWindows::~ProgramWindows() {
 void prepareProcess() {
     if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool enterProgramFolder(veltrana::FolderLock& lock) {
+    using namespace veltrana;
+    const Language language = readLanguageFile(Language::English);
+    const FolderEntry entry = enterFolder(lock, false);
+    if (entry.lock == LockStatus::Busy) {
+        forms::showErrorBox(
+            QString::fromStdString(libraryTexts::folderBusy(folderDisplayName(), false, language)));
+        return false;
+    }
+    if (entry.recovery.status == RecoveryStatus::Failed)
+        forms::showErrorBox(
+            QString::fromStdString(libraryTexts::recoveryFailed(entry.recovery.fault, language)));
+    // Only this process works in the folder now, so only its own failed renames can
+    // leave a journal; stray temporaries cannot appear.
+    forms::setDispatchPrelude([] {
+        if (fileExists(kJournalFile)) recoverFolder();
+    });
+    return true;
 }
 
 void setApplicationTitle() {

@@ -37,6 +37,17 @@ QIcon programIcon();
 // turned off only when running as root, where it refuses to start otherwise.
 void prepareProcess();
 
+namespace veltrana {
+class FolderLock;
+}
+
+// One program per folder: takes the current directory's lock for the life of `lock`,
+// completes what an interrupted command left there, and from then on before every
+// handler completes a journal that a failed rename left. When another program holds the
+// folder, shows the refusal naming it (in the language of "enru") and returns false: the
+// program ends then.
+bool enterProgramFolder(veltrana::FolderLock& lock);
+
 // The application's title, "Veltrana". Only the name is set: an explicit display name
 // is appended by the window system to every window title ("Veltrana - ANALYSIS —
 // Veltrana").

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "common/FolderLock.h"
 #include "forms/Dialogs.h"
 
 #include <QApplication>
@@ -9,6 +10,9 @@ int main(int argc, char** argv) {
     prepareProcess();
     QApplication app(argc, argv);
     setApplicationTitle();
+    // Held until the program ends; the kernel lets go of it however the program ends.
+    veltrana::FolderLock folderLock;
+    if (!enterProgramFolder(folderLock)) return 1;
     try {
         ProgramWindows windows;
         windows.mainWindow->Show();

@@ -1,11 +1,14 @@
 // The trend search of one record: the program's search (exponentials evaluated once per
-// trial, trial rates over threads) against a plain serial transcription kept here only.
+// trial, trial rates over threads) against a plain serial transcription kept here only,
+// and against its floor: a loop of the same expl calls, spread over as many threads.
 #include "common/NumericFault.h"
+#include "common/Parallel.h"
 #include "common/WorkerThreads.h"
 #include "model/TrendFit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -90,35 +93,88 @@ veltrana::TrendRecord recordFor(int model, int to) {
     return veltrana::makeTrendRecord(model == 2, 1, to, 1, to);
 }
 
+// The expl calls of the search, nothing else: per trial rate one per included point
+// (two for the double model) and those of the closed form and its corrections. The
+// rates go to the threads in the same runs as the search's.
+long double explFloor(const veltrana::TrendRecord& r, const std::vector<std::int32_t>& m, int threads) {
+    const bool twin = r.modelCode == 2;
+    const int trials = veltrana::trendGridLastIndex(r.modelCode) + 1;
+    constexpr int kRun = veltrana::kTrendRatesPerRun;
+    const int runs = (trials + kRun - 1) / kRun;
+    std::vector<long double> sums(static_cast<size_t>(runs));
+    veltrana::parallelFor(
+        runs,
+        [&](int c) {
+            long double acc = 0;
+            for (int j = c * kRun; j < std::min(trials, (c + 1) * kRun); ++j) {
+                const double wd = veltrana::trendGridRate(r.modelCode, j);
+                for (int i = r.analysisFrom; i <= r.analysisTo; ++i) {
+                    if (m[static_cast<size_t>(i)] == 1) {
+                        acc += expl(2.0 * wd * i);
+                        if (twin) acc += expl(-2.0 * wd * i);
+                    } else {
+                        acc += expl(wd * i);
+                        if (twin) acc += expl(-wd * i);
+                    }
+                }
+                acc += expl(2.0 * wd * r.analysisFrom) + expl(2.0 * wd) +
+                       expl(2.0 * wd * (twin ? r.analysisTo : r.analysisLength));
+                if (twin)
+                    acc += expl(2.0 * wd * (r.analysisTo + 1.0)) + expl(-2.0 * wd * (r.analysisFrom - 1.0));
+            }
+            sums[static_cast<size_t>(c)] = acc;
+        },
+        2, threads);
+    long double total = 0;
+    for (long double v : sums)
+        total += v;
+    return total;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 // range(0): model; range(1): threads (0 = all cores, -1 = the plain transcription).
+// Each iteration also runs the expl floor with the same threads; "x_floor" is the
+// search's time over the floor's (the plain transcription is set against one thread).
 void BM_TrendSearch(benchmark::State& state) {
     const int model = static_cast<int>(state.range(0));
     const int to = model == 2 ? 291 : 435;
     const int threads = static_cast<int>(state.range(1));
+    const int used = threads > 0 ? threads : threads == 0 ? veltrana::workerThreadCount() : 1;
     const auto s = makeSeries(to);
     const auto m = makeMarks(to);
     const auto r = recordFor(model, to);
 
     veltrana::TrendBest plain, fast;
     plainSearch(r, s, m, plain);
-    veltrana::searchTrendRate(r, s, m, fast, threads > 0 ? threads : 0);
+    veltrana::searchTrendRate(r, s, m, fast, used);
     if (plain.rate != fast.rate || plain.amplitude != fast.amplitude || plain.sum != fast.sum) {
         state.SkipWithError("the search differs from the plain transcription");
         return;
     }
+    double searchTime = 0, floorTime = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         veltrana::TrendBest best;
         if (threads < 0)
             plainSearch(r, s, m, best);
         else
-            veltrana::searchTrendRate(r, s, m, best, threads > 0 ? threads : 0);
+            veltrana::searchTrendRate(r, s, m, best, used);
         benchmark::DoNotOptimize(best);
+        const double elapsed = seconds(t0);
+        searchTime += elapsed;
+        state.SetIterationTime(elapsed);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(explFloor(r, m, used));
+        floorTime += seconds(t0);
     }
+    state.counters["x_floor"] = searchTime / floorTime;
+    state.counters["floor_ms"] = 1000 * floorTime / static_cast<double>(state.iterations());
     state.SetLabel(std::string(model == 2 ? "double 1..291" : "single 1..435") +
-                   (threads < 0    ? ", plain serial"
-                    : threads == 1 ? ", 1 thread"
-                                   : ", " + std::to_string(veltrana::workerThreadCount()) + " threads"));
+                   (threads < 0 ? ", plain serial" : ", " + std::to_string(used) + " thread(s)"));
 }
-BENCHMARK(BM_TrendSearch)->ArgsProduct({{1, 2}, {-1, 1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrendSearch)->ArgsProduct({{1, 2}, {-1, 1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

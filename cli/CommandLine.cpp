@@ -133,8 +133,17 @@ std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& 
 
 std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
     const auto parts = split(text, ',');
-    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     ArimaArg arima;
+    if (!parts.empty() && parts[0] == "auto") {
+        if (parts.size() > 2) return std::nullopt;
+        arima.automatic = true;
+        if (parts.size() == 2) {
+            arima.count = parseInRange(parts[1], 1, INT_MAX);
+            if (!arima.count) return std::nullopt;
+        }
+        return arima;
+    }
+    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     auto d = parseInRange(parts[0], 0, kMaxDifferencing);
     auto p = parseInRange(parts[1], 0, kMaxOrder);
     auto q = parseInRange(parts[2], 0, kMaxOrder);
@@ -178,9 +187,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         else
             continue;
         if (value == "ru")
-            call.language = kRussian;
+            call.language = Language::Russian;
         else if (value == "en")
-            call.language = kEnglish;
+            call.language = Language::English;
     }
 
     Words in(words);
@@ -188,7 +197,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     bool commandSeen = false;
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
-         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false;
+         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false;
 
     auto once = [&](bool& seen, const std::string& option) {
         if (seen) return p.fail(UsageFault::RepeatedOption, option);
@@ -245,6 +254,8 @@ Call parseCommandLine(const std::vector<std::string>& words) {
 
         if (option == "--help" || option == "-h") {
             if (flag()) help = true;
+        } else if (option == "--wait") {
+            if (flag()) call.wait = true;
         } else if (option == "--lang") {
             auto v = value();
             if (v && *v != "en" && *v != "ru") p.fail(UsageFault::BadLanguage, *v);
@@ -281,6 +292,13 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.arima->variant = *variant;
             }
             if (!call.run.arima) p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--max-order") {
+            auto v = value();
+            if (!v || !once(seenMaxOrder, option)) continue;
+            call.run.maxOrder = parseInRange(*v, 0, kMaxAutoOrder);
+            if (!call.run.maxOrder) p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--report") {
+            if (flag()) call.run.report = true;
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;

@@ -4,15 +4,18 @@
 // message and the usage.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
-//                         [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+//                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
+//                         [--max-order N] [--report]
 //                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
 //   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
-// "--lang en|ru" may stand anywhere; an option's value may follow as the next word or
+// "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
+#include "i18n/Language.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +45,12 @@ struct PositionRange {
     int last = 0;
 };
 
+// The widest automatic search offered (p, q <= 10).
+constexpr int kMaxAutoOrder = 10;
+
 struct ArimaArg {
-    int variant = 0; // 1..3 for a preset; 0: the orders below
+    bool automatic = false; // "auto": the orders chosen by the search
+    int variant = 0;        // 1..3 for a preset; 0: the orders below
     int d = 0;
     int p = 0;
     int q = 0;
@@ -64,6 +71,8 @@ struct RunArgs {
     std::optional<ArimaArg> arima;
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
+    std::optional<int> maxOrder; // the automatic search's p, q limit
+    bool report = false;
 };
 
 struct SmoothArgs {
@@ -89,7 +98,8 @@ enum class UsageFault {
 
 struct Call {
     Command command = Command::Help;
-    int language = 0; // kEnglish or kRussian
+    Language language = Language::English;
+    bool wait = false; // --wait: wait for another program to leave the folder
     UsageFault fault = UsageFault::None;
     std::string faultWord;
 

@@ -1,13 +1,13 @@
 #include "cli/Progress.h"
 
+#include "cli/CliTexts.h"
 #include "common/NumberFormat.h"
-#include "i18n/CliTexts.h"
 
 #include <ostream>
 
 namespace veltrana::cli {
 
-ProgressLine::ProgressLine(std::ostream& err, bool terminal, int language)
+ProgressLine::ProgressLine(std::ostream& err, bool terminal, Language language)
     : m_err(err), m_language(language), m_start(std::chrono::steady_clock::now()) {
     if (terminal) m_thread = std::thread([this] { loop(); });
 }

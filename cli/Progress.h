@@ -1,6 +1,8 @@
 #pragma once
 // The progress line of a long run: shown on a terminal only, and only once the run has
 // taken about a second, then refreshed with the step being fitted until it is cleared.
+#include "i18n/Language.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <iosfwd>
@@ -12,7 +14,7 @@ namespace veltrana::cli {
 
 class ProgressLine {
   public:
-    ProgressLine(std::ostream& err, bool terminal, int language);
+    ProgressLine(std::ostream& err, bool terminal, Language language);
     ~ProgressLine(); // clears the line
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -24,7 +26,7 @@ class ProgressLine {
     void loop();
 
     std::ostream& m_err;
-    int m_language;
+    veltrana::Language m_language;
     std::chrono::steady_clock::time_point m_start;
     std::mutex m_mutex;
     std::condition_variable m_wake;

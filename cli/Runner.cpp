@@ -1,25 +1,30 @@
 #include "cli/Runner.h"
 
 #include "app/AnalysisRun.h"
-#include "app/AnalysisState.h"
-#include "app/DataImport.h"
+#include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
+#include "app/RunTexts.h"
+#include "cli/CliTexts.h"
 #include "cli/Progress.h"
+#include "common/FolderLock.h"
 #include "common/NumberFormat.h"
+#include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "forecast/Forecast.h"
-#include "i18n/CliTexts.h"
-#include "i18n/LibraryTexts.h"
-#include "i18n/MainWindowTexts.h"
-#include "i18n/RunTexts.h"
-#include "i18n/SmoothingTexts.h"
-#include "i18n/TrendTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
+#include "model/AutoArima.h"
+#include "model/AutoArimaTexts.h"
 #include "model/TrendBlocks.h"
+#include "model/TrendTexts.h"
+#include "smoothing/SmoothingTexts.h"
 #include "smoothing/Totaliser.h"
+#include "state/AnalysisState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -39,6 +44,10 @@ class Runner {
     }
 
     int execute() {
+        // Smoothing touches neither the working files nor the library.
+        if (m_call.command != Command::Smooth && m_call.command != Command::Help) {
+            if (int rc = enterFolder(); rc != kExitDone) return rc;
+        }
         switch (m_call.command) {
         case Command::List: return list();
         case Command::Delete: return remove();
@@ -58,28 +67,69 @@ class Runner {
     int refuse(const Text& text) { return refuse(std::string(text.pick(m_lang))); }
     void warn(const std::string& message) { m_io.err << message << '\n'; }
 
+    // ---- The folder ----
+
+    // One program per folder: the lock is held until the runner ends, and whatever an
+    // interrupted command left is completed first.
+    int enterFolder() {
+        const FolderEntry entry = veltrana::enterFolder(m_lock, m_call.wait);
+        if (entry.lock == LockStatus::Busy)
+            return refuse(libraryTexts::folderBusy(folderDisplayName(), true, m_lang));
+        if (entry.recovery.status == RecoveryStatus::Failed)
+            return refuse(libraryTexts::recoveryFailed(entry.recovery.fault, m_lang));
+        return kExitDone;
+    }
+
     // ---- The analysis library ----
 
-    // The analysis list as the main window shows it: the lines of "ans".
-    static std::vector<std::string> analysisList() { return readLines(files::kAnalysisList); }
+    // The analysis list as the main window shows it: the lines of "ans". Nothing when
+    // the list cannot be read; the refusal is given then.
+    std::optional<std::vector<std::string>> analysisList() {
+        AnalysisList list = readAnalysisList();
+        if (!list.readable) {
+            refuse(libraryTexts::listUnreadable(list.fault, m_lang));
+            return std::nullopt;
+        }
+        return std::move(list.names);
+    }
+
+    // The list, when it names the call's analysis.
+    std::optional<std::vector<std::string>> listNaming(const std::string& name) {
+        std::optional<std::vector<std::string>> items = analysisList();
+        if (items && std::find(items->begin(), items->end(), name) == items->end()) {
+            refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {name}));
+            return std::nullopt;
+        }
+        return items;
+    }
 
     int list() {
-        for (const std::string& name : analysisList())
+        const std::optional<std::vector<std::string>> items = analysisList();
+        if (!items) return kExitRefused;
+        for (const std::string& name : *items)
             m_io.out << name << '\n';
         return kExitDone;
     }
 
     int remove() {
-        const std::vector<std::string> items = analysisList();
-        const auto it = std::find(items.begin(), items.end(), m_call.name);
-        if (it == items.end()) return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
-        const DeleteResult result = deleteAnalysis(items, static_cast<int>(it - items.begin()));
+        const std::optional<std::vector<std::string>> items = listNaming(m_call.name);
+        if (!items) return kExitRefused;
+        const auto it = std::find(items->begin(), items->end(), m_call.name);
+        const DeleteResult result = deleteAnalysis(*items, static_cast<int>(it - items->begin()));
         switch (result.status) {
         case DeleteStatus::Deleted: return kExitDone;
         case DeleteStatus::NoSelection: return refuse(libraryTexts::kChooseAnalysis);
-        case DeleteStatus::WriteFailed: return refuse(libraryTexts::kDeleteFailed);
+        case DeleteStatus::WriteFailed: return refuse(libraryTexts::deleteFailure(result.fault, m_lang));
         }
         return kExitRefused;
+    }
+
+    // A name the save would refuse is refused before the run, not after the whole fit.
+    int checkSaveName(const std::string& name) {
+        const NameCheck check = checkAnalysisName(name);
+        if (check == NameCheck::Valid) return kExitDone;
+        if (const Text* why = libraryTexts::nameRefusal(check)) return refuse(*why);
+        return refuse(libraryTexts::kChooseAnalysis);
     }
 
     // The new-analysis dialog's "Save", and "Yes" when the name is listed already.
@@ -90,7 +140,7 @@ class Runner {
         if (r.outcome == SaveClickOutcome::AskOverwrite) r = saveClick(saveState, name);
         switch (r.outcome) {
         case SaveClickOutcome::Saved: return kExitDone;
-        case SaveClickOutcome::WriteFailed: return refuse(libraryTexts::kSaveFailed);
+        case SaveClickOutcome::WriteFailed: return refuse(libraryTexts::saveFailure(r.fault, m_lang));
         case SaveClickOutcome::RefusedName:
             if (const Text* why = libraryTexts::nameRefusal(r.nameCheck)) return refuse(*why);
             break;
@@ -167,15 +217,62 @@ class Runner {
         dialog.initialise();
         const int n = dialog.seriesLength();
         ArimaOrders orders{arima.d, arima.p, arima.q};
-        if (arima.variant != 0)
+        const int count = arima.count.value_or(n);
+        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        if (arima.automatic) {
+            if (int rc = chooseOrders(count, orders); rc != kExitDone) return rc;
+        } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
-        const int count = arima.count.value_or(n);
-        if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
+    }
+
+    // The window's "Auto": the search on the first `count` values, the chosen orders (and
+    // with --report every candidate) on standard output.
+    int chooseOrders(int count, ArimaOrders& orders) {
+        const AutoSeries series = autoSearchSeries(count);
+        if (series.status != AutoSeriesStatus::Ready)
+            return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
+        OrderSearchOptions options;
+        if (m_call.run.maxOrder) {
+            options.maxP = options.maxQ = *m_call.run.maxOrder;
+            options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
+        }
+        OrderSearchResult result;
+        {
+            ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
+            const Language lang = m_lang;
+            result =
+                chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
+                    progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
+                });
+        }
+        const std::string summary = autoArimaTexts::searchSummary(result, m_lang);
+        if (!result.found()) return refuse(summary);
+        const CandidateResult& w = result.winner();
+        orders = {result.d, w.order.p, w.order.q};
+        m_io.out << "orders: " << str(orders.d) << ',' << str(orders.p) << ',' << str(orders.q) << '\n';
+        if (m_call.run.report) {
+            m_io.out << "search: " << summary << '\n';
+            for (const CandidateResult& c : result.ranked)
+                m_io.out << "candidate: "
+                         << autoArimaTexts::ordersText(c.order, result.d, result.period, result.D)
+                         << " aicc=" << reportNumber(c.aicc) << " bic=" << reportNumber(c.bic)
+                         << " sigma=" << reportNumber(std::sqrt(c.sigma2))
+                         << " ar_root_max=" << reportNumber(c.arRootMax)
+                         << " ma_root_max=" << reportNumber(c.maRootMax)
+                         << " health=" << autoArimaTexts::verdictText(c.verdict).en << '\n';
+        }
+        return kExitDone;
+    }
+
+    static std::string reportNumber(double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return buf;
     }
 
     // The guards and plan bookkeeping shared by the "Trend" and "ARIMA" commands.
@@ -190,6 +287,8 @@ class Runner {
 
     int run() {
         const RunArgs& a = m_call.run;
+        if (a.save)
+            if (int rc = checkSaveName(*a.save); rc != kExitDone) return rc;
         // A file dialog hands over the full name; so does this, so that ".fln" names the
         // data file wherever the analysis is opened from.
         std::error_code ec;
@@ -224,8 +323,8 @@ class Runner {
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
-            return refuse(
-                runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength, outcome.valuesFound));
+            return refuse(runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength,
+                                            outcome.valuesFound, outcome.writeFault));
         for (const StepReport& remark : outcome.remarks)
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
@@ -239,7 +338,7 @@ class Runner {
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
-        const int lang = m_lang;
+        const Language lang = m_lang;
         return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
             progress.set(runProgressLabel(p, lang));
             return true;
@@ -263,9 +362,7 @@ class Runner {
     }
 
     int forecastSaved() {
-        const std::vector<std::string> items = analysisList();
-        if (std::find(items.begin(), items.end(), m_call.name) == items.end())
-            return refuse(fillText(cliTexts::kNoSuchAnalysis, m_lang, {m_call.name}));
+        if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         // The series list shows the data file's lines, as after a run.
@@ -273,8 +370,9 @@ class Runner {
     }
 
     const Call& m_call;
+    FolderLock m_lock;
     Streams m_io;
-    int m_lang;
+    Language m_lang;
     AnalysisState m_state;
 };
 

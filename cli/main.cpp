@@ -1,7 +1,7 @@
 // veltrana-cli: the analysis, the library and the smoothing tool from the command line.
+#include "cli/CliTexts.h"
 #include "cli/CommandLine.h"
 #include "cli/Runner.h"
-#include "i18n/CliTexts.h"
 
 #include <iostream>
 #include <string>

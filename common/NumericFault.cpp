@@ -17,4 +17,18 @@ NumericFault::NumericFault(FaultKind kind, std::string routine, std::string deta
                          (detail.empty() ? "" : " (" + detail + ")")),
       m_kind(kind), m_routine(std::move(routine)), m_detail(std::move(detail)) {}
 
+void throwStoreFault(bool invalid, const char* routine) {
+    throw NumericFault(invalid ? FaultKind::Invalid : FaultKind::Overflow, routine);
+}
+
+void throwDivideFault(long double a, long double b, long double q, const char* routine) {
+    if (b == 0)
+        throw NumericFault(a == 0 || std::isnan(a) ? FaultKind::Invalid : FaultKind::DivisionByZero, routine);
+    throw NumericFault(std::isnan(q) ? FaultKind::Invalid : FaultKind::Overflow, routine);
+}
+
+void throwSqrtFault(const char* routine) {
+    throw NumericFault(FaultKind::Invalid, routine);
+}
+
 } // namespace veltrana

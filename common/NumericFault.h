@@ -12,50 +12,54 @@ namespace veltrana {
 enum class FaultKind { Overflow, DivisionByZero, Invalid };
 
 class NumericFault : public std::runtime_error {
-public:
+  public:
     NumericFault(FaultKind kind, std::string routine, std::string detail = {});
     FaultKind kind() const { return m_kind; }
     const std::string& routine() const { return m_routine; }
     const std::string& detail() const { return m_detail; }
 
-private:
+  private:
     FaultKind m_kind;
     std::string m_routine;
     std::string m_detail;
 };
 
+// The throwing halves of the helpers below, kept out of line so that the checks in the
+// numeric loops stay a compare and a branch.
+[[noreturn, gnu::cold, gnu::noinline]] void throwStoreFault(bool invalid, const char* routine);
+[[noreturn, gnu::cold, gnu::noinline]] void throwDivideFault(long double a, long double b, long double q,
+                                                             const char* routine);
+[[noreturn, gnu::cold, gnu::noinline]] void throwSqrtFault(const char* routine);
+
 // Rounds an extended-precision result to the float it is stored as. Throws Overflow
 // when the result does not fit a float and Invalid for NaN.
-inline float storeFloat(long double v, const char* routine) {
-    if (std::isnan(v)) throw NumericFault(FaultKind::Invalid, routine);
+[[gnu::always_inline]] inline float storeFloat(long double v, const char* routine) {
     const float f = static_cast<float>(v);
-    if (std::isinf(f)) throw NumericFault(FaultKind::Overflow, routine);
+    if (__builtin_expect(!std::isfinite(f), 0)) throwStoreFault(std::isnan(v), routine);
     return f;
 }
 
 // Same for a value stored as double.
-inline double storeDouble(long double v, const char* routine) {
-    if (std::isnan(v)) throw NumericFault(FaultKind::Invalid, routine);
+[[gnu::always_inline]] inline double storeDouble(long double v, const char* routine) {
     const double d = static_cast<double>(v);
-    if (std::isinf(d)) throw NumericFault(FaultKind::Overflow, routine);
+    if (__builtin_expect(!std::isfinite(d), 0)) throwStoreFault(std::isnan(v), routine);
     return d;
 }
 
-// a / b in extended precision; b == 0 is DivisionByZero (0/0 is Invalid).
-inline long double divide(long double a, long double b, const char* routine) {
-    if (b == 0) {
-        throw NumericFault(a == 0 || std::isnan(a) ? FaultKind::Invalid : FaultKind::DivisionByZero,
-                           routine);
-    }
+// a / b in extended precision; b == 0 is DivisionByZero (0/0 is Invalid), a finite
+// quotient beyond the long double range Overflow.
+[[gnu::always_inline]] inline long double divide(long double a, long double b, const char* routine) {
     const long double q = a / b;
-    if (std::isnan(q)) throw NumericFault(FaultKind::Invalid, routine);
-    if (std::isinf(q) && !std::isinf(a)) throw NumericFault(FaultKind::Overflow, routine);
+    if (__builtin_expect(b == 0 || !std::isfinite(q), 0)) {
+        if (b != 0 && std::isinf(q) && std::isinf(a)) return q;
+        throwDivideFault(a, b, q, routine);
+    }
     return q;
 }
 
 // Square root in double; a negative argument is Invalid.
-inline double checkedSqrt(double v, const char* routine) {
-    if (v < 0 || std::isnan(v)) throw NumericFault(FaultKind::Invalid, routine);
+[[gnu::always_inline]] inline double checkedSqrt(double v, const char* routine) {
+    if (__builtin_expect(v < 0 || std::isnan(v), 0)) throwSqrtFault(routine);
     return std::sqrt(v);
 }
 

@@ -115,9 +115,9 @@ class WorkerPool {
 
 } // namespace
 
-void parallelFor(int count, const std::function<void(int)>& body, int minParallel) {
+void parallelFor(int count, const std::function<void(int)>& body, int minParallel, int maxThreads) {
     if (count <= 0) return;
-    const int threads = std::min(count, workerThreadCount());
+    const int threads = std::min(count, maxThreads > 0 ? maxThreads : workerThreadCount());
     if (threads <= 1 || count < minParallel || t_inLoop) {
         for (int i = 0; i < count; ++i)
             body(i);

@@ -6,8 +6,10 @@
 namespace veltrana {
 
 // Runs body(i) for every i in [0, count), spread over up to workerThreadCount()
-// threads (serially when count < minParallel or only one thread is allowed). When
-// bodies throw, the exception of the lowest index is rethrown after all have ended.
-void parallelFor(int count, const std::function<void(int)>& body, int minParallel = 2);
+// threads, or maxThreads when that is positive (serially when count < minParallel or
+// only one thread is allowed). Indices are handed out one at a time in increasing order
+// as threads become free. When bodies throw, the exception of the lowest index is
+// rethrown after all have ended.
+void parallelFor(int count, const std::function<void(int)>& body, int minParallel = 2, int maxThreads = 0);
 
 } // namespace veltrana

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltrana {
 
 class TokenReader {
-public:
+  public:
     explicit TokenReader(const std::string& path);
 
     bool isOpen() const { return m_open; }
@@ -36,9 +38,21 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::ifstream m_in;
     bool m_open = false;
 };
+
+// What a single token is to a reader of the working files.
+enum class TokenKind {
+    Number,     // the reader takes it whole
+    OutOfRange, // a number, but beyond what the type holds (1e39 for a float)
+    NotANumber
+};
+TokenKind realToken(std::string_view token);    // as a single-precision value
+TokenKind integerToken(std::string_view token); // as a 32-bit integer
+
+// The whitespace-separated tokens of a text.
+std::vector<std::string> splitTokens(std::string_view text);
 
 } // namespace veltrana

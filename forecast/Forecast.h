@@ -2,8 +2,8 @@
 // The forecast ("Forecast !"): the ARIMA model of the finished analysis predicted from a
 // start point, the exponential trends added back, and what the list and the chart show.
 // Reads only working files and writes nothing.
-#include "app/AnalysisState.h"
 #include "common/NumericFault.h"
+#include "state/AnalysisState.h"
 
 #include <optional>
 #include <string>

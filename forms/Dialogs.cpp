@@ -81,9 +81,21 @@ QString toQtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+namespace {
+std::function<void()>& dispatchPrelude() {
+    static std::function<void()> prelude;
+    return prelude;
+}
+} // namespace
+
+void setDispatchPrelude(std::function<void()> prelude) {
+    dispatchPrelude() = std::move(prelude);
+}
+
 void dispatch(const std::function<void()>& handler) noexcept {
     if (!handler) return;
     try {
+        if (dispatchPrelude()) dispatchPrelude()();
         handler();
     } catch (const std::exception& e) {
         try {

@@ -8,4 +8,8 @@ namespace forms {
 
 void dispatch(const std::function<void()>& handler) noexcept;
 
+// Runs before every handler that dispatch() runs (the program completes there what an
+// interrupted command left in its folder). Empty by default.
+void setDispatchPrelude(std::function<void()> prelude);
+
 } // namespace forms

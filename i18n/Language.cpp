@@ -1,23 +1,22 @@
 #include "i18n/Language.h"
 
-#include "app/AnalysisState.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 
 namespace veltrana {
 
-void writeLanguageFile(int language) {
-    writeWholeFile(files::kLanguage, std::to_string(language) + "\n");
+void writeLanguageFile(Language language) {
+    writeWholeFile(files::kLanguage, std::to_string(static_cast<int>(language)) + "\n");
 }
 
-int readLanguageFile(int current) {
+Language readLanguageFile(Language current) {
     TokenReader in(files::kLanguage);
     std::optional<int> v = in.readInt();
     if (!v) return current;
-    return *v == kRussian ? kRussian : kEnglish;
+    return *v == static_cast<int>(Language::Russian) ? Language::Russian : Language::English;
 }
 
-std::string fillText(const Text& text, int language, const std::vector<std::string>& args) {
+std::string fillText(const Text& text, Language language, const std::vector<std::string>& args) {
     const std::string pattern = text.pick(language);
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {

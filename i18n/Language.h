@@ -6,23 +6,27 @@
 
 namespace veltrana {
 
-constexpr int kEnglish = 0;
-constexpr int kRussian = 1;
+// The interface language; its value is what the language file "enru" holds.
+enum class Language : int { English = 0, Russian = 1 };
+
+namespace files {
+inline constexpr const char* kLanguage = "enru";
+} // namespace files
 
 struct Text {
     const char* en;
     const char* ru;
-    const char* pick(int language) const { return language == kRussian ? ru : en; }
+    const char* pick(Language language) const { return language == Language::Russian ? ru : en; }
 };
 
 // The text in a language with %1 ... %9 replaced by the arguments in order.
-std::string fillText(const Text& text, int language, const std::vector<std::string>& args);
+std::string fillText(const Text& text, Language language, const std::vector<std::string>& args);
 
 // Writes "enru": the value and a line break, replacing the whole file.
-void writeLanguageFile(int language);
+void writeLanguageFile(Language language);
 
 // Reads "enru"; a missing or unreadable file keeps `current`; any value other than 1
 // is English.
-int readLanguageFile(int current);
+Language readLanguageFile(Language current);
 
 } // namespace veltrana

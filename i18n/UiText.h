@@ -6,7 +6,7 @@
 
 namespace veltrana {
 
-inline QString uiText(const Text& text, int language) {
+inline QString uiText(const Text& text, Language language) {
     return QString::fromUtf8(text.pick(language));
 }
 

@@ -1,8 +1,8 @@
 #include "library/SaveAnalysisDialog.h"
 
 #include "forms/Colors.h"
-#include "i18n/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
+#include "library/LibraryTexts.h"
 
 using namespace forms;
 using namespace veltrana;
@@ -12,27 +12,39 @@ namespace {
 constexpr int kClientWidth = 335;
 constexpr int kClientHeight = 108;
 
-constexpr Text kCaption{"Veltrana - NEW ANALYSIS", "Велтрана - НОВЫЙ АНАЛИЗ"};
-constexpr Text kPrompt{"Enter a name of the analysis", "Введите имя анализа"};
-constexpr Text kSave{"Save", "Сохранить"};
-constexpr Text kClear{"Clear", "Сброс"};
-constexpr Text kQuestion{"Such analysis already exists. Overwrite it?", "Такой анализ уже есть. Переписать?"};
-constexpr Text kYes{"Yes", "Сохранить"};
-constexpr Text kNo{"No", "Сброс"};
+// The new-analysis dialog's captions: the normal ones and those of the overwrite question.
+struct Captions {
+    Text window;
+    Text prompt;
+    Text save;
+    Text clear;
+    Text question;
+    Text yes;
+    Text no;
+};
+const Captions kCaptions{
+    .window = {"Veltrana - NEW ANALYSIS", "Велтрана - НОВЫЙ АНАЛИЗ"},
+    .prompt = {"Enter a name of the analysis", "Введите имя анализа"},
+    .save = {"Save", "Сохранить"},
+    .clear = {"Clear", "Сброс"},
+    .question = {"Such analysis already exists. Overwrite it?", "Такой анализ уже есть. Переписать?"},
+    .yes = {"Yes", "Сохранить"},
+    .no = {"No", "Сброс"},
+};
 } // namespace
 
 SaveAnalysisDialog::SaveAnalysisDialog() : Form(kClientWidth, kClientHeight) {
     QWidget* c = client();
     setColor(clTeal);
-    setCaption(QString::fromUtf8(kCaption.en));
+    setCaption(QString::fromUtf8(kCaptions.window.en));
 
-    promptLabel = new Label(c, 40, 8, 162, 13, QString::fromUtf8(kPrompt.en));
+    promptLabel = new Label(c, 40, 8, 162, 13, QString::fromUtf8(kCaptions.prompt.en));
     setFontLook(promptLabel, clNavy, true);
     promptLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     promptLabel->fitText();
     nameEdit = new Edit(c, 40, 32, 257, 21);
-    clearButton = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kClear.en));
-    saveButton = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kSave.en));
+    clearButton = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kCaptions.clear.en));
+    saveButton = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kCaptions.save.en));
 
     // The name rule counts characters, not the field's UTF-16 units: the limit is kept by
     // keepNameWithinLimit, which says when it cut what was typed.
@@ -49,22 +61,22 @@ void SaveAnalysisDialog::setPrompt(const QString& text) {
 }
 
 void SaveAnalysisDialog::showNormalCaptions() {
-    setPrompt(QString::fromUtf8(kPrompt.pick(dialogLanguage)));
-    saveButton->setCaption(QString::fromUtf8(kSave.pick(dialogLanguage)));
-    clearButton->setCaption(QString::fromUtf8(kClear.pick(dialogLanguage)));
+    setPrompt(QString::fromUtf8(kCaptions.prompt.pick(dialogLanguage)));
+    saveButton->setCaption(QString::fromUtf8(kCaptions.save.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kCaptions.clear.pick(dialogLanguage)));
     setBackground(nameEdit, clWhite);
 }
 
 void SaveAnalysisDialog::showQuestion() {
-    setPrompt(QString::fromUtf8(kQuestion.pick(dialogLanguage)));
-    saveButton->setCaption(QString::fromUtf8(kYes.pick(dialogLanguage)));
-    clearButton->setCaption(QString::fromUtf8(kNo.pick(dialogLanguage)));
+    setPrompt(QString::fromUtf8(kCaptions.question.pick(dialogLanguage)));
+    saveButton->setCaption(QString::fromUtf8(kCaptions.yes.pick(dialogLanguage)));
+    clearButton->setCaption(QString::fromUtf8(kCaptions.no.pick(dialogLanguage)));
     setBackground(nameEdit, clRed);
 }
 
 void SaveAnalysisDialog::onActivated() {
     dialogLanguage = readLanguageFile(dialogLanguage);
-    setCaption(QString::fromUtf8(kCaption.pick(dialogLanguage)));
+    setCaption(QString::fromUtf8(kCaptions.window.pick(dialogLanguage)));
     showNormalCaptions();
     saveState = kSaveIdle;
     nameEdit->clear();
@@ -102,7 +114,7 @@ void SaveAnalysisDialog::save() {
         setBackground(nameEdit, clRed);
         break;
     case SaveClickOutcome::WriteFailed:
-        setPrompt(QString::fromUtf8(libraryTexts::kSaveFailed.pick(dialogLanguage)));
+        setPrompt(QString::fromStdString(libraryTexts::saveFailure(r.fault, dialogLanguage)));
         break;
     }
 }

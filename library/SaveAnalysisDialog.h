@@ -3,6 +3,7 @@
 // question and the name check are decided by the library core; the dialog shows them.
 #include "forms/Controls.h"
 #include "forms/Form.h"
+#include "i18n/Language.h"
 
 #include <cstdint>
 
@@ -15,8 +16,8 @@ class SaveAnalysisDialog : public forms::Form {
     forms::Button* saveButton;  // "Save" / "Yes"
     forms::Button* clearButton; // "Clear" / "No": runs onActivated
 
-    std::int32_t saveState = 0;      // see kSaveIdle, kSaveAsked, kSaveConfirmed
-    std::int32_t dialogLanguage = 0; // read from "enru" on every activation; 1 Russian
+    std::int32_t saveState = 0; // see kSaveIdle, kSaveAsked, kSaveConfirmed
+    veltrana::Language dialogLanguage = veltrana::Language::English; // read from "enru" on every activation
 
     // Create, activate, "Clear"/"No": language, normal captions, empty white field.
     void onActivated() override;

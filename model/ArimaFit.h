@@ -16,8 +16,8 @@
 // overflow) throw NumericFault naming the fault; "par.tmp" then stays empty.
 //
 // Arrays below are 1-based where the model's indices are (element 0 as noted).
-#include "app/AnalysisState.h"
 #include "model/ArimaRecord.h"
+#include "state/AnalysisState.h"
 
 #include <functional>
 #include <span>

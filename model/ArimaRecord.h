@@ -1,7 +1,7 @@
 #pragma once
 // The ARIMA record of "arma.tmp": eleven values, one per line. The dialog appends one
 // record each time it closes; every reader takes the first record of the file.
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <string>

@@ -1,16 +1,17 @@
 #include "model/ArimaWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/ArimaTexts.h"
+#include "i18n/UiText.h"
+#include "model/ArimaTexts.h"
 
 #include <stdexcept>
-#include <utility>
 
 using namespace forms;
 using namespace veltrana;
 
 namespace {
-constexpr int kClientWidth = 360;
+// The designed 360 pixels, and the automatic choice beside them.
+constexpr int kClientWidth = 760;
 constexpr int kClientHeight = 250;
 constexpr int kDesignedCountLimit = 10000;
 
@@ -54,35 +55,24 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
 
     excludeZeroCheck = new CheckBox(c, 16, 250, 150, 17, QStringLiteral("Exclude Zero Data"));
     excludeZeroCheck->setVisible(false);
+    buildAutoControls();
 
-    const std::pair<QWidget*, const char*> names[] = {{analyseLabel, "analyseLabel"},
-                                                      {membersLabel, "membersLabel"},
-                                                      {differencingLabel, "differencingLabel"},
-                                                      {autoRegressionLabel, "autoRegressionLabel"},
-                                                      {movingAverageLabel, "movingAverageLabel"},
-                                                      {installLabel, "installLabel"},
-                                                      {variant1Panel, "variant1Panel"},
-                                                      {variant2Panel, "variant2Panel"},
-                                                      {variant3Panel, "variant3Panel"}};
-    for (const auto& [widget, name] : names)
-        widget->setObjectName(QString::fromUtf8(name));
     applyCaptions();
 }
 
-// Every captioned control is named as designed, so a table row finds it by name.
 void ArimaWindow::applyCaptions() {
-    int count = 0;
-    const CaptionRow* rows = arimaTexts::dialogCaptions(&count);
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(rows[i].control);
-        const QString text = QString::fromUtf8(rows[i].text.pick(languageFlag));
-        if (name == QLatin1String("arimaWindow"))
-            setCaption(text);
-        else if (auto* label = findChild<Label*>(name))
-            label->setCaption(text);
-        else if (auto* panel = findChild<Panel*>(name))
-            panel->setCaption(text);
-    }
+    const arimaTexts::DialogCaptions& t = arimaTexts::kDialogCaptions;
+    const auto in = [this](const Text& text) { return uiText(text, languageFlag); };
+    setCaption(in(t.window));
+    installLabel->setCaption(in(t.installLabel));
+    analyseLabel->setCaption(in(t.analyseLabel));
+    membersLabel->setCaption(in(t.membersLabel));
+    differencingLabel->setCaption(in(t.differencingLabel));
+    autoRegressionLabel->setCaption(in(t.autoRegressionLabel));
+    movingAverageLabel->setCaption(in(t.movingAverageLabel));
+    variant1Panel->setCaption(in(t.variant1Panel));
+    variant2Panel->setCaption(in(t.variant2Panel));
+    variant3Panel->setCaption(in(t.variant3Panel));
 }
 
 // The count's upper limit first, so the count offered is the current series length and
@@ -107,6 +97,7 @@ void ArimaWindow::onActivated() {
     languageFlag = readLanguageFile(languageFlag);
     applyCaptions();
     applyPreset(ArimaPreset::Variant1);
+    showSearch();
 }
 
 void ArimaWindow::applyVariant2() {

@@ -3,15 +3,19 @@
 // three presets. Every closing appends one ARIMA record to "arma.tmp".
 #include "forms/Controls.h"
 #include "forms/Form.h"
+#include "i18n/Language.h"
 #include "model/ArimaRecord.h"
+#include "model/OrderSearch.h"
+
+class QTableWidget;
 
 class ArimaWindow : public forms::Form {
     Q_OBJECT
   public:
     ArimaWindow();
 
-    veltrana::ArimaDialogState dialog; // series length and the "O. K." count
-    int languageFlag = 0;              // from "enru"; 1 = Russian
+    veltrana::ArimaDialogState dialog;                             // series length and the "O. K." count
+    veltrana::Language languageFlag = veltrana::Language::English; // from "enru"
 
     forms::Label* analyseLabel;  // "Analyse"
     forms::CSpinEdit* countSpin; // analysis count
@@ -29,6 +33,13 @@ class ArimaWindow : public forms::Form {
     forms::Button* okButton;             // "O. K."
     forms::CheckBox* excludeZeroCheck;   // "Exclude Zero Data", never shown, read by nothing
 
+    // The automatic choice, to the right of the designed controls.
+    forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
+    forms::CheckBox* wideSearchCheck; // "Orders up to 10" instead of 5
+    forms::Label* searchSummaryLabel; // what the search did, red when it could not
+    QTableWidget* candidatesTable;    // the ranked candidates
+    veltrana::OrderSearchResult lastSearch;
+
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1".
     void onActivated() override;
     // Any close: the record as the controls stand, unless "O. K." has written it.
@@ -36,9 +47,12 @@ class ArimaWindow : public forms::Form {
     void applyVariant2();
     void applyVariant3();
     void confirm();
+    void chooseAutomatically();
 
   private:
     void applyCaptions();
+    void buildAutoControls();
+    void showSearch();
     void applyPreset(veltrana::ArimaPreset preset);
     veltrana::ArimaSettings record();
 };

@@ -9,11 +9,18 @@
 
 namespace veltrana {
 
-std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ) {
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ,
+                                             int maxTotal) {
     std::vector<CandidateOrder> out;
-    for (int total = 0; total <= maxP + maxQ; ++total)
-        for (int p = 0; p <= std::min(total, maxP); ++p)
-            if (total - p <= maxQ) out.push_back({p, total - p});
+    int highest = maxP + maxQ + maxSeasonalP + maxSeasonalQ;
+    if (maxTotal > 0) highest = std::min(highest, maxTotal);
+    for (int total = 0; total <= highest; ++total)
+        for (int p = 0; p <= maxP; ++p)
+            for (int q = 0; q <= maxQ; ++q)
+                for (int sp = 0; sp <= maxSeasonalP; ++sp) {
+                    const int sq = total - p - q - sp;
+                    if (sq >= 0 && sq <= maxSeasonalQ) out.push_back({p, q, sp, sq});
+                }
     return out;
 }
 
@@ -61,33 +68,51 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
                                     const SearchProgress& progress) {
     OrderSearchResult result;
     std::vector<double> w(series.begin(), series.end());
+    const bool seasonal = options.seasonal();
+    const int s = seasonal ? options.period : 0;
+    result.period = s;
+    // Seasonal differences first, then the ordinary ones on what they leave.
+    if (seasonal) {
+        if (options.fixedSeasonalD >= 0) {
+            result.D = options.fixedSeasonalD;
+        } else {
+            const SeasonalDifferencingChoice sc = chooseSeasonalDifferencing(w, s, options.maxSeasonalD);
+            result.D = sc.D;
+            result.seasonalStrength = sc.strength;
+        }
+        for (int i = 0; i<result.D&& static_cast<int>(w.size())> s; ++i)
+            w = difference(w, s);
+    }
     if (options.fixedD >= 0) {
         result.d = options.fixedD;
     } else {
-        const DifferencingChoice dc = chooseDifferencing(series, options.maxD);
+        const DifferencingChoice dc = chooseDifferencing(w, options.maxD);
         result.d = dc.d;
         result.kpss = dc.statistics;
     }
-    for (int i = 0; i < result.d; ++i)
+    for (int i = 0; i < result.d && !w.empty(); ++i)
         w = difference(w);
 
     const int n = static_cast<int>(w.size());
     const int maxP = std::clamp(options.maxP, 0, kMaxSearchOrder);
     const int maxQ = std::clamp(options.maxQ, 0, kMaxSearchOrder);
-    result.firstResidual = maxP + 1;
-    const int m = n - maxP;
+    const int maxSP = seasonal ? std::clamp(options.maxSeasonalP, 0, kMaxSeasonalOrder) : 0;
+    const int maxSQ = seasonal ? std::clamp(options.maxSeasonalQ, 0, kMaxSeasonalOrder) : 0;
+    result.firstResidual = maxP + maxSP * s + 1;
+    const int m = n - result.firstResidual + 1;
     // Even the mean alone needs its residuals.
     if (m < kResidualsPerParameter || m <= 3) {
         result.status = OrderSearchStatus::TooShort;
         return result;
     }
 
-    const std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ);
+    const std::vector<CandidateOrder> orders =
+        searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
     std::vector<CandidateResult> all(orders.size());
     std::vector<char> runnable(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {
         all[i].order = orders[i];
-        all[i].parameters = orders[i].p + orders[i].q + 1;
+        all[i].parameters = orders[i].parameterCount();
         // AICc also needs m > P + 2.
         if (m < kResidualsPerParameter * all[i].parameters || m <= all[i].parameters + 2)
             all[i].verdict = CandidateVerdict::TooFewResiduals;
@@ -109,7 +134,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             outOfTime = true;
             return;
         }
-        all[i].fit = fitter(w, orders[i], result.firstResidual);
+        all[i].fit = fitter(w, orders[i], s, result.firstResidual);
         judge(all[i]);
         ran[i] = 1;
         const int finished = ++done;
@@ -140,9 +165,17 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     // stable_sort keeps the search order among equal criteria.
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
-    if (!accepted.empty())
+    if (!accepted.empty()) {
+        // The fewest parameters within the margin; stable, so the lowest AICc among equals.
+        size_t pick = 0;
+        for (size_t i = 1; i < accepted.size(); ++i)
+            if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
+                accepted[i].parameters < accepted[pick].parameters)
+                pick = i;
+        std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
+                    accepted.begin() + static_cast<long>(pick) + 1);
         accepted.front().verdict = CandidateVerdict::Chosen;
-    else if (result.status == OrderSearchStatus::Done)
+    } else if (result.status == OrderSearchStatus::Done)
         result.status = OrderSearchStatus::NoCandidate;
     result.ranked = std::move(accepted);
     result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());

@@ -21,10 +21,13 @@ constexpr int kResidualsPerParameter = 3;
 // A root modulus (of the inverse roots) at or above this counts as on the unit circle.
 constexpr double kRootModulusLimit = 1.0 / 1.01;
 
-// One candidate model of the differenced series: orders and the common span.
+// One candidate model of the differenced series; P and Q are the seasonal orders.
 struct CandidateOrder {
     int p = 0;
     int q = 0;
+    int P = 0;
+    int Q = 0;
+    int parameterCount() const { return p + q + P + Q + 1; } // the mean is always refined
 };
 
 // What a fit of one candidate gives back.
@@ -39,11 +42,12 @@ struct CandidateFit {
     double mean = 0;
 };
 
-// Fits `order` to the differenced series w (0-based) with residuals from position
-// `firstResidual` (1-based, as in the ARIMA record) to the end. Must not throw for a
+// Fits `order` (with the seasonal orders at lag multiples of `period`) to the differenced
+// series w (0-based) with residuals from position `firstResidual` (1-based, as in the
+// ARIMA record) to the end. Must not throw for a
 // numerical failure (return ok = false), and must give the same bits on any thread.
-using CandidateFitter =
-    std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int firstResidual)>;
+using CandidateFitter = std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order,
+                                                   int period, int firstResidual)>;
 
 enum class CandidateVerdict {
     Chosen,          // the winner (first of the ranked table)
@@ -58,7 +62,7 @@ enum class CandidateVerdict {
 struct CandidateResult {
     CandidateOrder order;
     CandidateVerdict verdict = CandidateVerdict::NotRun;
-    int parameters = 0; // P = p + q + 1 (the mean is always refined)
+    int parameters = 0; // CandidateOrder::parameterCount
     int residuals = 0;  // m
     double ss = 0;
     double sigma2 = 0; // SS / (m - P)
@@ -70,12 +74,30 @@ struct CandidateResult {
     CandidateFit fit;
 };
 
+constexpr int kDefaultTotalOrder = 5;
+constexpr double kDefaultParsimonyMargin = 2.0;
+constexpr int kDefaultSeasonalSearchOrder = 2; // P, Q <= 2
+constexpr int kMaxSeasonalOrder = 3;
+constexpr int kMaxSeasonalSearchDifferencing = 1;
+
 struct OrderSearchOptions {
     int maxP = kDefaultSearchOrder;
     int maxQ = kDefaultSearchOrder;
     int maxD = kMaxSearchDifferencing;
-    int fixedD = -1;              // >= 0: take this d, no unit-root test
+    int fixedD = -1; // >= 0: take this d, no unit-root test
+    // The seasonal part: a period of 2 or more adds seasonal candidates.
+    int period = 0;
+    int maxSeasonalP = kDefaultSeasonalSearchOrder;
+    int maxSeasonalQ = kDefaultSeasonalSearchOrder;
+    int maxSeasonalD = kMaxSeasonalSearchDifferencing;
+    int fixedSeasonalD = -1; // >= 0: take this D, no seasonal test
+    // p + q + P + Q at most this (0: no bound beyond the single orders).
+    int maxTotalOrder = kDefaultTotalOrder;
+    // The winner is the candidate with the fewest parameters among those whose AICc is
+    // within this margin of the lowest (lowest AICc among equals); 0 takes the lowest.
+    double parsimonyMargin = kDefaultParsimonyMargin;
     double timeLimitSeconds = 30; // the search stops launching fits after this
+    bool seasonal() const { return period >= 2; }
 };
 
 enum class OrderSearchStatus {
@@ -90,8 +112,12 @@ struct OrderSearchResult {
     OrderSearchStatus status = OrderSearchStatus::NoCandidate;
     int d = 0;
     std::vector<double> kpss; // the statistic of each series tested, d = 0 first
-    int firstResidual = 0;    // the common span starts here (1-based, differenced series)
-    // Healthy candidates by rising AICc first, then the rejected ones in search order.
+    int period = 0;
+    int D = 0;                    // seasonal differences
+    double seasonalStrength = -1; // of the series tested for D (-1: not tested)
+    int firstResidual = 0;        // the common span starts here (1-based, differenced series)
+    // The winner, then the other healthy candidates by rising AICc, then the rejected ones
+    // in search order.
     std::vector<CandidateResult> ranked;
     bool found() const { return !ranked.empty() && ranked.front().verdict == CandidateVerdict::Chosen; }
     const CandidateResult& winner() const { return ranked.front(); }
@@ -100,8 +126,10 @@ struct OrderSearchResult {
 // What the search reports while it runs: fits finished out of the total.
 using SearchProgress = std::function<void(int done, int total)>;
 
-// The candidates in search order: by rising p + q, then by rising p.
-std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ);
+// The candidates in search order: by rising p + q + P + Q (at most maxTotal when it is
+// positive), then by rising p, q, P.
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP = 0, int maxSeasonalQ = 0,
+                                             int maxTotal = 0);
 
 // The criteria of a fit with m residuals and P refined parameters (sigma^2 as a further
 // one); m > P + 2 is needed for AICc.

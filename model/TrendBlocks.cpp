@@ -1,9 +1,9 @@
 #include "model/TrendBlocks.h"
 
-#include "app/AnalysisState.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "state/AnalysisState.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,13 +1,14 @@
 #include "model/TrendFit.h"
 
-#include "app/DataImport.h"
 #include "common/NumberFormat.h"
 #include "common/NumericFault.h"
 #include "common/Parallel.h"
+#include "common/SeriesReader.h"
 #include "common/TokenReader.h"
 #include "common/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -121,30 +122,41 @@ class TrialEvaluator {
     std::vector<long double> m_ep, m_em;
 };
 
-// The best of one contiguous run of trial rates, found with the serial rule; a fault
+// The best of one contiguous run of trial rates, found with the serial rule. A trial
+// whose values leave the float range is rejected and the run goes on; any other fault
 // ends the run at the rate that raised it.
 struct ChunkResult {
     TrendBest best;
     bool improved = false;
-    std::optional<NumericFault> fault;
+    bool usable = false;                  // some trial of the run was not rejected
+    std::optional<NumericFault> fault;    // the fault that ended the run
+    std::optional<NumericFault> rejected; // the first rejected trial's overflow
 };
 
-void searchChunk(const TrendRecord& record, const std::vector<float>& series,
-                 const std::vector<std::int32_t>& marks, int j0, int j1, float startSum, ChunkResult& out) {
-    TrialEvaluator eval(record, series, marks);
+std::optional<NumericFault> atRate(const NumericFault& e, float w) {
+    return NumericFault(e.kind(), e.routine(), "rate " + formatReal(w));
+}
+
+void searchChunk(TrialEvaluator& eval, std::int32_t modelCode, int j0, int j1, float startSum,
+                 ChunkResult& out) {
     out.best.sum = startSum;
     for (int j = j0; j < j1; ++j) {
-        const float w = trendGridRate(record.modelCode, j);
+        const float w = trendGridRate(modelCode, j);
         float a = 0.0f, ssr = 0.0f;
         try {
-            if (record.modelCode == kTrendDouble)
+            if (modelCode == kTrendDouble)
                 eval.twin(w, a, ssr);
             else
                 eval.single(w, a, ssr);
         } catch (const NumericFault& e) {
-            out.fault.emplace(e.kind(), e.routine(), "rate " + formatReal(w));
-            return;
+            if (e.kind() != FaultKind::Overflow) {
+                out.fault = atRate(e, w);
+                return;
+            }
+            if (!out.rejected) out.rejected = atRate(e, w);
+            continue;
         }
+        out.usable = true;
         if (ssr < out.best.sum) {
             out.best = {w, a, ssr};
             out.improved = true;
@@ -162,6 +174,8 @@ std::string intervalText(int step, int record, const TrendRecord& r) {
     if (!e.detail().empty()) detail += " at " + e.detail();
     if (e.kind() == FaultKind::Overflow && e.routine() == "S_ff")
         detail += "; the interval is too long for the trend model near its end";
+    if (e.kind() == FaultKind::Overflow && e.routine() == "remainder")
+        detail += "; the trend of the chosen rate leaves the float range there";
     throw NumericFault(e.kind(), "trend fit", detail);
 }
 
@@ -212,22 +226,39 @@ int trendGridLastIndex(std::int32_t modelCode) {
 void searchTrendRate(const TrendRecord& record, const std::vector<float>& series,
                      const std::vector<std::int32_t>& marks, TrendBest& best, int threads) {
     const int trials = trendGridLastIndex(record.modelCode) + 1;
-    if (threads < 1) threads = workerThreadCount();
-    threads = std::clamp(threads, 1, trials);
-
-    std::vector<ChunkResult> chunks(static_cast<size_t>(threads));
-    auto bounds = [&](int c) { return static_cast<int>(static_cast<long long>(trials) * c / threads); };
-    // The chunk count, not the number of threads that run them, fixes the result.
-    parallelFor(threads, [&](int c) {
-        searchChunk(record, series, marks, bounds(c), bounds(c + 1), best.sum,
-                    chunks[static_cast<size_t>(c)]);
-    });
-    // Chunks in grid order with the serial loop's strict '<': the earliest smallest sum
+    const int chunkCount = (trials + kTrendRatesPerRun - 1) / kTrendRatesPerRun;
+    std::vector<ChunkResult> chunks(static_cast<size_t>(chunkCount));
+    // A run after one that faulted cannot change the outcome.
+    std::atomic<int> firstFault{chunkCount};
+    parallelFor(
+        chunkCount,
+        [&](int c) {
+            if (c > firstFault.load(std::memory_order_relaxed)) return;
+            TrialEvaluator eval(record, series, marks);
+            ChunkResult& out = chunks[static_cast<size_t>(c)];
+            searchChunk(eval, record.modelCode, c * kTrendRatesPerRun,
+                        std::min(trials, (c + 1) * kTrendRatesPerRun), best.sum, out);
+            if (out.fault) {
+                int seen = firstFault.load();
+                while (c < seen && !firstFault.compare_exchange_weak(seen, c)) {
+                }
+            }
+        },
+        2, threads);
+    // Runs in grid order with the serial loop's strict '<': the earliest smallest sum
     // wins, and the first fault in grid order ends the search as the serial loop would.
+    bool usable = false;
+    const NumericFault* firstRejected = nullptr;
     for (ChunkResult& c : chunks) {
         if (c.improved && c.best.sum < best.sum) best = c.best;
         if (c.fault) throw *c.fault;
+        usable = usable || c.usable;
+        if (!firstRejected && c.rejected) firstRejected = &*c.rejected;
     }
+    // Only a search in which every rate was rejected fails for the range.
+    if (!usable)
+        throw NumericFault(firstRejected->kind(), firstRejected->routine(),
+                           firstRejected->detail() + " and at every other rate of the grid");
 }
 
 TrendFitOutcome fitTrendStep(AnalysisState& state) {

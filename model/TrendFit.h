@@ -12,8 +12,9 @@
 // arithmetic between stores is in long double; exp is expl on a double argument. The
 // search splits its trial rates over threads and reduces them with the serial rule
 // (smallest sum, earliest rate on ties), so results are the same for any thread count.
-#include "app/AnalysisState.h"
+// A trial rate whose sums leave the float range is passed over (see searchTrendRate).
 #include "model/TrendBlocks.h"
+#include "state/AnalysisState.h"
 
 #include <cstdint>
 #include <vector>
@@ -57,9 +58,10 @@ struct TrendFitOutcome {
 // "par-exp.tmp". A block without records writes the series unchanged and no pair; a
 // block without its marker ends at the end of the file.
 // Throws NumericFault (routine "trend fit", detail naming step, record, interval and
-// rate) on a floating-point overflow, division by zero or invalid operation; what was
-// written until then stays written. The fit keeps no state between calls and writes no
-// field of `state`.
+// rate) on a division by zero or invalid operation in the search, when every trial rate
+// of a record leaves the float range, or when a value of the chosen trend (amplitude,
+// remainder) does; what was written until then stays written. The fit keeps no state between calls and writes
+// no field of `state`.
 TrendFitOutcome fitTrendStep(AnalysisState& state);
 
 // The trial rate j of the model's grid: the double constants combined in long double,
@@ -67,6 +69,10 @@ TrendFitOutcome fitTrendStep(AnalysisState& state);
 float trendGridRate(std::int32_t modelCode, int j);
 // The last grid index: 20000 for the single model, 15000 for the double one.
 int trendGridLastIndex(std::int32_t modelCode);
+
+// Trial rates go to the threads in runs of this many, handed out as threads become
+// free; the runs, not the threads, fix the order of the reduction.
+constexpr int kTrendRatesPerRun = 128;
 
 // The best fit carried from record to record (sum is reset to 1e9 per record).
 struct TrendBest {
@@ -78,9 +84,13 @@ struct TrendBest {
 // The grid search of one record's analysis interval. series and marks are indexed by
 // point number (element 0 unused); the interval must lie within them and have
 // analysisLength > 0. Updates `best` only where a trial sum is strictly below best.sum.
-// threads < 1 means workerThreadCount(). Throws NumericFault at the first faulting trial
-// rate in grid order; routine() names the quantity that faulted ("S_ff" is the closed
-// form of the sum of squared trend values) and detail() the rate.
+// A trial rate whose values leave the float range (long intervals at the large rates)
+// is rejected and the search goes on; the search then fails with that overflow only
+// when every rate of the grid was rejected. Any other fault (a division by zero, 0/0)
+// ends the search at the first faulting rate in grid order. routine() of the
+// NumericFault names the quantity ("S_ff" is the closed form of the sum of squared trend
+// values) and detail() the rate. The rates are shared out over up to `threads` threads
+// (threads < 1: workerThreadCount()); the result is the same for any count.
 void searchTrendRate(const TrendRecord& record, const std::vector<float>& series,
                      const std::vector<std::int32_t>& marks, TrendBest& best, int threads = 0);
 

@@ -1,9 +1,9 @@
 #include "model/TrendWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/TrendTexts.h"
+#include "i18n/UiText.h"
+#include "model/TrendTexts.h"
 
-#include <map>
 #include <stdexcept>
 
 using namespace forms;
@@ -56,21 +56,17 @@ TrendWindow::TrendWindow() : Form(kClientWidth, kClientHeight) {
 }
 
 void TrendWindow::applyCaptions() {
-    const std::map<std::string, std::function<void(const QString&)>> set{
-        {"trendWindow", [this](const QString& t) { setCaption(t); }},
-        {"seriesLengthPanel", [this](const QString& t) { seriesLengthPanel->setCaption(t); }},
-        {"analysisLabel", [this](const QString& t) { analysisLabel->setCaption(t); }},
-        {"fromLabel", [this](const QString& t) { fromLabel->setCaption(t); }},
-        {"toLabel", [this](const QString& t) { toLabel->setCaption(t); }},
-        {"separationFromLabel", [this](const QString& t) { separationFromLabel->setCaption(t); }},
-        {"separationToLabel", [this](const QString& t) { separationToLabel->setCaption(t); }},
-        {"separationLabel", [this](const QString& t) { separationLabel->setCaption(t); }},
-        {"addIntervalButton", [this](const QString& t) { addIntervalButton->setCaption(t); }},
-    };
-    int count = 0;
-    const CaptionRow* rows = trendTexts::dialogCaptions(&count);
-    for (int i = 0; i < count; ++i)
-        set.at(rows[i].control)(QString::fromUtf8(rows[i].text.pick(languageFlag)));
+    const trendTexts::DialogCaptions& t = trendTexts::kDialogCaptions;
+    const auto in = [this](const Text& text) { return uiText(text, languageFlag); };
+    setCaption(in(t.window));
+    seriesLengthPanel->setCaption(in(t.seriesLengthPanel));
+    analysisLabel->setCaption(in(t.analysisLabel));
+    separationLabel->setCaption(in(t.separationLabel));
+    fromLabel->setCaption(in(t.fromLabel));
+    toLabel->setCaption(in(t.toLabel));
+    separationFromLabel->setCaption(in(t.separationFromLabel));
+    separationToLabel->setCaption(in(t.separationToLabel));
+    addIntervalButton->setCaption(in(t.addIntervalButton));
 }
 
 TrendDialogInput TrendWindow::controls() {

@@ -4,6 +4,7 @@
 // decides what is written).
 #include "forms/Controls.h"
 #include "forms/Form.h"
+#include "i18n/Language.h"
 #include "model/TrendBlocks.h"
 
 class TrendWindow : public forms::Form {
@@ -12,7 +13,7 @@ class TrendWindow : public forms::Form {
     TrendWindow();
 
     veltrana::TrendTiling tiling;
-    int languageFlag = 0; // from "enru"; 1 = Russian
+    veltrana::Language languageFlag = veltrana::Language::English; // from "enru"
 
     forms::Panel* seriesLengthPanel; // "Install a length of the sequence"
     forms::Label* analysisLabel;

@@ -1,5 +1,6 @@
 #include "model/UnitRoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -61,6 +62,75 @@ DifferencingChoice chooseDifferencing(std::span<const double> y, int maxD) {
         if (stat <= kKpssCritical5 || choice.d >= maxD) break;
         ++choice.d;
         x = difference(x);
+    }
+    return choice;
+}
+
+double seasonalStrength(std::span<const double> y, int s) {
+    const int n = static_cast<int>(y.size());
+    if (s < 2 || n < 2 * s) return 0;
+    // Centred moving average: weights 1/s, or 1/(2s) at the two ends for an even period.
+    const int half = s / 2;
+    std::vector<double> trend(y.size(), 0.0);
+    std::vector<char> has(y.size(), 0);
+    for (int t = half; t + half < n; ++t) {
+        double sum = 0;
+        if (s % 2 == 1) {
+            for (int k = -half; k <= half; ++k)
+                sum += y[t + k];
+            sum /= s;
+        } else {
+            sum = 0.5 * (y[t - half] + y[t + half]);
+            for (int k = -half + 1; k < half; ++k)
+                sum += y[t + k];
+            sum /= s;
+        }
+        trend[t] = sum;
+        has[t] = 1;
+    }
+    std::vector<double> effect(static_cast<size_t>(s), 0.0);
+    std::vector<int> count(static_cast<size_t>(s), 0);
+    for (int t = 0; t < n; ++t)
+        if (has[t]) {
+            effect[t % s] += y[t] - trend[t];
+            ++count[t % s];
+        }
+    double centre = 0;
+    for (int k = 0; k < s; ++k) {
+        effect[k] = count[k] ? effect[k] / count[k] : 0;
+        centre += effect[k];
+    }
+    centre /= s;
+    std::vector<double> remainder, detrended;
+    for (int t = 0; t < n; ++t)
+        if (has[t]) {
+            detrended.push_back(y[t] - trend[t]);
+            remainder.push_back(y[t] - trend[t] - (effect[t % s] - centre));
+        }
+    auto variance = [](const std::vector<double>& v) {
+        double mean = 0;
+        for (double x : v)
+            mean += x;
+        mean /= static_cast<double>(v.size());
+        double sum = 0;
+        for (double x : v)
+            sum += (x - mean) * (x - mean);
+        return sum / static_cast<double>(v.size() - 1);
+    };
+    const double total = variance(detrended);
+    if (!(total > 0)) return 0;
+    return std::max(0.0, 1.0 - variance(remainder) / total);
+}
+
+SeasonalDifferencingChoice chooseSeasonalDifferencing(std::span<const double> y, int s, int maxD) {
+    SeasonalDifferencingChoice choice;
+    choice.strength = seasonalStrength(y, s);
+    std::vector<double> x(y.begin(), y.end());
+    double strength = choice.strength;
+    while (choice.D < maxD && strength > kSeasonalStrengthThreshold && static_cast<int>(x.size()) >= 3 * s) {
+        ++choice.D;
+        x = difference(x, s);
+        strength = seasonalStrength(x, s);
     }
     return choice;
 }

@@ -40,4 +40,23 @@ struct DifferencingChoice {
 // series stops the differencing.
 DifferencingChoice chooseDifferencing(std::span<const double> y, int maxD = 2);
 
+// The seasonal strength of y with period s: with y = trend + seasonal + remainder from a
+// classical decomposition (centred moving average of length s, or 2 x s for an even s;
+// seasonal effects the centred means of each season's detrended values),
+//     F = max(0, 1 - Var(remainder) / Var(seasonal + remainder)).
+// Needs at least 2s values; returns 0 for fewer.
+double seasonalStrength(std::span<const double> y, int s);
+
+// F above this means a seasonal difference, the rule of the common automatic tools.
+constexpr double kSeasonalStrengthThreshold = 0.64;
+
+struct SeasonalDifferencingChoice {
+    int D = 0;
+    double strength = 0; // of the undifferenced series
+};
+
+// One seasonal difference when the series is strongly seasonal (at most maxD, and only
+// when at least 2s values would remain).
+SeasonalDifferencingChoice chooseSeasonalDifferencing(std::span<const double> y, int s, int maxD = 1);
+
 } // namespace veltrana

@@ -1,8 +1,8 @@
 #include "smoothing/SmoothingWindow.h"
 
 #include "forms/Colors.h"
-#include "i18n/SmoothingTexts.h"
 #include "i18n/UiText.h"
+#include "smoothing/SmoothingTexts.h"
 
 using namespace forms;
 using namespace veltrana;
@@ -11,12 +11,23 @@ namespace {
 constexpr int kClientWidth = 305;
 constexpr int kClientHeight = 197;
 
-const Text kTitle{"Veltrana - SMOOTHING", "Велтрана - СГЛАЖИВАНИЕ"};
-const Text kStep{"Step:", "Шаг:"};
-const Text kTotaliseEvery{"Totalise every", "Суммировать по"};
-const Text kNumbers{"numbers.", "наблюдений."};
-const Text kChooseSource{"Choose Source Data", "Выбрать исходные данные"};
-const Text kSaveAs{"Save as", "Сохранить как"};
+// The smoothing window's captions.
+struct Captions {
+    Text window;
+    Text step;
+    Text totaliseEvery;
+    Text numbers;
+    Text chooseSource;
+    Text saveAs;
+};
+const Captions kCaptions{
+    .window = {"Veltrana - SMOOTHING", "Велтрана - СГЛАЖИВАНИЕ"},
+    .step = {"Step:", "Шаг:"},
+    .totaliseEvery = {"Totalise every", "Суммировать по"},
+    .numbers = {"numbers.", "наблюдений."},
+    .chooseSource = {"Choose Source Data", "Выбрать исходные данные"},
+    .saveAs = {"Save as", "Сохранить как"},
+};
 
 } // namespace
 
@@ -49,12 +60,12 @@ SmoothingWindow::SmoothingWindow() : Form(kClientWidth, kClientHeight) {
 }
 
 void SmoothingWindow::applyCaptions() {
-    setCaption(uiText(kTitle, m_language));
-    stepLabel->setCaption(uiText(kStep, m_language));
-    totaliseEveryLabel->setCaption(uiText(kTotaliseEvery, m_language));
-    numbersLabel->setCaption(uiText(kNumbers, m_language));
-    chooseSourceButton->setCaption(uiText(kChooseSource, m_language));
-    saveAsButton->setCaption(uiText(kSaveAs, m_language));
+    setCaption(uiText(kCaptions.window, m_language));
+    stepLabel->setCaption(uiText(kCaptions.step, m_language));
+    totaliseEveryLabel->setCaption(uiText(kCaptions.totaliseEvery, m_language));
+    numbersLabel->setCaption(uiText(kCaptions.numbers, m_language));
+    chooseSourceButton->setCaption(uiText(kCaptions.chooseSource, m_language));
+    saveAsButton->setCaption(uiText(kCaptions.saveAs, m_language));
 }
 
 void SmoothingWindow::showStatus(const QString& text, bool error) {

@@ -37,5 +37,5 @@ class SmoothingWindow : public forms::Form {
     void showStatus(const QString& text, bool error);
 
     veltrana::Totaliser m_totaliser;
-    int m_language = veltrana::kEnglish;
+    veltrana::Language m_language = veltrana::Language::English;
 };

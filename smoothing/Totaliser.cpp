@@ -39,7 +39,8 @@ ChooseStatus Totaliser::choose(const std::string& path) {
     m_sourceName = path;
     m_fileChosen = true;
     switch (read.end) {
-    case SeriesReadEnd::BadToken: return ChooseStatus::StoppedEarly;
+    case SeriesReadEnd::BadToken:
+    case SeriesReadEnd::OutOfRange: return ChooseStatus::StoppedEarly;
     case SeriesReadEnd::LimitReached: return ChooseStatus::Truncated;
     case SeriesReadEnd::EndOfFile: break;
     }

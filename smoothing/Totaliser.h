@@ -2,7 +2,7 @@
 // The smoothing tool's core: reads a text file of numbers and saves the sums of windows
 // of k consecutive numbers whose starts are s numbers apart. Independent of the analysis:
 // it touches no working file.
-#include "app/DataImport.h"
+#include "common/SeriesReader.h"
 
 #include <string>
 #include <vector>

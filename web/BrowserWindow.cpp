@@ -3,8 +3,8 @@
 #include "forms/Colors.h"
 #include "forms/Dialogs.h"
 #include "i18n/UiText.h"
-#include "i18n/WebTexts.h"
 #include "web/WebSettings.h"
+#include "web/WebTexts.h"
 
 #include <QFontMetrics>
 #include <QSignalBlocker>
@@ -17,12 +17,23 @@ namespace {
 constexpr int kClientWidth = 1024;
 constexpr int kClientHeight = 720;
 
-const Text kTitle{"Veltrana - RAMBLER", "Велтрана - БРОДИЛКА"};
-const Text kGo{"Go -->", "Переход -->"};
-const Text kStop{"Stop", "Стоп"};
-const Text kRefresh{"Refresh", "Обновить"};
-const Text kForward{"Forward  >>>>>", "Вперед  >>>>>"};
-const Text kBackward{"<<<<<  Backward", "<<<<<  Назад"};
+// The browser window's captions.
+struct Captions {
+    Text window;
+    Text go;
+    Text stop;
+    Text refresh;
+    Text forward;
+    Text backward;
+};
+const Captions kCaptions{
+    .window = {"Veltrana - RAMBLER", "Велтрана - БРОДИЛКА"},
+    .go = {"Go -->", "Переход -->"},
+    .stop = {"Stop", "Стоп"},
+    .refresh = {"Refresh", "Обновить"},
+    .forward = {"Forward  >>>>>", "Вперед  >>>>>"},
+    .backward = {"<<<<<  Backward", "<<<<<  Назад"},
+};
 
 Panel* clickPanel(QWidget* parent, int x, int y, int w, int h, const QColor& color, const char* caption) {
     auto* p = new Panel(parent, x, y, w, h, QString::fromUtf8(caption));
@@ -85,12 +96,12 @@ BrowserWindow::BrowserWindow() : Form(kClientWidth, kClientHeight) {
 }
 
 void BrowserWindow::applyCaptions() {
-    setCaption(uiText(kTitle, m_language));
-    setFittedCaption(goButton, uiText(kGo, m_language), 11, 10);
-    setFittedCaption(stopPanel, uiText(kStop, m_language), 13, 4);
-    setFittedCaption(refreshPanel, uiText(kRefresh, m_language), 13, 4);
-    setFittedCaption(forwardPanel, uiText(kForward, m_language), 13, 4);
-    setFittedCaption(backPanel, uiText(kBackward, m_language), 13, 4);
+    setCaption(uiText(kCaptions.window, m_language));
+    setFittedCaption(goButton, uiText(kCaptions.go, m_language), 11, 10);
+    setFittedCaption(stopPanel, uiText(kCaptions.stop, m_language), 13, 4);
+    setFittedCaption(refreshPanel, uiText(kCaptions.refresh, m_language), 13, 4);
+    setFittedCaption(forwardPanel, uiText(kCaptions.forward, m_language), 13, 4);
+    setFittedCaption(backPanel, uiText(kCaptions.backward, m_language), 13, 4);
 }
 
 void BrowserWindow::showAddressList() {

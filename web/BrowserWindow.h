@@ -42,5 +42,5 @@ class BrowserWindow : public forms::Form {
     void showAddressList();
 
     veltrana::AddressList m_addresses;
-    int m_language = veltrana::kEnglish;
+    veltrana::Language m_language = veltrana::Language::English;
 };

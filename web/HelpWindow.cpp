@@ -13,13 +13,25 @@ namespace {
 constexpr int kClientWidth = 990;
 constexpr int kClientHeight = 651;
 
-const Text kTitle{"Veltrana - HELP", "Велтрана - ПОМОЩЬ"};
-const Text kWindow{"Window", "Окно"};
-const Text kAnalysis{"Analysis", "Анализ"};
-const Text kRambler{"Rambler", "Бродилка"};
-const Text kBackward{"<<<  Backward", "<<<  Назад"};
-const Text kForward{"Forward  >>>", "Вперед  >>>"};
-const Text kPage{web::kHelpPageEnglish, web::kHelpPageRussian};
+// The help window's captions and its page in each language.
+struct Captions {
+    Text window;
+    Text windowMenu;
+    Text analysisMenuItem;
+    Text browserMenuItem;
+    Text backPanel;
+    Text forwardPanel;
+    Text page;
+};
+const Captions kCaptions{
+    .window = {"Veltrana - HELP", "Велтрана - ПОМОЩЬ"},
+    .windowMenu = {"Window", "Окно"},
+    .analysisMenuItem = {"Analysis", "Анализ"},
+    .browserMenuItem = {"Rambler", "Бродилка"},
+    .backPanel = {"<<<  Backward", "<<<  Назад"},
+    .forwardPanel = {"Forward  >>>", "Вперед  >>>"},
+    .page = {web::kHelpPageEnglish, web::kHelpPageRussian},
+};
 
 Panel* greenPanel(QWidget* parent, int x, const char* caption) {
     auto* p = new Panel(parent, x, 16, 121, 33, QString::fromUtf8(caption));
@@ -53,18 +65,18 @@ HelpWindow::HelpWindow() : Form(kClientWidth, kClientHeight) {
 HelpWindow::~HelpWindow() = default;
 
 void HelpWindow::applyCaptions() {
-    setCaption(uiText(kTitle, m_language));
-    windowMenu->setTitle(uiText(kWindow, m_language));
-    analysisMenuItem->setCaption(uiText(kAnalysis, m_language));
-    browserMenuItem->setCaption(uiText(kRambler, m_language));
-    backPanel->setCaption(uiText(kBackward, m_language));
-    forwardPanel->setCaption(uiText(kForward, m_language));
+    setCaption(uiText(kCaptions.window, m_language));
+    windowMenu->setTitle(uiText(kCaptions.windowMenu, m_language));
+    analysisMenuItem->setCaption(uiText(kCaptions.analysisMenuItem, m_language));
+    browserMenuItem->setCaption(uiText(kCaptions.browserMenuItem, m_language));
+    backPanel->setCaption(uiText(kCaptions.backPanel, m_language));
+    forwardPanel->setCaption(uiText(kCaptions.forwardPanel, m_language));
 }
 
 void HelpWindow::onActivated() {
     m_language = readLanguageFile(m_language);
     applyCaptions();
-    m_pageAddress = browser->Path() + uiText(kPage, m_language);
+    m_pageAddress = browser->Path() + uiText(kCaptions.page, m_language);
     browser->Navigate(m_pageAddress);
 }
 

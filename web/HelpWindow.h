@@ -43,6 +43,6 @@ class HelpWindow : public forms::Form {
   private:
     void applyCaptions();
 
-    int m_language = veltrana::kEnglish;
+    veltrana::Language m_language = veltrana::Language::English;
     QString m_pageAddress;
 };

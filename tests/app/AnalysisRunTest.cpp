@@ -1,5 +1,6 @@
 #include "app/AnalysisRun.h"
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
+#include "common/TextFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,10 +102,11 @@ TEST_F(AnalysisRunTest, GuardsRefuseInTheirOrderAndChangeNothing) {
         RunOutcome out = run(in);
         EXPECT_EQ(out.refusal, c.expected);
         if (c.en) {
-            EXPECT_EQ(runRefusalMessage(out.refusal, kEnglish), c.en);
-            EXPECT_EQ(runRefusalMessage(out.refusal, kRussian), c.ru);
+            EXPECT_EQ(runRefusalMessage(out.refusal, Language::English), c.en);
+            EXPECT_EQ(runRefusalMessage(out.refusal, Language::Russian), c.ru);
         } else {
-            EXPECT_NE(runRefusalMessage(out.refusal, kEnglish), runRefusalMessage(out.refusal, kRussian));
+            EXPECT_NE(runRefusalMessage(out.refusal, Language::English),
+                      runRefusalMessage(out.refusal, Language::Russian));
         }
         EXPECT_FALSE(out.listRebuilt);
         EXPECT_FALSE(exists("checked.tmp"));
@@ -143,7 +145,7 @@ TEST_F(AnalysisRunTest, SufficiencyTest) {
             // The marks are written, nothing else.
             EXPECT_TRUE(exists("checked.tmp"));
             EXPECT_FALSE(out.listRebuilt);
-            EXPECT_EQ(runRefusalMessage(out.refusal, kEnglish), "There's no data to analyse");
+            EXPECT_EQ(runRefusalMessage(out.refusal, Language::English), "There's no data to analyse");
         }
     }
 }
@@ -191,7 +193,7 @@ TEST_F(AnalysisRunTest, DataFileShorterThanTheSeriesIsRefused) {
     EXPECT_EQ(out.refusal, RunRefusal::DataFileShort);
     EXPECT_EQ(out.valuesFound, 8);
     EXPECT_FALSE(exists("checked.tmp"));
-    EXPECT_EQ(runRefusalMessage(out.refusal, kEnglish, 10, 8),
+    EXPECT_EQ(runRefusalMessage(out.refusal, Language::English, 10, 8),
               "The data file holds 8 values instead of 10: open it again");
     EXPECT_TRUE(calls.empty());
 }
@@ -244,8 +246,9 @@ TEST_F(AnalysisRunTest, AFailingStepEndsTheRunUnfinished) {
         int step;
         size_t calls;
     };
-    const StepResult refused{StepStatus::Refused, [](int lang) {
-                                 return std::string(lang == kRussian ? "мало значений" : "too few values");
+    const StepResult refused{StepStatus::Refused, [](Language lang) {
+                                 return std::string(lang == Language::Russian ? "мало значений"
+                                                                              : "too few values");
                              }};
     RunSteps faulting = fakes();
     faulting.trend = [this](AnalysisState& st) -> StepResult {
@@ -281,18 +284,19 @@ TEST_F(AnalysisRunTest, AFailingStepEndsTheRunUnfinished) {
 }
 
 TEST_F(AnalysisRunTest, FailureMessagesNameTheStepAndTheCause) {
-    StepReport refused{
-        3, 7, StepStatus::Refused,
-        [](int lang) { return std::string(lang == kRussian ? "мало значений" : "too few values"); },
-        std::nullopt};
-    EXPECT_EQ(stepReportMessage(refused, kEnglish), "Step 3 (ARIMA) failed: too few values");
-    EXPECT_EQ(stepReportMessage(refused, kRussian), "Шаг 3 (АРСС) не выполнен: мало значений");
+    StepReport refused{3, 7, StepStatus::Refused,
+                       [](Language lang) {
+                           return std::string(lang == Language::Russian ? "мало значений" : "too few values");
+                       },
+                       std::nullopt};
+    EXPECT_EQ(stepReportMessage(refused, Language::English), "Step 3 (ARIMA) failed: too few values");
+    EXPECT_EQ(stepReportMessage(refused, Language::Russian), "Шаг 3 (АРСС) не выполнен: мало значений");
     StepReport fault{
         2, 1, StepStatus::Fault, {}, NumericFault(FaultKind::Overflow, "trend fit", "interval 1...436")};
-    EXPECT_EQ(stepReportMessage(fault, kEnglish),
+    EXPECT_EQ(stepReportMessage(fault, Language::English),
               "Step 2 (Exponential trend) failed: overflow in trend fit (interval 1...436)");
     StepReport cancelled{1, 7, StepStatus::Cancelled, {}, std::nullopt};
-    EXPECT_EQ(stepReportMessage(cancelled, kEnglish),
+    EXPECT_EQ(stepReportMessage(cancelled, Language::English),
               "Step 1 (ARIMA) cancelled; the analysis is not complete");
 }
 
@@ -332,6 +336,20 @@ TEST_F(AnalysisRunTest, RecordRunStepAppendsTheCode) {
     }
     EXPECT_EQ(state.methodCode, 7);
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
+}
+
+// A full disk is told as such, not as a short series found by the first fit.
+TEST_F(AnalysisRunTest, DataCopyThatCannotBeWrittenEndsTheRunWithTheFile) {
+    prepare({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, {kMethodArima});
+    writeArima(1);
+    setAtomicWriteHook([](const std::string& path) { return path != "data0.tmp"; });
+    const RunOutcome out = runAnalysis(state, RunInputs{}, fakes());
+    setAtomicWriteHook({});
+    EXPECT_EQ(out.refusal, RunRefusal::WriteFailed);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(state.resultsReady, 0);
+    EXPECT_EQ(runRefusalMessage(out.refusal, Language::English, 10, 0, out.writeFault),
+              "Could not write data0.tmp (is the disk full?); the analysis was not run");
 }
 
 } // namespace

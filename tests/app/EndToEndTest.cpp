@@ -4,8 +4,8 @@
 #include "app/AnalysisRun.h"
 #include "app/DataImport.h"
 #include "app/PlanCommands.h"
+#include "app/RunTexts.h"
 #include "forecast/Forecast.h"
-#include "i18n/RunTexts.h"
 #include "model/ArimaRecord.h"
 #include "model/TrendBlocks.h"
 #include "support/TempDir.h"
@@ -83,7 +83,8 @@ TEST_P(EndToEndPresetTest, ForecastFollowsTheKnownTrend) {
     const ArimaOrders o = presetOrders(GetParam().preset);
     ASSERT_TRUE(appendArimaRecord(dialogSettings(state.seriesLength, o.d, o.p, o.q)));
     const RunOutcome run = runPlan();
-    ASSERT_TRUE(run.succeeded()) << (run.failure ? stepReportMessage(*run.failure, kEnglish) : "refused");
+    ASSERT_TRUE(run.succeeded()) << (run.failure ? stepReportMessage(*run.failure, Language::English)
+                                                 : "refused");
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
     EXPECT_EQ(state.trendRunCount, 1);
     const ForecastOutcome out = forecastFromTheEnd(31);

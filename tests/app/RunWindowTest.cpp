@@ -29,7 +29,7 @@ class RunWindowTest : public test::WindowsTest {
         trendWindow->Close(); // the close box: one record over the whole series
         ASSERT_EQ(readFile("trendexp.tmp"), "1\n40\n1\n40\n40\n1\n40\n314159\n");
     }
-    void wholeAnalysisAndForecast(int language);
+    void wholeAnalysisAndForecast(Language language);
     QColor pixel(int x, int y) const { return mainWindow->chartImage->picture().pixelColor(x, y); }
     int countColour(const QColor& c) const {
         int n = 0;
@@ -70,8 +70,8 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
 
 // The pictures of the README: a whole analysis (trend, then ARIMA "Variant 2") of the
 // fixture with a known trend, made in the given language, forecast from the last value.
-void RunWindowTest::wholeAnalysisAndForecast(int language) {
-    if (language == kRussian) mainWindow->switchLanguage();
+void RunWindowTest::wholeAnalysisAndForecast(Language language) {
+    if (language == Language::Russian) mainWindow->switchLanguage();
     importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
     addTrendStep();
     trendWindow->rereadSeriesLength();  // "Install a length of the sequence"
@@ -82,8 +82,9 @@ void RunWindowTest::wholeAnalysisAndForecast(int language) {
     // While the ARIMA window is open its step has no record yet.
     analyse();
     EXPECT_EQ(statusText().toStdString(),
-              language == kRussian ? "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"
-                                   : "Close the trend or ARIMA window first: its step is not complete yet");
+              language == Language::Russian
+                  ? "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"
+                  : "Close the trend or ARIMA window first: its step is not complete yet");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
     arimaWindow->confirm(); // "O. K."
     analyse();
@@ -91,15 +92,15 @@ void RunWindowTest::wholeAnalysisAndForecast(int language) {
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
     forecastFrom(199);
     ASSERT_EQ(mainWindow->forecastList->count(), 31);
-    screenshot(mainWindow, language == kRussian ? QStringLiteral("forecast-russian")
-                                                : QStringLiteral("forecast-english"));
+    screenshot(mainWindow, language == Language::Russian ? QStringLiteral("forecast-russian")
+                                                         : QStringLiteral("forecast-english"));
 }
 
 TEST_F(RunWindowTest, WholeAnalysisInEnglish) {
-    wholeAnalysisAndForecast(kEnglish);
+    wholeAnalysisAndForecast(Language::English);
 }
 TEST_F(RunWindowTest, WholeAnalysisInRussian) {
-    wholeAnalysisAndForecast(kRussian);
+    wholeAnalysisAndForecast(Language::Russian);
 }
 
 TEST_F(RunWindowTest, RefusalsAndFailuresAreRedMessages) {

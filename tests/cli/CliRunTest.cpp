@@ -1,5 +1,7 @@
 // Whole analyses through the runner, on synthetic series whose parameters are known.
+#include "model/AutoArima.h"
 #include "support/RunProcess.h"
+#include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,23 @@ TEST_F(CliRunTest, SaveThenForecastTheSavedAnalysis) {
     ASSERT_EQ(runCli({"run", "exp.txt", "--trend", "1-15/30", "--save", "e1"}).exitStatus, 0);
     EXPECT_EQ(readFile("ans"), "e1\r\n");
     EXPECT_EQ(readFile("e1.tre"), "1\r\n15\r\n1\r\n15\r\n30\r\n1\r\n30\r\n314159\r\n");
+}
+
+TEST_F(CliRunTest, TheLongestSeriesTakesIntervalsToItsEnd) {
+    // 999 values 200 e^(0.001 t): intervals to point 999 reach the trial rates whose sums
+    // leave the float range; they are passed over and the grid rate 0.001 is found.
+    writeExponential("long.txt", 999, 200.0, 0.001);
+    for (const char* records : {"1-999/999", "1-439/439,440-999/999"}) {
+        const auto r = runCli({"run", "long.txt", "--trend", records, "--forecast", "999,2"});
+        ASSERT_EQ(r.exitStatus, 0) << records << ": " << r.err;
+        const std::vector<double> pairs = numbers(readFile("par-exp.tmp"));
+        ASSERT_GE(pairs.size(), 2u) << records;
+        EXPECT_EQ(pairs[pairs.size() - 2], 0.001) << records; // the last record's rate
+        const std::vector<double> f = numbers(r.out);
+        ASSERT_EQ(f.size(), 2u) << r.out;
+        for (int l = 0; l < 2; ++l)
+            EXPECT_NEAR(f[l], 200.0 * std::exp(0.001 * (999 + l)), 1e-3 * f[l]) << records << " " << l;
+    }
 }
 
 TEST_F(CliRunTest, ArimaOfALineForecastsTheLine) {
@@ -227,6 +246,47 @@ TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
         EXPECT_EQ(readFile("checked.tmp"), marks);
     }
     EXPECT_EQ(readFile("out.txt"), "3\n6\n");
+}
+
+// "--arima auto": the runner prints and records what the search chooses on the values
+// as the file holds them; the report lists every candidate of the default search.
+TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
+    std::vector<double> values;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(9);
+    for (double v : test::simulateArma({0.7}, {}, 50.0, 200, 31)) {
+        values.push_back(static_cast<float>(v));
+        text << static_cast<float>(v) << '\n';
+    }
+    writeFile("sim.txt", text.str());
+    const OrderSearchResult expected = chooseArimaOrders(values, OrderSearchOptions{});
+    ASSERT_TRUE(expected.found());
+    const std::string orders = std::to_string(expected.d) + "," + std::to_string(expected.winner().order.p) +
+                               "," + std::to_string(expected.winner().order.q);
+
+    const auto r = runCli({"run", "sim.txt", "--arima", "auto", "--report"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    std::istringstream out(r.out);
+    std::string line;
+    std::getline(out, line);
+    EXPECT_EQ(line, "orders: " + orders);
+    std::getline(out, line);
+    EXPECT_EQ(line.rfind("search: d = ", 0), 0u) << line;
+    int candidates = 0;
+    while (std::getline(out, line))
+        candidates += line.rfind("candidate: (", 0) == 0;
+    EXPECT_EQ(candidates, static_cast<int>(expected.ranked.size()));
+    const std::string record = "200\n" + std::to_string(expected.d) + "\n0\n" +
+                               std::to_string(expected.winner().order.p) + "\n" +
+                               std::to_string(expected.winner().order.q) + "\n";
+    EXPECT_EQ(readFile("arma.tmp").substr(0, record.size()), record);
+
+    // Without --report only the orders; a plan with a trend step is refused.
+    EXPECT_EQ(runCli({"run", "sim.txt", "--arima", "auto,150"}).out.substr(0, 8), "orders: ");
+    const auto trend = runCli({"run", "sim.txt", "--trend", "1-200/200", "--arima", "auto"});
+    EXPECT_EQ(trend.exitStatus, 1);
+    EXPECT_EQ(trend.err.rfind("Auto chooses the orders of a plan without trend steps", 0), 0u) << trend.err;
 }
 
 TEST_F(CliRunTest, SmoothWritesTheWindowSums) {

@@ -16,7 +16,7 @@ TEST(CommandLineTest, FullRunCallIsTakenApart) {
                              "--forecast", "120,31,4", "--save", "abc", "--lang", "ru"});
     ASSERT_EQ(call.fault, UsageFault::None) << call.faultWord;
     EXPECT_EQ(call.command, Command::Run);
-    EXPECT_EQ(call.language, kRussian);
+    EXPECT_EQ(call.language, Language::Russian);
     EXPECT_EQ(call.run.data, "data.txt");
     ASSERT_EQ(call.run.exclude.size(), 3u);
     EXPECT_EQ(call.run.exclude[2].first, 10);
@@ -61,6 +61,15 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_EQ(v.run.arima->variant, 3);
     EXPECT_FALSE(v.run.arima->count);
 
+    Call a = parse({"run", "d", "--arima", "auto,80", "--max-order", "10", "--report"});
+    ASSERT_EQ(a.fault, UsageFault::None);
+    ASSERT_TRUE(a.run.arima);
+    EXPECT_TRUE(a.run.arima->automatic);
+    EXPECT_EQ(a.run.arima->count, 80);
+    EXPECT_EQ(a.run.maxOrder, 10);
+    EXPECT_TRUE(a.run.report);
+    EXPECT_FALSE(parse({"run", "d", "--arima=auto"}).run.arima->count);
+
     EXPECT_EQ(parse({"list", "--help"}).command, Command::Help);
     EXPECT_EQ(parse({"run", "--bogus", "-h"}).fault, UsageFault::None); // help wins
 }
@@ -102,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--arima", "1,21,1"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--arima", "1,1"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--arima-variant", "4"}, UsageFault::BadValue, "--arima-variant"},
+        // The automatic choice: a count at most, the search's limit 10.
+        WrongCall{{"run", "d", "--arima", "auto,0"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--arima", "auto,5,1"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--arima", "automatic"}, UsageFault::BadValue, "--arima"},
+        WrongCall{{"run", "d", "--max-order", "11"}, UsageFault::BadValue, "--max-order"},
+        WrongCall{
+            {"run", "d", "--max-order", "3", "--max-order", "4"}, UsageFault::RepeatedOption, "--max-order"},
         WrongCall{{"run", "d", "--arima", "1,7,1", "--arima-variant", "2"},
                   UsageFault::ArimaTwice,
                   "--arima-variant"},

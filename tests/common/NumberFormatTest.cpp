@@ -69,6 +69,36 @@ TEST_F(TokenReaderTest, FailedReadLeavesTargetUnchanged) {
     EXPECT_EQ(i, 7);
 }
 
+// What a formatted read takes whole, and why it would not.
+TEST_F(TokenReaderTest, TokensAreTold) {
+    const struct {
+        const char* token;
+        TokenKind real;
+        TokenKind integer;
+    } cases[] = {
+        {"12", TokenKind::Number, TokenKind::Number},
+        {"+12", TokenKind::Number, TokenKind::Number},
+        {"-0.5", TokenKind::Number, TokenKind::NotANumber},
+        {"1e+06", TokenKind::Number, TokenKind::NotANumber},
+        {"3.4e38", TokenKind::Number, TokenKind::NotANumber},
+        {"1e39", TokenKind::OutOfRange, TokenKind::NotANumber},
+        {"-1e400", TokenKind::OutOfRange, TokenKind::NotANumber},
+        {"1e-50", TokenKind::Number, TokenKind::NotANumber}, // reads as zero
+        {"2147483647", TokenKind::Number, TokenKind::Number},
+        {"2147483648", TokenKind::Number, TokenKind::OutOfRange},
+        {"nan", TokenKind::NotANumber, TokenKind::NotANumber},
+        {"inf", TokenKind::NotANumber, TokenKind::NotANumber},
+        {"0x10", TokenKind::NotANumber, TokenKind::NotANumber},
+        {"5abc", TokenKind::NotANumber, TokenKind::NotANumber},
+        {"++1", TokenKind::NotANumber, TokenKind::NotANumber},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(realToken(c.token), c.real) << c.token;
+        EXPECT_EQ(integerToken(c.token), c.integer) << c.token;
+    }
+    EXPECT_EQ(splitTokens(" 1\t2\r\n\n3 "), (std::vector<std::string>{"1", "2", "3"}));
+}
+
 TEST_F(TokenReaderTest, MissingFileAndEndOfFile) {
     float f = 5;
     TokenReader missing("nothing.txt");

@@ -1,5 +1,5 @@
 #include "forecast/Forecast.h"
-#include "i18n/RunTexts.h"
+#include "app/RunTexts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +60,15 @@ TEST_F(ForecastTest, GuardsAndTheirMessages) {
     state.resultsReady = 0;
     ForecastOutcome out = forecast(1, 5);
     EXPECT_EQ(out.status, ForecastStatus::NotComplete);
-    EXPECT_EQ(forecastMessage(out, kEnglish), "Analysis is not complete");
-    EXPECT_EQ(forecastMessage(out, kRussian), "Анализ не завершен");
+    EXPECT_EQ(forecastMessage(out, Language::English), "Analysis is not complete");
+    EXPECT_EQ(forecastMessage(out, Language::Russian), "Анализ не завершен");
     EXPECT_TRUE(out.listValues.empty());
 
     state.resultsReady = 1;
     out = computeForecast(state, ForecastRequest{std::nullopt, 5, 1});
     EXPECT_EQ(out.status, ForecastStatus::NoStartPoint);
-    EXPECT_EQ(forecastMessage(out, kEnglish), "Choose a start point of forecast");
-    EXPECT_EQ(forecastMessage(out, kRussian), "Не выбрана точка начала прогноза");
+    EXPECT_EQ(forecastMessage(out, Language::English), "Choose a start point of forecast");
+    EXPECT_EQ(forecastMessage(out, Language::Russian), "Не выбрана точка начала прогноза");
 }
 
 TEST_F(ForecastTest, WithoutModelFilesTheForecastIsZero) {
@@ -314,7 +314,7 @@ TEST_F(ForecastTest, ExplodingForecastIsAFaultNotGarbage) {
     ForecastOutcome out = forecast(2, 20);
     EXPECT_EQ(out.status, ForecastStatus::Fault);
     EXPECT_TRUE(out.listValues.empty());
-    EXPECT_FALSE(forecastMessage(out, kEnglish).empty());
+    EXPECT_FALSE(forecastMessage(out, Language::English).empty());
 }
 
 } // namespace

@@ -20,12 +20,8 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// Every file of the current directory with its bytes.
 Files snapshot() {
-    Files files;
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        if (e.is_regular_file()) files[e.path().filename().string()] = readWholeFile(e.path().string());
-    return files;
+    return test::folderFiles();
 }
 
 auto stateFields(const AnalysisState& s) {
@@ -90,7 +86,7 @@ TEST_F(AnalysisLibraryTest, ExistingNameAsksThenYesReplacesMembersAndKeepsList) 
         {"abc.fln", "series.txt\r\n"},
         {"abc.fll", "4\r\n"},
         {"abc.tre", "1\r\n4\r\n1\r\n4\r\n4\r\n1\r\n4\r\n314159\r\n"},
-        {"abc.arm", "4\r\n0\r\n0\r\n1\r\n0\r\n"},
+        {"abc.arm", test::withCrLf(test::runFiles().at("arma.tmp"))},
         {"abc.par", "0.5\r\n0\r\n"},
         {"abc.pex", "0.1\r\n2\r\n"},
         {"abc.dat", "1\r\n2\r\n3\r\n4\r\n"},
@@ -103,12 +99,23 @@ TEST_F(AnalysisLibraryTest, ExistingNameAsksThenYesReplacesMembersAndKeepsList) 
 TEST_F(AnalysisLibraryTest, NewNamesAreAppendedToTheList) {
     test::writeRunFiles();
     std::int32_t saveState = kSaveIdle;
-    // A missing list is created; a name with a blank is never found, so it is listed twice.
+    // A missing list is created. A name is a whole line: "a b" saved again asks the
+    // question, and "b" is not found inside "a b" but listed as an analysis of its own.
     EXPECT_EQ(saveClick(saveState, "a b").outcome, SaveClickOutcome::Saved);
     saveState = kSaveIdle;
-    EXPECT_EQ(saveClick(saveState, "a b").outcome, SaveClickOutcome::Saved);
-    EXPECT_EQ(readFile("ans"), "a b\r\na b\r\n");
+    EXPECT_EQ(saveClick(saveState, "a b").outcome, SaveClickOutcome::AskOverwrite);
+    saveState = kSaveIdle;
+    EXPECT_EQ(saveClick(saveState, "b").outcome, SaveClickOutcome::Saved);
+    EXPECT_EQ(readFile("ans"), "a b\r\nb\r\n");
     EXPECT_EQ(readFile("a b.ana"), "1\r\n7\r\n");
+    EXPECT_TRUE(analysisListed("b"));
+    EXPECT_FALSE(analysisListed("a"));
+    AnalysisState opened;
+    EXPECT_EQ(openAnalysis(opened, std::string("b")).status, OpenStatus::Opened);
+    const DeleteResult deleted = deleteAnalysis(readAnalysisList().names, 1);
+    EXPECT_EQ(deleted.remaining, std::vector<std::string>{"a b"});
+    EXPECT_FALSE(exists("b.ana"));
+    EXPECT_TRUE(exists("a b.ana"));
 
     // A last line without its break gets one before the new name.
     writeFile("ans", "x");
@@ -231,7 +238,7 @@ TEST_F(OpenAnalysisTest, TrendArimaPlanIsRestored) {
         {"filename.tmp", "series.txt\r\n"},
         {"filelenght.tmp", "4\r\n"},
         {"trendexp.tmp", "1\r\n4\r\n1\r\n4\r\n4\r\n1\r\n4\r\n314159\r\n"},
-        {"arma.tmp", "4\r\n0\r\n0\r\n1\r\n0\r\n"},
+        {"arma.tmp", test::withCrLf(test::runFiles().at("arma.tmp"))},
         {"par.tmp", "0.5\r\n0\r\n"},
         {"par-exp.tmp", "0.1\r\n2\r\n"},
         {"data0.tmp", "1\r\n2\r\n3\r\n4\r\n"},
@@ -273,15 +280,15 @@ TEST_F(OpenAnalysisTest, BrokenAnalysisLeavesTheCurrentOneUntouched) {
         const Files files = snapshot();
         const auto fields = stateFields(state);
         const OpenResult r = openAnalysis(state, std::string("bad"));
-        EXPECT_EQ(r.status, OpenStatus::MissingFile) << c.remove;
-        EXPECT_EQ(r.missingFile, c.named);
+        EXPECT_EQ(r.status, OpenStatus::Damaged) << c.remove;
+        EXPECT_EQ(r.check.file, c.named);
         EXPECT_EQ(snapshot(), files) << c.remove;
         EXPECT_EQ(stateFields(state), fields) << c.remove;
     }
     // A ".fln" without a line names no data file.
     test::writeSavedAnalysis("bad");
     writeFile("bad.fln", "");
-    EXPECT_EQ(openAnalysis(state, std::string("bad")).missingFile, "bad.fln");
+    EXPECT_EQ(openAnalysis(state, std::string("bad")).check.file, "bad.fln");
 }
 
 TEST_F(OpenAnalysisTest, RefusalsAndWriteFailuresChangeNothing) {

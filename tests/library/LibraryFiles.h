@@ -1,6 +1,6 @@
 #pragma once
 // The files of a small trend, ARIMA analysis, shared by the library tests.
-#include "app/AnalysisState.h"
+#include "state/AnalysisState.h"
 
 #include <fstream>
 #include <map>
@@ -25,7 +25,7 @@ inline const std::map<std::string, std::string>& runFiles() {
         {files::kFileName, "series.txt\n"},
         {files::kFileLength, "4\n"},
         {files::kTrendBlocks, "1\n4\n1\n4\n4\n1\n4\n314159\n"},
-        {files::kArimaRecords, "4\n0\n0\n1\n0\n"},
+        {files::kArimaRecords, "4\n0\n0\n1\n0\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n"},
         {files::kArimaParams, "0.5\n0\n"},
         {files::kTrendParams, "0.1\n2\n"},
         {files::kData0, "1\n2\n3\n4\n"},

@@ -1,5 +1,8 @@
+#include "app/Startup.h"
+#include "common/FolderLock.h"
 #include "common/TextFiles.h"
 #include "forms/Colors.h"
+#include "forms/Dispatch.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryFiles.h"
 #include "library/SaveAnalysisDialog.h"
@@ -7,6 +10,9 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace veltrana {
 namespace {
@@ -277,7 +283,7 @@ TEST_F(LibraryWindowsTest, BrokenAnalysisLeavesTheWindowAsItWas) {
 
     mainWindow->analysesList->setItemIndex(1);
     mainWindow->openAnalysis();
-    EXPECT_EQ(statusText(), "Cannot open bad.dat");
+    EXPECT_EQ(statusText(), "The analysis \"bad\" cannot be opened: bad.dat is missing");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
     EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "good");
     EXPECT_EQ(planList(), plan);
@@ -299,6 +305,54 @@ TEST_F(LibraryWindowsTest, DeletingTheOnlyAnalysisEmptiesListAndFile) {
     EXPECT_FALSE(exists("one.fln"));
     EXPECT_EQ(statusText(), "");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
+}
+
+// A press and release of the left button in the middle of the widget.
+void clickWidget(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+// A second program in the folder is refused at start-up, in the language of "enru";
+// the first one completes, before its next command, what a failed commit left.
+TEST_F(LibraryWindowsTest, SecondProgramInTheFolderIsRefusedAndTheFirstFinishesLeftCommits) {
+    writeFile("enru", "1\n");
+    FolderLock other;
+    ASSERT_EQ(other.acquire(), LockStatus::Held);
+    FolderLock mine;
+    dialogs.errors.clear();
+    EXPECT_FALSE(enterProgramFolder(mine));
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].toStdString(),
+              "В папке " + dir() +
+                  " работает другая программа Велтрана; закройте её или дождитесь окончания");
+    other.release();
+
+    writeFile("ans", "a\r\n");
+    writeFile(std::string(kTemporaryPrefix) + "1-1-ans", "left by a killed program");
+    EXPECT_TRUE(enterProgramFolder(mine));
+    EXPECT_EQ(test::folderFiles().count(std::string(kTemporaryPrefix) + "1-1-ans"), 0u);
+
+    // A commit stopped after its journal was written (a rename that failed) leaves it ...
+    setCommitStepHook([](const std::string& target) { return target != "b"; });
+    {
+        FileBatch batch;
+        ASSERT_TRUE(batch.stage("ans", "a\r\nb\r\n"));
+        ASSERT_TRUE(batch.stage("b", "new"));
+        EXPECT_FALSE(batch.commit());
+    }
+    setCommitStepHook({});
+    EXPECT_TRUE(exists(kJournalFile));
+    // ... and the next click completes it.
+    clickWidget(mainWindow->clearPlanButton);
+    EXPECT_FALSE(exists(kJournalFile));
+    EXPECT_EQ(readFile("b"), "new");
+    EXPECT_EQ(readFile("ans"), "a\r\nb\r\n");
+    forms::setDispatchPrelude({});
 }
 
 } // namespace

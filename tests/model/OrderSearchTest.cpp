@@ -13,7 +13,7 @@ namespace {
 
 // A stand-in fit whose sum of squares is known for every order: the search framework's
 // decisions can then be checked against the criteria worked out here.
-CandidateFit cannedFit(std::span<const double> w, const CandidateOrder& o, int firstResidual) {
+CandidateFit cannedFit(std::span<const double> w, const CandidateOrder& o, int, int firstResidual) {
     CandidateFit f;
     f.ok = true;
     f.residuals = static_cast<int>(w.size()) - firstResidual + 1;
@@ -30,6 +30,9 @@ TEST(OrderSearch, CandidatesInSearchOrderAndCriteria) {
         EXPECT_EQ(c[i].q, expected[i][1]);
     }
     EXPECT_EQ(searchCandidates(5, 5).size(), 36u);
+    EXPECT_EQ(searchCandidates(5, 5, 0, 0, 5).size(), 21u);
+    // Seasonal orders count towards the total.
+    EXPECT_EQ(searchCandidates(1, 1, 1, 1, 1).size(), 5u);
     // m = 50, P = 3, SS = 20: AIC = 50 ln 0.4 + 8, AICc adds 2*4*5/45, BIC uses 4 ln 50.
     const Criteria k = criteriaOf(20, 50, 3);
     EXPECT_NEAR(k.sigma2, 20.0 / 47, 1e-15);
@@ -47,9 +50,11 @@ TEST(OrderSearch, RanksByAiccAndRejectsUnhealthyAndShortFits) {
     options.fixedD = 0;
     options.maxP = 3;
     options.maxQ = 3;
+    options.maxTotalOrder = 0;
+    options.parsimonyMargin = 0;
     // (3, 1) is non-stationary, (2, 2) not invertible, (1, 3) fails.
-    const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int k) {
-        CandidateFit f = cannedFit(w, o, k);
+    const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        CandidateFit f = cannedFit(w, o, s, k);
         if (o.p == 3 && o.q == 1) f.arRootMax = 1.2;
         if (o.p == 2 && o.q == 2) f.maRootMax = 1.0;
         if (o.p == 1 && o.q == 3) f.ok = false;
@@ -73,6 +78,7 @@ TEST(OrderSearch, RanksByAiccAndRejectsUnhealthyAndShortFits) {
     EXPECT_EQ(verdictOf(2, 2), CandidateVerdict::NotInvertible);
     EXPECT_EQ(verdictOf(1, 3), CandidateVerdict::FitFailed);
     // 19 residuals hold at most 6 parameters at 3 each: (3, 3) with 7 is not fitted.
+    options.maxTotalOrder = 0;
     const OrderSearchResult shortRun =
         searchArimaOrders(std::span<const double>(y).first(22), options, fitter);
     bool sawShort = false;
@@ -80,6 +86,38 @@ TEST(OrderSearch, RanksByAiccAndRejectsUnhealthyAndShortFits) {
         if (c.order.p == 3 && c.order.q == 3) sawShort = c.verdict == CandidateVerdict::TooFewResiduals;
     EXPECT_TRUE(sawShort);
     EXPECT_EQ(shortRun.ranked.size(), 16u);
+}
+
+// (1,1) has the lowest AICc and (1,0) lies between 0.4 and 2 above it: a margin of 2
+// prefers the model with fewer parameters, a margin of 0.4 does not.
+TEST(OrderSearch, ParsimonyMarginPrefersFewerParameters) {
+    std::vector<double> y(98, 0.0);
+    test::Normal normal(4);
+    for (double& v : y)
+        v = normal();
+    OrderSearchOptions options;
+    options.fixedD = 0;
+    options.maxP = options.maxQ = 1;
+    const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int, int k) {
+        CandidateFit f;
+        f.ok = true;
+        f.residuals = static_cast<int>(w.size()) - k + 1;
+        const double ss[2][2] = {{100.0, 97.0}, {95.0, 92.0}};
+        f.ss = ss[o.p][o.q];
+        return f;
+    };
+    auto aicc = [&](double ss, int P) { return criteriaOf(ss, 97, P).aicc; };
+    ASSERT_LT(aicc(92, 3), aicc(95, 2));       // (1,1) has the lowest AICc
+    ASSERT_LT(aicc(95, 2) - aicc(92, 3), 2.0); // and (1,0) is within 2 of it
+    ASSERT_GT(aicc(95, 2) - aicc(92, 3), 0.4);
+    OrderSearchResult r = searchArimaOrders(y, options, fitter);
+    EXPECT_EQ(r.winner().order.p, 1);
+    EXPECT_EQ(r.winner().order.q, 0);
+    EXPECT_EQ(r.ranked[1].order.q, 1); // the rest keep their AICc order
+    options.parsimonyMargin = 0.4;
+    r = searchArimaOrders(y, options, fitter);
+    EXPECT_EQ(r.winner().order.p, 1);
+    EXPECT_EQ(r.winner().order.q, 1);
 }
 
 TEST(OrderSearch, CancelStopsLaunchingFits) {
@@ -90,11 +128,12 @@ TEST(OrderSearch, CancelStopsLaunchingFits) {
     OrderSearchOptions options;
     options.fixedD = 0;
     options.maxP = options.maxQ = 10;
+    options.maxTotalOrder = 0;
     std::atomic<bool> cancel{false};
     std::atomic<int> calls{0};
-    const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int k) {
+    const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
         if (++calls == 3) cancel = true;
-        return cannedFit(w, o, k);
+        return cannedFit(w, o, s, k);
     };
     const OrderSearchResult r = searchArimaOrders(y, options, fitter, &cancel);
     EXPECT_EQ(r.status, OrderSearchStatus::Cancelled);

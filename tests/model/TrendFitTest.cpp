@@ -96,13 +96,18 @@ struct KnownTrend {
     double rate;      // a grid rate
     double amplitude; // data units
     int n;
+    double tolerance; // relative, of the amplitude (the remainders get five times it)
 };
 
 TEST_F(TrendFitTest, RecoversAKnownRateAndAmplitude) {
+    // Over the whole of 999 values the large trial rates leave the float range and are
+    // passed over. The float sums of 999 terms are good to about 999 * 2^-24.
     const KnownTrend cases[] = {
-        {"single rising", 1, 0.02, 500.0, 100},
-        {"single falling", 1, -0.035, 1200.0, 60},
-        {"double", 2, 0.05, 80.0, 90},
+        {"single rising", 1, 0.02, 500.0, 100, 2e-6},
+        {"single falling", 1, -0.035, 1200.0, 60, 2e-6},
+        {"double", 2, 0.05, 80.0, 90, 2e-6},
+        {"single over 1..999", 1, 0.002, 500.0, 999, 6e-5},
+        {"double over 1..999", 2, 0.003, 80.0, 999, 6e-5},
     };
     for (const auto& c : cases) {
         auto trend = [&](int t) {
@@ -117,11 +122,12 @@ TEST_F(TrendFitTest, RecoversAKnownRateAndAmplitude) {
         const std::vector<float> pair = readFloats("par-exp.tmp");
         ASSERT_EQ(pair.size(), 2u) << c.name;
         EXPECT_EQ(pair[0], static_cast<float>(c.rate)) << c.name;
-        EXPECT_NEAR(pair[1], c.amplitude, c.amplitude * 2e-6) << c.name;
+        EXPECT_NEAR(pair[1], c.amplitude, c.amplitude * c.tolerance) << c.name;
         const std::vector<float> rest = readFloats("data0.tmp");
         ASSERT_EQ(rest.size(), static_cast<size_t>(c.n)) << c.name;
         for (int t = 1; t <= c.n; ++t)
-            EXPECT_NEAR(rest[static_cast<size_t>(t - 1)], 0.0, 1e-5 * trend(t)) << c.name << " t=" << t;
+            EXPECT_NEAR(rest[static_cast<size_t>(t - 1)], 0.0, 5 * c.tolerance * trend(t))
+                << c.name << " t=" << t;
     }
 }
 
@@ -138,35 +144,92 @@ TEST_F(TrendFitTest, ConstantSeriesNeedsTheNearZeroRateInExtendedPrecision) {
     EXPECT_EQ(pair[1], 2000.0f);
 }
 
-TEST_F(TrendFitTest, LongIntervalsOverflowAtTheFirstRate) {
+TEST_F(TrendFitTest, LongIntervalsPassOverTheRatesThatLeaveTheFloatRange) {
+    // 1..436 (single) and 1..292 (double) are the shortest intervals from point 1 whose
+    // first trial rate overflows; 435 and 291 are the longest that do not. A constant
+    // series is fitted exactly at rate 0, so the single search ends at the grid rate
+    // nearest to it (index 10000, about -2.6e-18) with amplitude 1; the double series
+    // follows the grid rate 0.01.
     const struct {
         int model;
         int to;
-        bool overflows;
-    } cases[] = {{1, 436, true}, {1, 435, false}, {2, 292, true}, {2, 291, false}};
+        double rate, amplitude;
+    } cases[] = {{1, 435, 0.0, 1.0},
+                 {1, 436, 0.0, 1.0},
+                 {1, 999, 0.0, 1.0},
+                 {2, 291, 0.01, 50.0},
+                 {2, 292, 0.01, 50.0}};
     for (const auto& c : cases) {
-        AnalysisState st = prepare(std::vector<float>(static_cast<size_t>(c.to), 1.0f));
+        auto trend = [&](int t) {
+            return c.model == 1 ? c.amplitude * std::exp(c.rate * t)
+                                : c.amplitude * (std::exp(c.rate * t) + std::exp(-c.rate * t));
+        };
+        AnalysisState st = prepare(series(c.to, trend));
         writeFile("trendexp.tmp", rec(c.model, 1, c.to, 1, c.to) + "314159\n");
+        writeFile("par-exp.tmp", "");
+        ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done) << c.model << " 1.." << c.to;
+        const std::vector<float> pair = readFloats("par-exp.tmp");
+        ASSERT_EQ(pair.size(), 2u);
+        if (c.rate == 0) {
+            EXPECT_LT(pair[0], -2.5e-18f) << c.model << " 1.." << c.to;
+            EXPECT_GT(pair[0], -2.7e-18f) << c.model << " 1.." << c.to;
+        } else {
+            EXPECT_EQ(pair[0], static_cast<float>(c.rate)) << c.model << " 1.." << c.to;
+        }
+        EXPECT_NEAR(pair[1], c.amplitude, c.amplitude * 6e-5) << c.model << " 1.." << c.to;
+        EXPECT_EQ(readFloats("data0.tmp").size(), static_cast<size_t>(c.to));
+    }
+}
+
+TEST_F(TrendFitTest, FailsWhenNoRateFitsOrTheChosenTrendLeavesTheFloatRange) {
+    // (a) Values of +-1e30 that no trend follows: every trial's sum of squares leaves the
+    // float range, so no rate is usable. (b) A steep rise fitted on 1..20 at rate 0.1 and
+    // removed up to point 999, where the trend is e^99.9 times the amplitude.
+    std::vector<float> alternating(10);
+    for (size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = i % 2 ? 1e30f : -1e30f;
+    std::vector<float> steep(999, 1.0f);
+    for (int t = 1; t <= 20; ++t)
+        steep[static_cast<size_t>(t - 1)] = static_cast<float>(std::exp(0.1 * t));
+    const struct {
+        const char* name;
+        std::vector<float> values;
+        std::string block;
+        const char* says;
+        size_t pairs; // of this record
+        bool someRemainders;
+    } cases[] = {
+        {"no rate usable", alternating, rec(1, 1, 10, 1, 10) + "314159\n", "every other rate", 0, false},
+        {"remainder beyond the range", steep, rec(1, 1, 20, 1, 999) + "314159\n", "remainder", 1, true},
+    };
+    for (const auto& c : cases) {
+        AnalysisState st = prepare(c.values);
+        writeFile("trendexp.tmp", c.block);
         writeFile("par-exp.tmp", "0.5\n7\n");
         writeFile("data0.tmp", "old\n");
-        if (c.overflows) {
-            try {
-                fitTrendStep(st);
-                ADD_FAILURE() << "no fault for 1.." << c.to;
-            } catch (const NumericFault& e) {
-                EXPECT_EQ(e.kind(), FaultKind::Overflow);
-                const std::string what = e.what();
-                EXPECT_NE(what.find("analysis points 1 to " + std::to_string(c.to)), std::string::npos)
-                    << what;
-                EXPECT_NE(what.find("too long"), std::string::npos) << what;
-            }
-            // What was written stays: the pair file untouched, the series file emptied.
-            EXPECT_EQ(readFile("par-exp.tmp"), "0.5\n7\n");
-            EXPECT_EQ(readFile("data0.tmp"), "");
+        try {
+            fitTrendStep(st);
+            ADD_FAILURE() << c.name << ": no fault";
+        } catch (const NumericFault& e) {
+            EXPECT_EQ(e.kind(), FaultKind::Overflow) << c.name;
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.says), std::string::npos) << c.name << ": " << what;
+        }
+        // What was written stays: the earlier pair (and the record's own pair when the
+        // search succeeded); the remainders up to the faulting point.
+        const std::vector<float> pairs = readFloats("par-exp.tmp");
+        ASSERT_EQ(pairs.size(), 2 + 2 * c.pairs) << c.name;
+        if (c.pairs) {
+            EXPECT_EQ(pairs[2], 0.1f) << c.name;
+        }
+        // e^(0.1 t) passes the float range near t = 887, long before 999.
+        const size_t written = readFloats("data0.tmp").size();
+        EXPECT_EQ(readFile("data0.tmp").find("old"), std::string::npos) << c.name;
+        if (c.someRemainders) {
+            EXPECT_GT(written, 800u) << c.name;
+            EXPECT_LT(written, 999u) << c.name;
         } else {
-            EXPECT_EQ(fitTrendStep(st).status, TrendFitStatus::Done) << c.to;
-            EXPECT_EQ(readFloats("par-exp.tmp").size(), 4u);
-            EXPECT_EQ(readFloats("data0.tmp").size(), static_cast<size_t>(c.to));
+            EXPECT_EQ(written, 0u) << c.name;
         }
     }
 }
@@ -338,16 +401,19 @@ TEST_F(TrendFitTest, StartSumIsOneBillionInTheSeriesUnitOverAThousand) {
 TEST_F(TrendFitTest, SameResultForAnyThreadCount) {
     std::mt19937 gen(7);
     std::normal_distribution<float> noise(0.0f, 0.05f);
-    const struct { int model, from, to; } intervals[] = {{1, 1, 90}, {2, 5, 70}, {1, 37, 37}, {2, 3, 3}};
-    std::vector<float> s(201), flat(201, 0.001f);
-    std::vector<std::int32_t> marks(201, 0);
-    for (int i = 1; i <= 200; ++i) {
+    // The long intervals reject the trial rates of their first runs (and part of one run).
+    const struct {
+        int model, from, to;
+    } intervals[] = {{1, 1, 90}, {2, 5, 70}, {1, 37, 37}, {2, 3, 3}, {1, 430, 999}, {2, 700, 999}};
+    std::vector<float> s(1000), flat(1000, 0.001f);
+    std::vector<std::int32_t> marks(1000, 0);
+    for (int i = 1; i <= 999; ++i) {
         s[static_cast<size_t>(i)] = static_cast<float>(0.3 * std::exp(0.004 * i)) + noise(gen);
         marks[static_cast<size_t>(i)] = (i % 17 == 0) ? 1 : 0;
     }
     for (const auto& data : {s, flat}) {
         for (const auto& iv : intervals) {
-            const TrendRecord r = makeTrendRecord(iv.model == 2, iv.from, iv.to, 1, 200);
+            const TrendRecord r = makeTrendRecord(iv.model == 2, iv.from, iv.to, 1, 999);
             TrendBest serial;
             searchTrendRate(r, data, marks, serial, 1);
             for (int threads : {3, 16}) {

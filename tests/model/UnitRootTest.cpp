@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace veltrana {
@@ -90,6 +91,29 @@ TEST(Kpss, DifferencingOrderFollowsTheIntegration) {
     EXPECT_EQ(lineChoice.d, 1);
     EXPECT_EQ(lineChoice.statistics.size(), 1u);
     EXPECT_EQ(chooseDifferencing(std::vector<double>(20, 4.0)).d, 0);
+}
+
+// A straight line plus a fixed pattern that sums to zero: the centred moving average
+// returns the line exactly, so the remainder is 0 and the strength 1. White noise has
+// hardly any.
+TEST(SeasonalStrength, ExactPatternIsFullyStrongNoiseIsNot) {
+    for (int s : {4, 7, 12}) {
+        std::vector<double> y;
+        for (int t = 0; t < 6 * s; ++t)
+            y.push_back(0.5 * t + 3.0 * std::sin(6.283185307179586 * t / s) + (t % s == 1 ? 2.0 : 0.0) -
+                        2.0 / s);
+        EXPECT_NEAR(seasonalStrength(y, s), 1.0, 1e-9) << s;
+        const SeasonalDifferencingChoice c = chooseSeasonalDifferencing(y, s);
+        EXPECT_EQ(c.D, 1) << s;
+    }
+    test::Normal normal(11);
+    std::vector<double> noise(240);
+    for (double& v : noise)
+        v = normal();
+    EXPECT_LT(seasonalStrength(noise, 12), 0.3);
+    EXPECT_EQ(chooseSeasonalDifferencing(noise, 12).D, 0);
+    // Too short to tell: fewer than two periods.
+    EXPECT_EQ(seasonalStrength(std::span<const double>(noise).first(23), 12), 0);
 }
 
 } // namespace

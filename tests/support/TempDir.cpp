@@ -36,6 +36,18 @@ std::string TempDirTest::readFile(const std::string& name) {
 
 bool TempDirTest::exists(const std::string& name) { return std::filesystem::exists(name); }
 
+std::map<std::string, std::string> folderFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[e.path().filename().string()] = bytes.str();
+        }
+    return files;
+}
+
 std::string dataFile(const std::string& name) { return std::string(VELTRANA_TEST_DATA) + "/" + name; }
 
 } // namespace veltrana::test

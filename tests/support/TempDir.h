@@ -2,6 +2,7 @@
 // Every test runs in a fresh temporary directory as the current directory.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ private:
     std::string m_dir;
     std::string m_oldCwd;
 };
+
+// Every regular file of the current directory with its bytes.
+std::map<std::string, std::string> folderFiles();
 
 // A path inside tests/data.
 std::string dataFile(const std::string& name);

@@ -1,0 +1,142 @@
+#include "cli/CliTexts.h"
+
+namespace veltrana::cliTexts {
+namespace {
+
+constexpr Text kUsage{
+    R"(Usage:
+  veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
+                        [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
+                        [--arima auto[,COUNT] [--max-order N]] [--report]
+                        [--forecast FROM,STEPS[,LAST]] [--save NAME]
+  veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+  veltrana-cli list
+  veltrana-cli delete NAME
+  veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
+  veltrana-cli --help
+
+Works in the current directory and leaves there the same working files and saved
+analyses as the program's windows.
+
+run       imports DATA, adds one trend step per --trend and an ARIMA step last, and
+          runs the plan.
+  --exclude LIST         positions left out of the trend fitting, 1-based: 3,7,10-12
+  --exclude-zero         also leave out the values that are exactly zero
+  --trend RECORDS        a trend step; RECORDS are interval records [double:]A-B/E,
+                         comma-separated: fitted on A..B, removed from the points up
+                         to E, each separation starting after the one before;
+                         the block is ended as the trend window's button ends it
+  --arima D,P,Q[,COUNT]  the ARIMA step with differencing D, orders P and Q, fitted
+                         on the first COUNT values (default: all)
+  --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --arima auto[,COUNT]   the ARIMA step with the orders chosen automatically, as the
+                         ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
+                         prints "orders: D,P,Q" (not with trend steps)
+  --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
+  --report               with --arima auto, also every candidate, its AICc, BIC, sigma
+                         and health
+  --forecast FROM,STEPS[,LAST]
+                         forecast STEPS values from position FROM, rebuilding the
+                         last LAST one-step predictions (default 1), and print them
+  --save NAME            save the analysis as NAME (an existing one is overwritten)
+forecast  opens the saved analysis NAME and prints a forecast of it.
+list      prints the names of the saved analyses.
+delete    deletes the saved analysis NAME.
+smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
+          S numbers apart (default 1).
+
+  --lang en|ru           messages in English (default) or Russian
+  --wait                 when another Veltrana program works in the folder, wait
+                         for it to finish instead of refusing
+
+Exit status: 0 done, 1 refused or failed (the message is on standard error),
+2 wrong call.
+)",
+    R"(Вызов:
+  veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
+                        [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
+                        [--arima auto[,ЧИСЛО] [--max-order N]] [--report]
+                        [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
+  veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ]
+  veltrana-cli list
+  veltrana-cli delete ИМЯ
+  veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
+  veltrana-cli --help
+
+Работает в текущей папке и оставляет в ней те же рабочие файлы и сохраненные
+анализы, что и окна программы.
+
+run       импортирует ДАННЫЕ, добавляет шаг тренда на каждый --trend и последним
+          шаг АРСС и выполняет план.
+  --exclude СПИСОК       позиции, не участвующие в расчете тренда, с 1: 3,7,10-12
+  --exclude-zero         не учитывать также значения, равные нулю
+  --trend ИНТЕРВАЛЫ      шаг тренда; ИНТЕРВАЛЫ через запятую в виде [double:]A-B/E:
+                         тренд по точкам A..B выделяется из точек до E, каждый
+                         интервал выделения начинается после предыдущего; блок
+                         завершается, как его завершает кнопка окна тренда
+  --arima D,P,Q[,ЧИСЛО]  шаг АРСС: порядок производной D, порядки P и Q, по первым
+                         ЧИСЛО значениям (по умолчанию по всем)
+  --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
+  --arima auto[,ЧИСЛО]   шаг АРСС с автоматическим выбором порядков, как кнопка
+                         "Авто" окна АРСС: d по тесту KPSS, p и q по AICc; выводит
+                         "orders: D,P,Q" (не вместе с шагами тренда)
+  --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
+                         не более 10)
+  --report               с --arima auto также все модели, их AICc, BIC, сигма и
+                         состояние
+  --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
+                         прогноз на ШАГИ значений с позиции ОТ, с пересчетом
+                         ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)
+  --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
+forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз.
+list      выводит имена сохраненных анализов.
+delete    удаляет сохраненный анализ ИМЯ.
+smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S
+          чисел (по умолчанию 1).
+
+  --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
+  --wait                 если в папке работает другая программа Велтрана, ждать
+                         ее окончания, а не отказываться
+
+Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
+2 неверный вызов.
+)"};
+
+constexpr Text kNoCommand{"No command given", "Не указана команда"};
+constexpr Text kUnknownCommand{"Unknown command \"%1\"", "Неизвестная команда \"%1\""};
+constexpr Text kUnknownOption{"Unknown option \"%1\"", "Неизвестный параметр \"%1\""};
+constexpr Text kMissingValue{"%1 needs a value", "Для %1 нужно значение"};
+constexpr Text kBadValue{"The value of %1 is not valid", "Недопустимое значение %1"};
+constexpr Text kMissingArgument{"\"%1\" lacks an argument", "Для \"%1\" не хватает аргумента"};
+constexpr Text kExtraArgument{"Unexpected argument \"%1\"", "Лишний аргумент \"%1\""};
+constexpr Text kRepeatedOption{"%1 is given more than once", "%1 указан больше одного раза"};
+constexpr Text kArimaTwice{"One ARIMA step only: --arima or --arima-variant",
+                           "Шаг АРСС только один: --arima или --arima-variant"};
+constexpr Text kBadLanguage{"--lang takes en or ru, not \"%1\"", "--lang принимает en или ru, а не \"%1\""};
+
+} // namespace
+
+std::string usage(Language language) {
+    return kUsage.pick(language);
+}
+
+std::string usageFault(const cli::Call& call, Language language) {
+    using cli::UsageFault;
+    const Text* text = nullptr;
+    switch (call.fault) {
+    case UsageFault::None: return {};
+    case UsageFault::NoCommand: text = &kNoCommand; break;
+    case UsageFault::UnknownCommand: text = &kUnknownCommand; break;
+    case UsageFault::UnknownOption: text = &kUnknownOption; break;
+    case UsageFault::MissingValue: text = &kMissingValue; break;
+    case UsageFault::BadValue: text = &kBadValue; break;
+    case UsageFault::MissingArgument: text = &kMissingArgument; break;
+    case UsageFault::ExtraArgument: text = &kExtraArgument; break;
+    case UsageFault::RepeatedOption: text = &kRepeatedOption; break;
+    case UsageFault::ArimaTwice: text = &kArimaTwice; break;
+    case UsageFault::BadLanguage: text = &kBadLanguage; break;
+    }
+    return fillText(*text, language, {call.faultWord});
+}
+
+} // namespace veltrana::cliTexts

@@ -1,0 +1,42 @@
+#pragma once
+// The texts of veltrana-cli in both languages: its usage page, the messages for a wrong
+// call and the runner's own refusals. The refusals the windows also show are taken
+// from the windows' tables, so both say the same.
+#include "cli/CommandLine.h"
+#include "i18n/Language.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana::cliTexts {
+
+// The whole usage page, ending with a line break.
+std::string usage(Language language);
+
+// The one-line message of a wrong call (without the program name).
+std::string usageFault(const cli::Call& call, Language language);
+
+inline constexpr Text kNoSuchAnalysis{"There is no saved analysis named \"%1\"",
+                                      "Нет сохраненного анализа с именем \"%1\""};
+inline constexpr Text kExcludeOutside{"Position %1 of --exclude is not in the series (%2 values)",
+                                      "Позиция %1 из --exclude вне ряда (чисел в ряду: %2)"};
+inline constexpr Text kSmoothTooLarge{
+    "--every %1 and --step %2 must not exceed the %3 numbers read",
+    "--every %1 и --step %2 не могут быть больше числа прочитанных чисел (%3)"};
+inline constexpr Text kWriteFailed{"Could not write \"%1\"", "Не удалось записать \"%1\""};
+inline constexpr Text kStartOutside{"The start point %1 is not in the series list (%2 items)",
+                                    "Точки начала прогноза %1 нет в списке ряда (элементов: %2)"};
+inline constexpr Text kTrendAnalysisOutside{
+    "Trend step %1, interval %2: the analysis interval %3-%4 is not within the series 1-%5",
+    "Шаг тренда %1, интервал %2: интервал анализа %3-%4 вне ряда 1-%5"};
+inline constexpr Text kTrendSeparationOutside{
+    "Trend step %1, interval %2: the separation starts at %3 and must end between %3 and %4, not at %5",
+    "Шаг тренда %1, интервал %2: выделение начинается с %3 и должно кончаться между %3 и %4, а не на %5"};
+inline constexpr Text kTrendSeparationDone{
+    "Trend step %1, interval %2: the separations before it already reach the end of the series",
+    "Шаг тренда %1, интервал %2: предыдущие интервалы выделения уже доходят до конца ряда"};
+inline constexpr Text kArimaCountOutside{"The ARIMA count %1 is more than the %2 values of the series",
+                                         "Число членов ряда для АРСС %1 больше длины ряда %2"};
+inline constexpr Text kProgress{"%1 ... %2 s", "%1 ... %2 с"};
+
+} // namespace veltrana::cliTexts

@@ -1,0 +1,35 @@
+#pragma once
+// Texts of the ARIMA command, the ARIMA dialog and the ARIMA fit, in both languages.
+#include "i18n/Language.h"
+#include "model/ArimaFit.h"
+
+#include <string>
+
+namespace veltrana::arimaTexts {
+
+inline constexpr Text kMethodName{"ARIMA", "АРСС"};
+inline constexpr Text kCloseDialogFirst{"Close the ARIMA window first: its step is still open",
+                                        "Сначала закройте окно АРСС: его шаг ещё не завершён"};
+
+// The ARIMA dialog's captions, applied on creation and every activation. okButton reads
+// "O. K." in both languages.
+struct DialogCaptions {
+    Text window;
+    Text installLabel;
+    Text analyseLabel;
+    Text membersLabel;
+    Text differencingLabel;
+    Text autoRegressionLabel;
+    Text movingAverageLabel;
+    Text variant1Panel;
+    Text variant2Panel;
+    Text variant3Panel;
+};
+extern const DialogCaptions kDialogCaptions;
+
+// What the fit has to say: the reason of a refusal, or for a completed fit a remark
+// (did not converge, the linear start was used); empty when there is nothing to say.
+// The run puts the step's number and name before it.
+std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
+
+} // namespace veltrana::arimaTexts

@@ -1,0 +1,47 @@
+#pragma once
+// The automatic order choice on the program's own data, as the ARIMA window and the
+// runner use it: the in-memory precise fit of each candidate, and the series the ARIMA
+// step would be fitted on.
+#include "model/OrderSearch.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// Fits a candidate with the precise conditional least squares (model/PreciseFit.h) from
+// two starts, the fit's own and a Hannan-Rissanen regression, and keeps the lower sum of
+// squares. Pure: safe on any thread.
+CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
+                                 int firstResidual);
+
+// The Hannan-Rissanen start for the coefficients of the structure's factors (without the
+// mean): a long autoregression gives residuals, then the series is regressed on its own
+// lags and on the lagged residuals of every factor. Zeros where the regression cannot
+// be formed.
+std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
+
+enum class AutoSeriesStatus {
+    Ready,
+    NoDataFile,      // "filename.tmp" missing or names no readable file
+    TrendStepsFirst, // the plan removes trends first: the series the ARIMA step sees is not known yet
+    TooFewValues     // the data file holds fewer values than the analysis count
+};
+
+struct AutoSeries {
+    AutoSeriesStatus status = AutoSeriesStatus::NoDataFile;
+    std::vector<double> values; // the first `count` values of the imported series
+    int found = 0;              // values read
+};
+
+// The series the ARIMA step of the current plan would fit: the imported data file named
+// in "filename.tmp", its first `count` values, when the plan has no trend step (no
+// "trendexp.tmp").
+AutoSeries autoSearchSeries(int count);
+
+// searchArimaOrders with preciseCandidateFit.
+OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
+
+} // namespace veltrana

@@ -1,0 +1,102 @@
+#include "model/AutoArimaTexts.h"
+
+#include "common/NumberFormat.h"
+
+#include <cstdio>
+
+namespace veltrana::autoArimaTexts {
+namespace {
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+std::string statistics(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values)
+        out += (out.empty() ? "" : ", ") + number(v);
+    return out.empty() ? "-" : out;
+}
+
+} // namespace
+
+Text verdictText(CandidateVerdict verdict) {
+    switch (verdict) {
+    case CandidateVerdict::Chosen: return {"chosen", "выбрана"};
+    case CandidateVerdict::Accepted: return {"healthy", "в норме"};
+    case CandidateVerdict::NotStationary: return {"not stationary", "нестационарна"};
+    case CandidateVerdict::NotInvertible: return {"not invertible", "необратима"};
+    case CandidateVerdict::TooFewResiduals: return {"too few residuals", "мало остатков"};
+    case CandidateVerdict::FitFailed: return {"fit failed", "подгонка не удалась"};
+    case CandidateVerdict::NotRun: break;
+    }
+    return {"not fitted", "не подогнана"};
+}
+
+std::string ordersText(const CandidateOrder& o, int d, int period, int D) {
+    std::string text = "(" + formatInt(o.p) + "," + formatInt(d) + "," + formatInt(o.q) + ")";
+    if (period >= 2)
+        text += "(" + formatInt(o.P) + "," + formatInt(D) + "," + formatInt(o.Q) + ")" + formatInt(period);
+    return text;
+}
+
+std::string searchSummary(const OrderSearchResult& r, Language language) {
+    const std::string kpss = statistics(r.kpss);
+    switch (r.status) {
+    case OrderSearchStatus::Cancelled:
+        return Text{"The search was cancelled", "Поиск прерван"}.pick(language);
+    case OrderSearchStatus::TooShort:
+        return fillText({"After %1 differences too few values remain for any model",
+                         "После %1 разностей значений не хватает ни для одной модели"},
+                        language, {formatInt(r.d + r.D)});
+    case OrderSearchStatus::NoCandidate:
+        return fillText({"d = %1 (KPSS %2); every candidate was rejected: keep the orders by hand",
+                         "d = %1 (KPSS %2); все модели отвергнуты: задайте порядки вручную"},
+                        language, {formatInt(r.d), kpss});
+    case OrderSearchStatus::Done:
+    case OrderSearchStatus::TimedOut: break;
+    }
+    if (!r.found())
+        return fillText(
+            {"Out of time before any candidate was fitted", "Время вышло до подгонки первой модели"},
+            language, {});
+    int fitted = 0;
+    for (const CandidateResult& c : r.ranked)
+        fitted += c.verdict != CandidateVerdict::NotRun && c.verdict != CandidateVerdict::TooFewResiduals;
+    std::string line =
+        fillText({"d = %1 (KPSS %2); chosen ARIMA%3 by AICc among %4 fitted models",
+                  "d = %1 (KPSS %2); выбрана АРСС%3 по AICc из %4 подогнанных моделей"},
+                 language,
+                 {formatInt(r.d), kpss, ordersText(r.winner().order, r.d, r.period, r.D), formatInt(fitted)});
+    if (r.period >= 2 && r.seasonalStrength >= 0)
+        line += fillText({"; D = %1 (seasonal strength %2)", "; D = %1 (сила сезонности %2)"}, language,
+                         {formatInt(r.D), number(r.seasonalStrength)});
+    if (r.status == OrderSearchStatus::TimedOut)
+        line += Text{"; out of time: the rest were not fitted", "; время вышло: остальные не подогнаны"}.pick(
+            language);
+    return line;
+}
+
+std::string autoSeriesMessage(const AutoSeries& series, int count, Language language) {
+    switch (series.status) {
+    case AutoSeriesStatus::Ready: return {};
+    case AutoSeriesStatus::NoDataFile:
+        return Text{"Open a data file first", "Сначала откройте файл данных"}.pick(language);
+    case AutoSeriesStatus::TrendStepsFirst:
+        return Text{
+            "Auto chooses the orders of a plan without trend steps: the series the ARIMA step will see "
+            "is known only after the run",
+            "Авто выбирает порядки для плана без шагов тренда: ряд, который увидит шаг АРСС, известен "
+            "только после анализа"}
+            .pick(language);
+    case AutoSeriesStatus::TooFewValues:
+        return fillText({"The data file holds %1 values, fewer than the %2 to analyse",
+                         "В файле данных %1 значений, меньше %2 для анализа"},
+                        language, {formatInt(series.found), formatInt(count)});
+    }
+    return {};
+}
+
+} // namespace veltrana::autoArimaTexts

@@ -1,0 +1,33 @@
+#pragma once
+// Texts of the automatic order choice: the candidates table, the verdicts and the
+// messages of the search, in both languages.
+#include "i18n/Language.h"
+#include "model/AutoArima.h"
+
+#include <string>
+
+namespace veltrana::autoArimaTexts {
+
+inline constexpr Text kAutoButton{"Auto", "Авто"};
+inline constexpr Text kWideSearch{"Orders up to 10", "Порядки до 10"};
+inline constexpr Text kCancel{"Cancel", "Отмена"};
+inline constexpr Text kProgressTitle{"Choosing the orders", "Выбор порядков"};
+inline constexpr Text kProgressLabel{"Fitted %1 of %2 candidate models", "Подогнано %1 из %2 моделей"};
+inline constexpr Text kColumnOrders{"Orders", "Порядки"};
+inline constexpr Text kColumnAicc{"AICc", "AICc"};
+inline constexpr Text kColumnBic{"BIC", "BIC"};
+inline constexpr Text kColumnSigma{"σ", "σ"};
+inline constexpr Text kColumnHealth{"Health", "Состояние"};
+
+Text verdictText(CandidateVerdict verdict);
+
+// "(p,d,q)", with "(P,D,Q)s" after it for a seasonal candidate.
+std::string ordersText(const CandidateOrder& order, int d, int period, int D);
+
+// One line on what the search did and chose (or why it chose nothing).
+std::string searchSummary(const OrderSearchResult& result, Language language);
+
+// Why the search cannot start on the current data; empty when it can.
+std::string autoSeriesMessage(const AutoSeries& series, int count, Language language);
+
+} // namespace veltrana::autoArimaTexts

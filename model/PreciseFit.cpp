@@ -1,0 +1,459 @@
+#include "model/PreciseFit.h"
+
+#include "model/ModelHealth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <stdexcept>
+
+namespace veltrana {
+
+// ---- The structure ----
+
+namespace {
+
+LagFactor consecutiveLags(int order, int spacing) {
+    LagFactor f;
+    for (int i = 1; i <= order; ++i)
+        f.lags.push_back(i * spacing);
+    return f;
+}
+
+int coefficientCount(const std::vector<LagFactor>& factors) {
+    int count = 0;
+    for (const LagFactor& f : factors)
+        count += static_cast<int>(f.lags.size());
+    return count;
+}
+
+int degree(const std::vector<LagFactor>& factors) {
+    int lags = 0;
+    for (const LagFactor& f : factors)
+        if (!f.lags.empty()) lags += f.lags.back();
+    return lags;
+}
+
+} // namespace
+
+ArmaStructure ArmaStructure::plain(int p, int q, bool withMean) {
+    return seasonal(p, q, 0, 0, 0, withMean);
+}
+
+ArmaStructure ArmaStructure::seasonal(int p, int q, int period, int seasonalP, int seasonalQ, bool withMean) {
+    ArmaStructure s;
+    s.withMean = withMean;
+    if (p > 0) s.ar.push_back(consecutiveLags(p, 1));
+    if (period > 0 && seasonalP > 0) s.ar.push_back(consecutiveLags(seasonalP, period));
+    if (q > 0) s.ma.push_back(consecutiveLags(q, 1));
+    if (period > 0 && seasonalQ > 0) s.ma.push_back(consecutiveLags(seasonalQ, period));
+    return s;
+}
+
+int ArmaStructure::arCoefficientCount() const {
+    return coefficientCount(ar);
+}
+int ArmaStructure::maCoefficientCount() const {
+    return coefficientCount(ma);
+}
+int ArmaStructure::parameterCount() const {
+    return firstCoefficient() + arCoefficientCount() + maCoefficientCount();
+}
+int ArmaStructure::arLags() const {
+    return degree(ar);
+}
+int ArmaStructure::maLags() const {
+    return degree(ma);
+}
+
+// ---- Expansion ----
+
+namespace {
+
+using Poly = std::vector<double>; // Poly[j] = coefficient of B^j
+
+Poly factorPoly(const LagFactor& f, const double* c) {
+    Poly out(static_cast<size_t>(f.lags.empty() ? 1 : f.lags.back() + 1), 0.0);
+    out[0] = 1;
+    for (size_t i = 0; i < f.lags.size(); ++i)
+        out[static_cast<size_t>(f.lags[i])] -= c[i];
+    return out;
+}
+
+Poly multiply(const Poly& a, const Poly& b) {
+    Poly out(a.size() + b.size() - 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            out[i + j] += a[i] * b[j];
+    return out;
+}
+
+// The expanded "1 - sum x_j B^j" coefficients x_1..x_L of a product of factors whose
+// coefficients start at c, and, when asked, d x_j / d c_k for every coefficient k.
+void expandSide(const std::vector<LagFactor>& factors, const double* c, std::vector<double>& x,
+                std::vector<std::vector<double>>* jacobian) {
+    std::vector<Poly> polys;
+    std::vector<size_t> offsets;
+    size_t offset = 0;
+    for (const LagFactor& f : factors) {
+        polys.push_back(factorPoly(f, c + offset));
+        offsets.push_back(offset);
+        offset += f.lags.size();
+    }
+    Poly product{1.0};
+    for (const Poly& p : polys)
+        product = multiply(product, p);
+    const size_t L = product.size() - 1;
+    x.assign(L, 0.0);
+    for (size_t j = 1; j <= L; ++j)
+        x[j - 1] = -product[j];
+    if (!jacobian) return;
+    jacobian->assign(offset, std::vector<double>(L, 0.0));
+    for (size_t f = 0; f < factors.size(); ++f) {
+        // d product / d c_(f,i) = -B^(lag_i) * (product of the other factors), and
+        // x_j = -product_j, so d x_j / d c_(f,i) = others[j - lag_i].
+        Poly others{1.0};
+        for (size_t g = 0; g < factors.size(); ++g)
+            if (g != f) others = multiply(others, polys[g]);
+        for (size_t i = 0; i < factors[f].lags.size(); ++i) {
+            const size_t lag = static_cast<size_t>(factors[f].lags[i]);
+            std::vector<double>& row = (*jacobian)[offsets[f] + i];
+            for (size_t k = 0; k < others.size() && lag + k <= L; ++k)
+                row[lag + k - 1] = others[k];
+        }
+    }
+}
+
+} // namespace
+
+ExpandedArma expandArma(const ArmaStructure& s, std::span<const double> beta, bool withJacobian) {
+    if (static_cast<int>(beta.size()) != s.parameterCount())
+        throw std::invalid_argument("expandArma: beta has the wrong size");
+    ExpandedArma m;
+    m.mean = s.withMean ? beta[0] : 0.0;
+    const double* c = beta.data() + s.firstCoefficient();
+    const int arCount = s.arCoefficientCount();
+    std::vector<std::vector<double>> dPhi, dTheta;
+    expandSide(s.ar, c, m.phi, withJacobian ? &dPhi : nullptr);
+    expandSide(s.ma, c + arCount, m.theta, withJacobian ? &dTheta : nullptr);
+    if (withJacobian) {
+        // One row per coefficient over both sides: AR rows are 0 on the MA side and back.
+        const size_t total = static_cast<size_t>(arCount + s.maCoefficientCount());
+        m.dPhi.assign(total, std::vector<double>(m.phi.size(), 0.0));
+        m.dTheta.assign(total, std::vector<double>(m.theta.size(), 0.0));
+        for (size_t k = 0; k < dPhi.size(); ++k)
+            m.dPhi[k] = dPhi[k];
+        for (size_t k = 0; k < dTheta.size(); ++k)
+            m.dTheta[static_cast<size_t>(arCount) + k] = dTheta[k];
+    }
+    return m;
+}
+
+// ---- Residuals ----
+
+namespace {
+
+void checkPositions(size_t n, int K, size_t arLags) {
+    if (K < 1 || static_cast<size_t>(K) <= arLags || static_cast<size_t>(K) > n + 1)
+        throw std::invalid_argument("conditional sum of squares: first residual position out of range");
+}
+
+} // namespace
+
+double conditionalSumOfSquares(std::span<const double> w, int K, std::span<const double> phi,
+                               std::span<const double> theta, double constant,
+                               std::vector<double>* residuals) {
+    const size_t n = w.size();
+    checkPositions(n, K, phi.size());
+    // a[t] for t = 1..n (index 0 unused); zeros before K.
+    std::vector<double> a(n + 1, 0.0);
+    double ss = 0;
+    for (size_t t = static_cast<size_t>(K); t <= n; ++t) {
+        double at = w[t - 1] - constant;
+        for (size_t j = 1; j <= phi.size(); ++j)
+            at -= phi[j - 1] * w[t - j - 1];
+        for (size_t j = 1; j <= theta.size() && j < t; ++j)
+            at += theta[j - 1] * a[t - j];
+        a[t] = at;
+        ss += at * at;
+    }
+    if (residuals) residuals->assign(a.begin() + K, a.end());
+    return ss;
+}
+
+double conditionalSumOfSquares(std::span<const double> w, int K, const ExpandedArma& m,
+                               std::vector<double>* residuals) {
+    const double sumPhi = std::accumulate(m.phi.begin(), m.phi.end(), 0.0);
+    return conditionalSumOfSquares(w, K, m.phi, m.theta, m.mean * (1 - sumPhi), residuals);
+}
+
+// ---- Reflection ----
+
+bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
+    bool changed = false;
+    size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
+    for (const LagFactor& f : s.ma) {
+        const size_t k = f.lags.size();
+        double* c = beta.data() + offset;
+        offset += k;
+        if (k == 0) continue;
+        const int g = f.lags[0];
+        bool regular = true;
+        for (size_t i = 0; i < k; ++i)
+            regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
+        if (!regular) continue;
+        std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
+        bool any = false;
+        for (auto& z : roots)
+            if (std::abs(z) > 1) {
+                z = 1.0 / std::conj(z);
+                any = true;
+            }
+        if (!any) continue;
+        // 1 - sum c_i x^i = prod (1 - z_r x).
+        std::vector<std::complex<double>> poly{1.0};
+        for (const auto& z : roots) {
+            std::vector<std::complex<double>> next(poly.size() + 1, 0.0);
+            for (size_t i = 0; i < poly.size(); ++i) {
+                next[i] += poly[i];
+                next[i + 1] -= z * poly[i];
+            }
+            poly = next;
+        }
+        for (size_t i = 1; i <= k; ++i)
+            c[i - 1] = -poly[i].real();
+        changed = true;
+    }
+    return changed;
+}
+
+// ---- The fit ----
+
+std::vector<double> defaultPreciseStart(const ArmaStructure& s, std::span<const double> w) {
+    std::vector<double> beta(static_cast<size_t>(s.parameterCount()), 0.0);
+    if (s.withMean && !w.empty())
+        beta[0] = std::accumulate(w.begin(), w.end(), 0.0) / static_cast<double>(w.size());
+    return beta;
+}
+
+namespace {
+
+using ld = long double;
+
+// Residuals, their sum of squares and (when asked) the Jacobian J[k][t - K] = d a_t / d beta_k.
+struct Evaluation {
+    double ss = 0;
+    std::vector<double> a;              // a_K..a_n
+    std::vector<std::vector<double>> J; // per parameter
+};
+
+bool evaluate(const ArmaStructure& s, std::span<const double> w, int K, std::span<const double> beta,
+              bool withJacobian, Evaluation& out) {
+    const ExpandedArma m = expandArma(s, beta, withJacobian);
+    out.ss = conditionalSumOfSquares(w, K, m, &out.a);
+    if (!std::isfinite(out.ss)) return false;
+    if (!withJacobian) return true;
+
+    const size_t n = w.size(), span = out.a.size();
+    const size_t P = static_cast<size_t>(s.parameterCount());
+    const size_t first = static_cast<size_t>(s.firstCoefficient());
+    const double mu = m.mean;
+    out.J.assign(P, std::vector<double>(span, 0.0));
+    // Residual at 1-based t (0 before K).
+    auto residual = [&](size_t t) { return t >= static_cast<size_t>(K) ? out.a[t - K] : 0.0; };
+    for (size_t k = 0; k < P; ++k) {
+        std::vector<double>& D = out.J[k];
+        // The driving term of parameter k at t, before the MA recursion is applied.
+        std::vector<std::pair<size_t, double>> arTerms, maTerms;
+        double meanTerm = 0;
+        if (s.withMean && k == 0) {
+            meanTerm = -1;
+            for (double f : m.phi)
+                meanTerm += f;
+        } else {
+            const size_t c = k - first;
+            for (size_t j = 0; j < m.phi.size(); ++j)
+                if (m.dPhi[c][j] != 0) arTerms.emplace_back(j + 1, m.dPhi[c][j]);
+            for (size_t j = 0; j < m.theta.size(); ++j)
+                if (m.dTheta[c][j] != 0) maTerms.emplace_back(j + 1, m.dTheta[c][j]);
+        }
+        for (size_t t = static_cast<size_t>(K); t <= n; ++t) {
+            double v = meanTerm;
+            for (const auto& [j, dj] : arTerms)
+                v -= dj * (w[t - j - 1] - mu);
+            for (const auto& [j, dj] : maTerms)
+                if (j < t) v += dj * residual(t - j);
+            for (size_t j = 1; j <= m.theta.size() && t - j >= static_cast<size_t>(K); ++j)
+                v += m.theta[j - 1] * D[t - j - K];
+            D[t - K] = v;
+        }
+    }
+    for (const auto& row : out.J)
+        for (double v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Solves (A + lambda diag(A)) h = b by Cholesky in long double; false when not positive.
+bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b, ld lambda,
+                 std::vector<double>& h) {
+    const size_t P = b.size();
+    std::vector<std::vector<ld>> L(P, std::vector<ld>(P, 0));
+    for (size_t i = 0; i < P; ++i) {
+        for (size_t j = 0; j <= i; ++j) {
+            ld sum = A[i][j];
+            if (i == j) sum += lambda * (A[i][i] > 0 ? A[i][i] : 1);
+            for (size_t k = 0; k < j; ++k)
+                sum -= L[i][k] * L[j][k];
+            if (i == j) {
+                if (!(sum > 0)) return false;
+                L[i][i] = std::sqrt(sum);
+            } else {
+                L[i][j] = sum / L[j][j];
+            }
+        }
+    }
+    std::vector<ld> y(P);
+    for (size_t i = 0; i < P; ++i) {
+        ld sum = b[i];
+        for (size_t k = 0; k < i; ++k)
+            sum -= L[i][k] * y[k];
+        y[i] = sum / L[i][i];
+    }
+    h.assign(P, 0.0);
+    for (size_t i = P; i-- > 0;) {
+        ld sum = y[i];
+        for (size_t k = i + 1; k < P; ++k)
+            sum -= L[k][i] * h[k];
+        h[i] = static_cast<double>(sum / L[i][i]);
+    }
+    return true;
+}
+
+bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
+    const ExpandedArma m = expandArma(s, beta);
+    return largestRootModulus(m.theta) > 1;
+}
+
+constexpr int kMaxTrialsPerPass = 60;
+constexpr ld kLargestDamping = 1e30L;
+
+struct Refinement {
+    int passes = 0;
+    PreciseStop stop = PreciseStop::SumConverged;
+};
+
+// Levenberg-Marquardt from beta (updated in place).
+Refinement refine(const ArmaStructure& s, std::span<const double> w, const PreciseFitSettings& settings,
+                  std::vector<double>& beta, int passOffset, const std::function<bool(int)>& onPass) {
+    const int K = settings.firstResidual;
+    const size_t P = beta.size();
+    Refinement r;
+    Evaluation current, trial;
+    if (!evaluate(s, w, K, beta, true, current))
+        throw std::invalid_argument("precise fit: the start gives no finite sum of squares");
+    ld lambda = 1e-3L;
+    for (int pass = 1;; ++pass) {
+        if (current.ss == 0) {
+            r.stop = PreciseStop::ZeroSum;
+            return r;
+        }
+        if (pass > settings.maxPasses) {
+            r.stop = PreciseStop::PassLimit;
+            return r;
+        }
+        if (onPass && !onPass(passOffset + pass)) {
+            r.stop = PreciseStop::Cancelled;
+            return r;
+        }
+        r.passes = pass;
+        // Normal equations J'J h = -J'a.
+        std::vector<std::vector<ld>> A(P, std::vector<ld>(P, 0));
+        std::vector<ld> b(P, 0);
+        const size_t span = current.a.size();
+        for (size_t i = 0; i < P; ++i) {
+            for (size_t j = 0; j <= i; ++j) {
+                ld sum = 0;
+                for (size_t t = 0; t < span; ++t)
+                    sum += static_cast<ld>(current.J[i][t]) * current.J[j][t];
+                A[i][j] = A[j][i] = sum;
+            }
+            ld sum = 0;
+            for (size_t t = 0; t < span; ++t)
+                sum += static_cast<ld>(current.J[i][t]) * current.a[t];
+            b[i] = -sum;
+        }
+        bool accepted = false;
+        for (int tries = 0; tries < kMaxTrialsPerPass && lambda < kLargestDamping; ++tries) {
+            std::vector<double> h;
+            if (!solveDamped(A, b, lambda, h)) {
+                lambda *= 10;
+                continue;
+            }
+            bool small = true;
+            std::vector<double> next(P);
+            for (size_t k = 0; k < P; ++k) {
+                next[k] = beta[k] + h[k];
+                if (std::fabs(h[k]) > settings.stepTolerance * (std::fabs(beta[k]) + settings.stepTolerance))
+                    small = false;
+            }
+            const bool finite = evaluate(s, w, K, next, true, trial);
+            if (finite && trial.ss <= current.ss) {
+                const double drop = current.ss - trial.ss;
+                beta = next;
+                std::swap(current, trial);
+                lambda = std::max<ld>(lambda / 3, 1e-12L);
+                accepted = true;
+                if (drop <= settings.sumTolerance * (current.ss + drop)) {
+                    r.stop = PreciseStop::SumConverged;
+                    return r;
+                }
+                if (small) {
+                    r.stop = PreciseStop::StepConverged;
+                    return r;
+                }
+                break;
+            }
+            if (small) {
+                // Even the smallest useful step no longer lowers the sum: this is the optimum.
+                r.stop = PreciseStop::StepConverged;
+                return r;
+            }
+            lambda *= 4;
+        }
+        if (!accepted) {
+            r.stop = PreciseStop::NoDescent;
+            return r;
+        }
+    }
+}
+
+} // namespace
+
+PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
+                            const PreciseFitSettings& settings, std::span<const double> start,
+                            const std::function<bool(int)>& onPass) {
+    checkPositions(w.size(), settings.firstResidual, static_cast<size_t>(s.arLags()));
+    PreciseFitResult out;
+    std::vector<double> beta =
+        start.empty() ? defaultPreciseStart(s, w) : std::vector<double>(start.begin(), start.end());
+    if (static_cast<int>(beta.size()) != s.parameterCount())
+        throw std::invalid_argument("precise fit: start has the wrong size");
+    if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) ++out.reflections;
+    for (;;) {
+        const Refinement r = refine(s, w, settings, beta, out.passes, onPass);
+        out.passes += r.passes;
+        out.stop = r.stop;
+        if (r.stop == PreciseStop::Cancelled || out.reflections >= settings.maxReflections) break;
+        if (!maOutsideUnitCircle(s, beta) || !reflectMaToInvertible(s, beta)) break;
+        ++out.reflections;
+    }
+    out.beta = beta;
+    out.model = expandArma(s, beta);
+    out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
+    out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
+    return out;
+}
+
+} // namespace veltrana

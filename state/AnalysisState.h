@@ -1,0 +1,99 @@
+#pragma once
+// The one record of the current analysis, shared by every window, and the fixed names
+// of the working files that carry an analysis from window to window.
+#include "i18n/Language.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// Method codes: the only codes in plans, "analysis.tmp" and saved analyses.
+constexpr int kMethodTrend = 1;
+constexpr int kMethodArima = 7;
+
+// A plan holds steps 1..kMaxPlanSteps (entry 0 of methodSteps is never used).
+constexpr int kMaxPlanSteps = 9;
+
+// The largest series the program takes.
+constexpr int kMaxSeriesLength = 999;
+
+namespace files {
+// Working files, all in the current directory.
+inline constexpr const char* kFileName = "filename.tmp";
+inline constexpr const char* kFileLength = "filelenght.tmp"; // sic: older copies use this name
+inline constexpr const char* kChecked = "checked.tmp";
+inline constexpr const char* kData0 = "data0.tmp";
+inline constexpr const char* kAnalysis = "analysis.tmp";
+inline constexpr const char* kTrendBlocks = "trendexp.tmp";
+inline constexpr const char* kTrendParams = "par-exp.tmp";
+inline constexpr const char* kArimaRecords = "arma.tmp";
+inline constexpr const char* kArimaParams = "par.tmp";
+// The library's list of saved analyses (the language file is in i18n/Language.h).
+inline constexpr const char* kAnalysisList = "ans";
+} // namespace files
+
+// One member of the analysis file set: name + extension is a copy of workingFile.
+struct AnalysisMember {
+    const char* extension;
+    const char* workingFile;
+    bool required; // needed to open the analysis
+};
+
+// The members in the order an open restores them (a save writes ".arm" before ".tre").
+inline constexpr std::array<AnalysisMember, 8> kAnalysisMembers{{
+    {".fln", files::kFileName, true},
+    {".fll", files::kFileLength, true},
+    {".tre", files::kTrendBlocks, false},
+    {".arm", files::kArimaRecords, false},
+    {".par", files::kArimaParams, false},
+    {".pex", files::kTrendParams, false},
+    {".dat", files::kData0, true},
+    {".ana", files::kAnalysis, true},
+}};
+
+struct AnalysisState {
+    // The record.
+    std::int32_t seriesLength = 0;
+    std::int32_t methodCode = 0;
+    std::array<std::int32_t, kMaxPlanSteps + 1> methodSteps{};
+    std::int32_t stepCursor = 0;
+    std::int32_t stepCount = 0;
+    std::int32_t excludedCount = 0;
+    std::int32_t trendRunCount = 0;
+    std::string currentDataFile;
+
+    // Beside the record.
+    std::string importedFileName;
+    std::int32_t freshPlanPending = 1;
+    std::int32_t resultsReady = 0;
+    std::int32_t planReady = 0;
+    std::int32_t methodsOpen = 1;
+    std::int32_t alreadyAnalysed = 0;
+    Language UiLanguage = Language::English;
+
+    // The main window's creation defaults.
+    void setCreationDefaults();
+};
+
+// Deletes the plan's working files ("par.tmp", "trendexp.tmp", "arma.tmp", "par-exp.tmp",
+// "data0.tmp", "analysis.tmp", in that order; missing ones are skipped) and sets the
+// flags of an empty plan. Leaves alreadyAnalysed, seriesLength, excludedCount,
+// trendRunCount, methodSteps, both file names and every other file alone.
+void resetPlan(AnalysisState& state);
+
+// The flags and counters of resetPlan alone, for a caller that replaces the plan's
+// working files itself (an open, which swaps them all at once).
+void resetPlanFlags(AnalysisState& state);
+
+// Stores methodCode as entry stepCursor of methodSteps and adds 1 to stepCount. The
+// caller has set stepCursor to the new step's number; a cursor outside 1..9 stores
+// nothing (callers refuse a tenth step before calling).
+void appendPlanStep(AnalysisState& state);
+
+// Whether one more step fits into the plan.
+bool planHasRoom(const AnalysisState& state);
+
+} // namespace veltrana

@@ -1,0 +1,2 @@
+#include "library/Store.h"
+#include "web/Page.h"
