@@ -109,6 +109,9 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     arimaMenuItem->onClick = [this] { addArimaStep(); };
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
+    chartMenuItem = mainMenu->addItem(service, QStringLiteral("Chart"));
+    chartMenuItem->onClick = [this] { showChart(); };
+    openOnDoubleClick(chartImage, [this] { showChart(); });
 
     windowPopup = std::make_unique<PopupMenu>(this);
     openDataFilePopupItem = windowPopup->addItem(QStringLiteral("Open Data File"));
@@ -254,6 +257,7 @@ void MainWindow::openDataFile() {
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);
+    restartChart();
     StatusText note = importStatusText(r, state.UiLanguage);
     if (!note.text.empty()) showStatus(QString::fromStdString(note.text));
 }

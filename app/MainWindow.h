@@ -8,7 +8,9 @@
 #include "i18n/Language.h"
 #include "state/AnalysisState.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TrendWindow;
 class ArimaWindow;
@@ -16,6 +18,10 @@ class SaveAnalysisDialog;
 class SmoothingWindow;
 class HelpWindow;
 class BrowserWindow;
+namespace veltrana {
+class ChartWindow;
+struct ForecastOutcome;
+} // namespace veltrana
 
 class MainWindow : public forms::Form {
     Q_OBJECT
@@ -57,6 +63,7 @@ class MainWindow : public forms::Form {
     forms::MenuItem* arimaMenuItem;
     forms::MenuItem* helpMenuItem;
     forms::MenuItem* browserMenuItem;
+    forms::MenuItem* chartMenuItem; // "Service" > "Chart", beside the designed items
     // The window's context menu.
     std::unique_ptr<forms::PopupMenu> windowPopup;
     forms::MenuItem* openDataFilePopupItem;
@@ -103,6 +110,16 @@ class MainWindow : public forms::Form {
     void showSmoothing();
     void showHelp();
     void showBrowser();
+    // The chart window (MainWindowChart.cpp): shown by "Chart" and a double click on the
+    // small chart; given the analysis after every import, open, run and forecast.
+    void showChart();
+    void updateChart(const veltrana::ForecastOutcome* forecast = nullptr);
+    // A new series (import, open): no exclusion marks until a run.
+    void restartChart();
+    veltrana::ChartWindow* chartWindow = nullptr;
+    // The exclusions of the last run, which its rebuilt series list no longer shows.
+    std::vector<bool> chartTicks;
+    bool chartExcludeZeros = false;
 
     // Status panel: empty and aqua; a message in aqua; a refusal in red.
     void clearStatus();
@@ -131,3 +148,5 @@ class MainWindow : public forms::Form {
 
 // The decimal separator of the system's regional settings.
 char systemDecimalSeparator();
+// Runs action (through dispatch) when widget is double-clicked.
+void openOnDoubleClick(QWidget* widget, std::function<void()> action);

@@ -36,6 +36,7 @@ void MainWindow::openAnalysis() {
         else
             planList->addItem(QString::number(step));
     }
+    restartChart();
 }
 
 void MainWindow::deleteAnalysis() {

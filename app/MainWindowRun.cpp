@@ -71,6 +71,9 @@ void MainWindow::analyse() {
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
     }
+    chartTicks = inputs.ticked;
+    chartExcludeZeros = inputs.excludeZeros;
+    updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
             outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
@@ -112,4 +115,5 @@ void MainWindow::forecast() {
         items << QString::fromStdString(item);
     forecastList->replaceItems(items);
     drawForecastChart(*chartImage, outcome.result);
+    updateChart(&outcome);
 }

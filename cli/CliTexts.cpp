@@ -9,7 +9,9 @@ constexpr Text kUsage{
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
                         [--arima auto[,COUNT] [--max-order N]] [--report]
                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
+                        [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+                        [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli list
   veltrana-cli delete NAME
   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -39,7 +41,12 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          forecast STEPS values from position FROM, rebuilding the
                          last LAST one-step predictions (default 1), and print them
   --save NAME            save the analysis as NAME (an existing one is overwritten)
-forecast  opens the saved analysis NAME and prints a forecast of it.
+  --chart FILE           also draw the chart window's picture of the analysis (the
+                         forecast, when there is one) into FILE, PNG or SVG by its
+                         extension; drawn by veltrana-chart, installed beside this
+  --chart-size WxH       the picture's size in pixels (default 1200x700)
+forecast  opens the saved analysis NAME and prints a forecast of it; --chart and
+          --chart-size as for run.
 list      prints the names of the saved analyses.
 delete    deletes the saved analysis NAME.
 smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
@@ -57,7 +64,9 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--report]
                         [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
+                        [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ]
+                        [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli list
   veltrana-cli delete ИМЯ
   veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
@@ -88,7 +97,12 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
                          ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
-forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз.
+  --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
+                         прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
+                         расширению; рисует veltrana-chart, установленная рядом
+  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700)
+forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --chart и
+          --chart-size как у run.
 list      выводит имена сохраненных анализов.
 delete    удаляет сохраненный анализ ИМЯ.
 smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S

@@ -173,6 +173,24 @@ std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     return forecast;
 }
 
+std::optional<std::pair<int, int>> parseChartSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parseInRange(std::string_view(text).substr(0, x), kMinChartSide, kMaxChartSide);
+    auto h = parseInRange(std::string_view(text).substr(x + 1), kMinChartSide, kMaxChartSide);
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+bool isChartPictureName(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const char before = path[path.size() - 5];
+    return (ext == ".png" || ext == ".svg") && before != '/';
+}
+
 Call parseCommandLine(const std::vector<std::string>& words) {
     Parser p;
     Call& call = p.call;
@@ -197,7 +215,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     bool commandSeen = false;
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
-         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false;
+         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false,
+         seenChart = false, seenChartSize = false;
+    std::pair<int, int> chartSize{0, 0}; // none given
 
     auto once = [&](bool& seen, const std::string& option) {
         if (seen) return p.fail(UsageFault::RepeatedOption, option);
@@ -330,6 +350,21 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 continue;
             }
             (option == "--steps" ? call.forecast.steps : call.forecast.last) = *n;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   (option == "--chart" || option == "--chart-size")) {
+            auto v = value();
+            if (!v || !once(option == "--chart" ? seenChart : seenChartSize, option)) continue;
+            if (option == "--chart") {
+                if (!isChartPictureName(*v))
+                    p.fail(UsageFault::BadValue, option);
+                else
+                    call.chart = ChartArg{*v};
+            } else {
+                if (auto size = parseChartSize(*v))
+                    chartSize = *size;
+                else
+                    p.fail(UsageFault::BadValue, option);
+            }
         } else if (call.command == Command::Smooth && (option == "--every" || option == "--step")) {
             auto v = value();
             if (!v || !once(option == "--every" ? seenEvery : seenStep, option)) continue;
@@ -354,6 +389,14 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         return call;
     }
     if (call.fault != UsageFault::None) return call;
+    if (chartSize.first > 0) {
+        if (!call.chart) {
+            p.fail(UsageFault::MissingValue, "--chart");
+            return call;
+        }
+        call.chart->width = chartSize.first;
+        call.chart->height = chartSize.second;
+    }
     if (!commandSeen) {
         p.fail(UsageFault::NoCommand, {});
         return call;

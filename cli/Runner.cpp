@@ -5,11 +5,13 @@
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
 #include "cli/CliTexts.h"
+#include "cli/ChartPicture.h"
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
+#include "forecast/ChartTexts.h"
 #include "forecast/Forecast.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
@@ -332,8 +334,23 @@ class Runner {
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
+        if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
         return kExitDone;
+    }
+
+    // `--chart`: what the chart window shows after this run or forecast.
+    int chart(const std::vector<bool>& ticks, bool excludeZeros) {
+        if (!m_call.chart) return kExitDone;
+        ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        const ChartArg& c = *m_call.chart;
+        switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
+        case ChartPictureStatus::Written: return kExitDone;
+        case ChartPictureStatus::ToolMissing:
+            return refuse(fillText(kChartToolMissing, m_lang, {chartToolPath()}));
+        case ChartPictureStatus::Failed: break;
+        }
+        return refuse(fillText(kChartToolFailed, m_lang, {c.path}));
     }
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
@@ -358,6 +375,7 @@ class Runner {
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         for (const std::string& value : forecastListTexts(outcome, '.'))
             m_io.out << value << '\n';
+        m_forecast = outcome;
         return kExitDone;
     }
 
@@ -366,7 +384,8 @@ class Runner {
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
         // The series list shows the data file's lines, as after a run.
-        return forecast(m_call.forecast, readLines(opened.dataFile).size());
+        if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
+        return chart({}, false);
     }
 
     const Call& m_call;
@@ -374,6 +393,7 @@ class Runner {
     Streams m_io;
     Language m_lang;
     AnalysisState m_state;
+    std::optional<ForecastOutcome> m_forecast; // the last forecast listed
 };
 
 } // namespace

@@ -70,6 +70,18 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_TRUE(a.run.report);
     EXPECT_FALSE(parse({"run", "d", "--arima=auto"}).run.arima->count);
 
+    Call chart = parse({"run", "d", "--chart", "out.SVG", "--chart-size=640x480"});
+    ASSERT_EQ(chart.fault, UsageFault::None);
+    ASSERT_TRUE(chart.chart);
+    EXPECT_EQ(chart.chart->path, "out.SVG");
+    EXPECT_EQ(chart.chart->width, 640);
+    EXPECT_EQ(chart.chart->height, 480);
+    Call chartAlone = parse({"forecast", "abc", "--from", "1", "--steps", "2", "--chart", "a.png"});
+    ASSERT_TRUE(chartAlone.chart);
+    EXPECT_EQ(chartAlone.chart->width, 1200);
+    EXPECT_EQ(chartAlone.chart->height, 700);
+    EXPECT_FALSE(parse({"run", "d"}).chart);
+
     EXPECT_EQ(parse({"list", "--help"}).command, Command::Help);
     EXPECT_EQ(parse({"run", "--bogus", "-h"}).fault, UsageFault::None); // help wins
 }
@@ -128,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingValue, "--steps"},
         WrongCall{{"smooth", "a", "b"}, UsageFault::MissingValue, "--every"},
         WrongCall{{"smooth", "a", "b", "--every", "10001"}, UsageFault::BadValue, "--every"},
+        // Chart pictures: PNG or SVG by name, sides 50..20000, a size only with a picture.
+        WrongCall{{"run", "d", "--chart", "out.jpg"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", ".png"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "dir/.svg"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "49x100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100x20001"},
+                  UsageFault::BadValue,
+                  "--chart-size"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{{"run", "d", "--chart-size", "100x100"}, UsageFault::MissingValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart", "b.png"}, UsageFault::RepeatedOption, "--chart"},
+        WrongCall{{"smooth", "a", "b", "--every", "2", "--chart", "a.png"}, UsageFault::UnknownOption, "--chart"},
         WrongCall{{"list", "--exclude-zero=1"}, UsageFault::UnknownOption, "--exclude-zero"},
         WrongCall{{"list", "--lang", "de"}, UsageFault::BadLanguage, "de"}));
 

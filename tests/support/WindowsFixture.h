@@ -25,6 +25,7 @@ class WindowsTest : public TempDirTest {
         saveAnalysisDialog = m_windows->saveAnalysisDialog;
         browserWindow = m_windows->browserWindow;
         smoothingWindow = m_windows->smoothingWindow;
+        chartWindow = m_windows->chartWindow;
         mainWindow->Show();
     }
     void TearDown() override {
@@ -74,6 +75,7 @@ class WindowsTest : public TempDirTest {
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
+    ChartWindow* chartWindow = nullptr;
 
   private:
     std::unique_ptr<ProgramWindows> m_windows;
