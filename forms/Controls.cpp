@@ -270,6 +270,10 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* e) {
+    if (onCopy && e->matches(QKeySequence::Copy)) {
+        dispatch(onCopy);
+        return;
+    }
     const QString t = e->text();
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     const bool character = !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);

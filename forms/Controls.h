@@ -139,6 +139,7 @@ class ListBox : public QListWidget {
     // A character key or Enter. It runs before the list's own keyboard search, which it
     // replaces: the handler sees the selection as it was when the key was pressed.
     std::function<void(QChar)> onKeyPress;
+    Handler onCopy; // the platform's copy key (Ctrl+C), when set
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
