@@ -215,7 +215,8 @@ TEST_F(UserActionsTest, FirstAnalysisOfAFreshFolderRunsWithTheOfferedValues) {
     QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
     EXPECT_FALSE(arimaWindow->Visible());
     QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
-    EXPECT_EQ(statusText(), "");
+    // Done: at most a remark about the model, not a refusal.
+    EXPECT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
     EXPECT_EQ(mainWindow->state.resultsReady, 1);
     EXPECT_EQ(readFile("trendexp.tmp"), "1\n100\n1\n100\n100\n1\n100\n314159\n");
     EXPECT_EQ(readFile("arma.tmp"), "100\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
