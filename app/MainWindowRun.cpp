@@ -5,6 +5,8 @@
 #include "app/Startup.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
+#include "forecast/ForecastTexts.h"
+#include "forecast/Intervals.h"
 #include "forms/Progress.h"
 #include "model/ArimaWindow.h"
 #include "model/TrendWindow.h"
@@ -94,6 +96,7 @@ void MainWindow::forecast() {
     clearStatus();
     ForecastRequest request;
     if (seriesList->itemIndex() >= 0) request.origin = seriesList->itemIndex();
+    request.fromEnd = afterLastCheck->Checked();
     request.steps = quantitySpin->Value();
     request.lastNumbers = useLastSpin->Value();
     // A typed value beyond the limits shows the limit the forecast takes.
@@ -105,12 +108,10 @@ void MainWindow::forecast() {
         return;
     }
     seriesList->setWidth(kForecastSeriesListWidth);
-    forecastList->clear();
-    forecastList->setVisible(true);
-    forecastList->setUpdatesEnabled(false);
-    for (const std::string& item : forecastListTexts(outcome, systemDecimalSeparator()))
-        forecastList->addItem(QString::fromStdString(item));
-    forecastList->setUpdatesEnabled(true);
+    const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
+    showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
+                     ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
+                     forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
     updateChart(&outcome);
 }

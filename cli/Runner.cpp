@@ -13,6 +13,9 @@
 #include "common/TextFiles.h"
 #include "forecast/ChartTexts.h"
 #include "forecast/Forecast.h"
+#include "forecast/ForecastExport.h"
+#include "forecast/ForecastTexts.h"
+#include "forecast/Intervals.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
@@ -361,19 +364,35 @@ class Runner {
         });
     }
 
-    // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
+    // "Forecast !" with the item FROM highlighted, or "after the last value"; `items` is
+    // the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (f.from > static_cast<long long>(items))
+        if (!f.fromEnd && f.from > static_cast<long long>(items))
             return refuse(
                 fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
         request.origin = static_cast<int>(f.from - 1);
+        request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
-        for (const std::string& value : forecastListTexts(outcome, '.'))
-            m_io.out << value << '\n';
+        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt};
+        if (f.intervals || f.exportFile) {
+            const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
+            table.bounds = iv.bounds;
+            if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
+        }
+        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
+            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        const auto rows = forecastTableRows(table);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            m_io.out << rows[r][1];
+            if (f.intervals && table.bounds)
+                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                    m_io.out << ' ' << rows[r][cell];
+            m_io.out << '\n';
+        }
         m_forecast = outcome;
         return kExitDone;
     }
