@@ -166,6 +166,11 @@ void MainWindow::showStatus(const QString& text) {
     statusPanel->setColor(clAqua);
 }
 
+void MainWindow::showWarning(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clYellow);
+}
+
 void MainWindow::showError(const QString& text) {
     statusPanel->setCaption(text);
     statusPanel->setColor(clRed);

@@ -8,7 +8,10 @@
 #include "forecast/ForecastTexts.h"
 #include "forecast/Intervals.h"
 #include "forms/Progress.h"
+#include "model/ArimaTexts.h"
 #include "model/ArimaWindow.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
 #include "model/TrendWindow.h"
 
 #include <mutex>
@@ -51,7 +54,7 @@ void MainWindow::analyse() {
     inputs.excludeZeros = excludeZeroCheck->Checked();
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
-    const RunSteps steps = defaultRunSteps();
+    const RunSteps steps = defaultRunSteps(readFitMode().precise);
     const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
@@ -90,6 +93,14 @@ void MainWindow::analyse() {
     for (const StepReport& r : outcome.remarks)
         remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
     if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+    showHealthWarning(remarks);
+}
+
+void MainWindow::showHealthWarning(QStringList before) {
+    const std::optional<ModelHealth> health = fittedModelHealth();
+    if (!health || health->healthy()) return;
+    before << QString::fromStdString(arimaTexts::healthWarning(*health, state.UiLanguage));
+    showWarning(before.join(QStringLiteral("; ")));
 }
 
 void MainWindow::forecast() {
@@ -114,4 +125,5 @@ void MainWindow::forecast() {
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
     updateChart(&outcome);
+    showHealthWarning({});
 }

@@ -5,10 +5,10 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
-//                         [--max-order N] [--report]
+//                         [--max-order N] [--precise] [--all-values] [--report]
 //                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
 //                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
-//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--intervals]
+//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report] [--intervals]
 //                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -79,7 +79,9 @@ struct RunArgs {
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
-    bool report = false;
+    bool report = false;         // the fit report (with --arima auto also the candidates)
+    bool precise = false;        // the precise ARIMA fit
+    bool allValues = false;      // first residual at p + 1
 };
 
 // The chart picture of a run or a forecast.
