@@ -4,6 +4,7 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/FitReport.h"
+#include "model/ResidualChecks.h"
 #include "model/TrendBlocks.h"
 
 #include <algorithm>
@@ -171,18 +172,13 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     std::optional<ResidualChecks> ownChecks;
     const ForecastIntervals* intervals = inputs.intervals;
     const ResidualChecks* checks = inputs.residuals;
-    if (state.resultsReady == 1 && (!checks || (forecastDone && !intervals))) {
+    if (state.resultsReady == 1 && !checks) {
         const FitReport report = computeFitReport();
-        if (report.status == FitReportStatus::Done) {
-            if (!checks)
-                checks = &ownChecks.emplace(residualChecks(report.residuals, report.model.p, report.model.q));
-            if (forecastDone && !intervals) {
-                std::optional<double> sigma2;
-                if (std::isfinite(report.criteria.sigma2)) sigma2 = report.criteria.sigma2;
-                intervals = &ownIntervals.emplace(forecastIntervals(*inputs.forecast, sigma2));
-            }
-        }
+        if (report.status == FitReportStatus::Done)
+            checks = &ownChecks.emplace(residualChecks(report.residuals, report.model.p, report.model.q));
     }
+    if (state.resultsReady == 1 && forecastDone && !intervals)
+        intervals = &ownIntervals.emplace(intervalsFromWorkingFiles(*inputs.forecast));
     if (forecastDone) {
         ChartForecast f;
         f.origin = inputs.forecast->result.origin;

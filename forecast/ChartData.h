@@ -86,7 +86,7 @@ struct ChartInputs {
 // - forecast: with a Done outcome, its origin and its list values (value for value what
 //   the forecast list shows), with its 80% and 95% bands;
 // - once results are ready and the working files hold an ARIMA fit (computeFitReport):
-//   the bands from the fit's sigma^2 (forecastIntervals) and the residuals'
+//   the bands from the fit's sigma^2 (intervalsFromWorkingFiles) and the residuals'
 //   autocorrelations with their bound (residualChecks); none without an ARIMA step or
 //   without residuals. inputs.intervals and inputs.residuals take their place when given.
 ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs);
