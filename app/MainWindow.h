@@ -138,6 +138,10 @@ class MainWindow : public forms::Form {
     void showStatus(const QString& text);
     void showStatus(const veltrana::Text& text) { showStatus(tr(text)); }
     void showError(const QString& text);
+    void showWarning(const QString& text);
+    // The fitted model's health warning after `before` (yellow), when the model in the
+    // working files is not stationary or not invertible.
+    void showHealthWarning(QStringList before);
     void showError(const veltrana::Text& text) { showError(tr(text)); }
     // The text of a pair in the current language.
     QString tr(const veltrana::Text& text) const;

@@ -8,10 +8,10 @@ constexpr Text kUsage{
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
                         [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
-                        [--report]
+                        [--precise] [--all-values] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
-  veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST]
+  veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
                         [--intervals] [--export FILE]
                         [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli list
@@ -41,8 +41,13 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
                          D (by seasonal strength), P, Q (up to 2) are chosen too
-  --report               with --arima auto, also every candidate, its AICc, BIC, sigma
-                         and health
+  --precise              fit the ARIMA step precisely: the same sum of squares in
+                         double precision with exact derivatives
+  --all-values           start the ARIMA residuals at the earliest position the
+                         orders allow (P + 1) instead of 66
+  --report               print the fit report as "key: value" lines before the
+                         forecast (also with the forecast command); with --arima
+                         auto also every candidate, its AICc, BIC, sigma and health
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
                          last LAST one-step predictions (default 1), and print them;
@@ -67,6 +72,9 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
   --wait                 when another Veltrana program works in the folder, wait
                          for it to finish instead of refusing
 
+A fitted model whose AR part is not stationary or whose MA part is not invertible
+gives a line starting "warning:" on standard error; the exit status stays 0.
+
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
 )",
@@ -74,10 +82,10 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
-                        [--report]
+                        [--precise] [--all-values] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
-  veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ]
+  veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
                         [--intervals] [--export ФАЙЛ]
                         [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli list
@@ -108,8 +116,13 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
                          тогда D (по силе сезонности), P, Q (до 2) тоже выбираются
-  --report               с --arima auto также все модели, их AICc, BIC, сигма и
-                         состояние
+  --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
+                         точности с точными производными
+  --all-values           начинать остатки АРСС с самой ранней позиции, которую
+                         допускают порядки (P + 1), а не с 66
+  --report               вывести отчёт о подгонке строками "ключ: значение" перед
+                         прогнозом (и в команде forecast); с --arima auto также все
+                         модели, их AICc, BIC, сигма и состояние
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
                          ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1);
@@ -133,6 +146,10 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
   --wait                 если в папке работает другая программа Велтрана, ждать
                          ее окончания, а не отказываться
+
+Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
+стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
+остаётся 0.
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.

@@ -316,6 +316,13 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.exclude = *list;
         } else if (call.command == Command::Run && option == "--exclude-zero") {
             if (flag()) call.run.excludeZero = true;
+        } else if (call.command == Command::Run && option == "--precise") {
+            if (flag()) call.run.precise = true;
+        } else if (call.command == Command::Run && option == "--all-values") {
+            if (flag()) call.run.allValues = true;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   option == "--report") {
+            if (flag()) call.run.report = true; // the forecast command takes it from run too
         } else if (call.command == Command::Run && option == "--trend") {
             auto v = value();
             if (!v) continue;
@@ -349,8 +356,6 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (!v || !once(seenSeason, option)) continue;
             call.run.season = parseSeasonArg(*v);
             if (!call.run.season) p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--report") {
-            if (flag()) call.run.report = true;
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;

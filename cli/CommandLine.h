@@ -5,10 +5,10 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
-//                         [--max-order N] [--season S[,D,P,Q]] [--report]
+//                         [--max-order N] [--season S[,D,P,Q]] [--precise] [--all-values] [--report]
 //                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
 //                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
-//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--intervals]
+//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report] [--intervals]
 //                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -87,7 +87,9 @@ struct RunArgs {
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
     std::optional<SeasonArg> season;
-    bool report = false;
+    bool report = false;         // the fit report (with --arima auto also the candidates)
+    bool precise = false;        // the precise ARIMA fit
+    bool allValues = false;      // first residual at p + 1
 };
 
 // The chart picture of a run or a forecast.

@@ -19,9 +19,13 @@
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
+#include "model/ArimaTexts.h"
 #include "model/AutoArima.h"
 #include "model/AutoArimaTexts.h"
 #include "model/SeasonalPart.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
+#include "model/FitReportTexts.h"
 #include "model/TrendBlocks.h"
 #include "model/TrendTexts.h"
 #include "smoothing/SmoothingTexts.h"
@@ -165,6 +169,7 @@ class Runner {
         if (chosen == ChooseStatus::NoFile) return refuse(smoothingTexts::kChooseFile);
         switch (totaliser.check(a.every, a.step)) {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
+        case SaveCheck::NotPositive: return refuse(smoothingTexts::kNotPositive);
         case SaveCheck::TooLarge:
             return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
                                    {str(a.every), str(a.step), str(totaliser.count())}));
@@ -241,7 +246,9 @@ class Runner {
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
-        if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
+        ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
+        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         if (!writeSeasonalSettings(seasonal))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kSeasonal}));
@@ -353,6 +360,8 @@ class Runner {
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
+        warnOfHealth();
+        if (m_call.run.report) printReport();
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
@@ -365,6 +374,11 @@ class Runner {
     int chart(const std::vector<bool>& ticks, bool excludeZeros) {
         if (!m_call.chart) return kExitDone;
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        const std::optional<ForecastIntervals> intervals =
+            m_forecast ? std::optional(intervalsFromWorkingFiles(*m_forecast)) : std::nullopt;
+        if (intervals) inputs.intervals = &*intervals;
+        const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(m_state);
+        if (residuals) inputs.residuals = &*residuals;
         const ChartArg& c = *m_call.chart;
         switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
         case ChartPictureStatus::Written: return kExitDone;
@@ -378,10 +392,11 @@ class Runner {
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
-            progress.set(runProgressLabel(p, lang));
-            return true;
-        });
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+                           [&progress, lang](const RunProgress& p) {
+                               progress.set(runProgressLabel(p, lang));
+                               return true;
+                           });
     }
 
     // "Forecast !" with the item FROM highlighted, or "after the last value"; `items` is
@@ -421,9 +436,22 @@ class Runner {
         if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        warnOfHealth();
+        if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
         if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
         return chart({}, false);
+    }
+
+    // A model of the working files that is not stationary or not invertible.
+    void warnOfHealth() {
+        const std::optional<ModelHealth> health = fittedModelHealth();
+        if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
+    }
+
+    void printReport() {
+        for (const auto& line : fitReportTexts::reportLines(computeFitReport(), m_lang))
+            m_io.out << line.key << ": " << line.value << '\n';
     }
 
     const Call& m_call;
