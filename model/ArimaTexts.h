@@ -4,6 +4,7 @@
 #include "model/ArimaFit.h"
 
 #include <string>
+#include <string_view>
 
 namespace veltrana::arimaTexts {
 
@@ -31,5 +32,10 @@ extern const DialogCaptions kDialogCaptions;
 // (did not converge, the linear start was used); empty when there is nothing to say.
 // The run puts the step's number and name before it.
 std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
+
+// A routine name or detail phrase of a fault, keyed by its English text; null for one
+// that is the same in both languages. Routine names are in the form that follows "in"
+// ("в") in a fault message.
+const Text* faultText(std::string_view english);
 
 } // namespace veltrana::arimaTexts
