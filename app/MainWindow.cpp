@@ -98,6 +98,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     QMenu* service = mainMenu->addMenu(QStringLiteral("Service"));
     helpMenuItem = mainMenu->addItem(service, QStringLiteral("Help"));
     browserMenuItem = mainMenu->addItem(service, QStringLiteral("Rambler"));
+    createForecastControls(service);
     QMenu* methods = mainMenu->addMenu(QStringLiteral("Apply a method"));
     trendMenuItem = mainMenu->addItem(methods, QStringLiteral("Trend"));
     arimaMenuItem = mainMenu->addItem(methods, QStringLiteral("ARIMA"));
@@ -163,6 +164,11 @@ void MainWindow::clearStatus() {
 void MainWindow::showStatus(const QString& text) {
     statusPanel->setCaption(text);
     statusPanel->setColor(clAqua);
+}
+
+void MainWindow::showWarning(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clYellow);
 }
 
 void MainWindow::showError(const QString& text) {
@@ -233,6 +239,7 @@ void MainWindow::applyCaptions(Language language) {
     excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
     setCaption(in(t.window));
     languageSwitch->setCaption(in(t.languageSwitch));
+    applyForecastCaptions(language);
 }
 
 void MainWindow::openDataFile() {

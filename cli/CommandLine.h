@@ -5,10 +5,11 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
-//                         [--max-order N] [--report]
-//                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
-//                         [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
-//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST] [--chart ...]
+//                         [--max-order N] [--precise] [--all-values] [--report]
+//                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+//                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
+//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report] [--intervals]
+//                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
@@ -64,6 +65,9 @@ struct ForecastArg {
     long long from = 0; // 1-based item of the series list; up to ten digits, maybe beyond it
     int steps = 0;
     int last = 1;
+    bool fromEnd = false;                  // "end": after the last value, from ignored
+    bool intervals = false;                // print the bounds beside each value
+    std::optional<std::string> exportFile; // write the CSV table there
 };
 
 struct RunArgs {
@@ -75,7 +79,9 @@ struct RunArgs {
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
-    bool report = false;
+    bool report = false;         // the fit report (with --arima auto also the candidates)
+    bool precise = false;        // the precise ARIMA fit
+    bool allValues = false;      // first residual at p + 1
 };
 
 // The chart picture of a run or a forecast.

@@ -13,11 +13,18 @@
 #include "common/TextFiles.h"
 #include "forecast/ChartTexts.h"
 #include "forecast/Forecast.h"
+#include "forecast/ForecastExport.h"
+#include "forecast/ForecastTexts.h"
+#include "forecast/Intervals.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
+#include "model/ArimaTexts.h"
 #include "model/AutoArima.h"
 #include "model/AutoArimaTexts.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
+#include "model/FitReportTexts.h"
 #include "model/TrendBlocks.h"
 #include "model/TrendTexts.h"
 #include "smoothing/SmoothingTexts.h"
@@ -226,7 +233,9 @@ class Runner {
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
-        if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
+        ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
+        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
     }
@@ -330,6 +339,8 @@ class Runner {
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
+        warnOfHealth();
+        if (m_call.run.report) printReport();
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
@@ -355,25 +366,42 @@ class Runner {
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
-            progress.set(runProgressLabel(p, lang));
-            return true;
-        });
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+                           [&progress, lang](const RunProgress& p) {
+                               progress.set(runProgressLabel(p, lang));
+                               return true;
+                           });
     }
 
-    // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
+    // "Forecast !" with the item FROM highlighted, or "after the last value"; `items` is
+    // the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (f.from > static_cast<long long>(items))
+        if (!f.fromEnd && f.from > static_cast<long long>(items))
             return refuse(
                 fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
         request.origin = static_cast<int>(f.from - 1);
+        request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
-        for (const std::string& value : forecastListTexts(outcome, '.'))
-            m_io.out << value << '\n';
+        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt};
+        if (f.intervals || f.exportFile) {
+            const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
+            table.bounds = iv.bounds;
+            if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
+        }
+        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
+            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        const auto rows = forecastTableRows(table);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            m_io.out << rows[r][1];
+            if (f.intervals && table.bounds)
+                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                    m_io.out << ' ' << rows[r][cell];
+            m_io.out << '\n';
+        }
         m_forecast = outcome;
         return kExitDone;
     }
@@ -382,9 +410,22 @@ class Runner {
         if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        warnOfHealth();
+        if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
         if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
         return chart({}, false);
+    }
+
+    // A model of the working files that is not stationary or not invertible.
+    void warnOfHealth() {
+        const std::optional<ModelHealth> health = fittedModelHealth();
+        if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
+    }
+
+    void printReport() {
+        for (const auto& line : fitReportTexts::reportLines(computeFitReport(), m_lang))
+            m_io.out << line.key << ": " << line.value << '\n';
     }
 
     const Call& m_call;

@@ -206,6 +206,10 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* e) {
+    if (onCopy && e->matches(QKeySequence::Copy)) {
+        dispatch(onCopy);
+        return;
+    }
     QListWidget::keyPressEvent(e);
     const QString t = e->text();
     if (onKeyPress && !t.isEmpty() && t.at(0).isPrint())

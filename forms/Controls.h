@@ -119,6 +119,7 @@ class ListBox : public QListWidget {
     void setWidth(int w);
     Handler onDblClick;
     std::function<void(QChar)> onKeyPress;
+    Handler onCopy; // the platform's copy key (Ctrl+C), when set
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;

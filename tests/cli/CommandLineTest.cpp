@@ -86,6 +86,27 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_EQ(parse({"run", "--bogus", "-h"}).fault, UsageFault::None); // help wins
 }
 
+TEST(CommandLineTest, ForecastAfterTheLastValueWithBoundsAndExport) {
+    Call r = parse({"run", "d", "--forecast", "end,12,3", "--intervals", "--export=f.csv"});
+    ASSERT_EQ(r.fault, UsageFault::None) << r.faultWord;
+    ASSERT_TRUE(r.run.forecast);
+    EXPECT_TRUE(r.run.forecast->fromEnd);
+    EXPECT_EQ(r.run.forecast->steps, 12);
+    EXPECT_EQ(r.run.forecast->last, 3);
+    EXPECT_TRUE(r.run.forecast->intervals);
+    EXPECT_EQ(r.run.forecast->exportFile, "f.csv");
+    // Off unless asked for.
+    Call plain = parse({"run", "d", "--forecast", "5,2"});
+    EXPECT_FALSE(plain.run.forecast->fromEnd || plain.run.forecast->intervals ||
+                 plain.run.forecast->exportFile);
+
+    Call f = parse({"forecast", "abc", "--export", "x.csv", "--from", "end", "--steps", "4", "--intervals"});
+    ASSERT_EQ(f.fault, UsageFault::None) << f.faultWord;
+    EXPECT_TRUE(f.forecast.fromEnd);
+    EXPECT_TRUE(f.forecast.intervals);
+    EXPECT_EQ(f.forecast.exportFile, "x.csv");
+}
+
 struct WrongCall {
     std::vector<std::string> words;
     UsageFault fault;
@@ -136,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Forecast: steps 1..1000, last 1..1000.
         WrongCall{{"run", "d", "--forecast", "5,1001"}, UsageFault::BadValue, "--forecast"},
         WrongCall{{"run", "d", "--forecast", "5,10,0"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "end"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "End,5"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--intervals"}, UsageFault::MissingValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "end,5", "--intervals=1"}, UsageFault::BadValue, "--intervals"},
+        WrongCall{{"run", "d", "--forecast", "end,5", "--export"}, UsageFault::MissingValue, "--export"},
+        WrongCall{{"forecast", "a", "--from", "end", "--steps", "2", "--export", "x", "--export", "y"},
+                  UsageFault::RepeatedOption,
+                  "--export"},
+        WrongCall{{"list", "--intervals"}, UsageFault::UnknownOption, "--intervals"},
         WrongCall{{"run", "d", "--save", "a", "--save", "b"}, UsageFault::RepeatedOption, "--save"},
         WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingValue, "--steps"},
         WrongCall{{"smooth", "a", "b"}, UsageFault::MissingValue, "--every"},
