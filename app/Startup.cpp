@@ -47,6 +47,9 @@ ProgramWindows::ProgramWindows() {
     chartWindow = new veltrana::ChartWindow();
     chartWindow->create();
 
+    for (forms::Form* secondary : std::initializer_list<forms::Form*>{
+             helpWindow, trendWindow, arimaWindow, saveAnalysisDialog, browserWindow, smoothingWindow})
+        secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
     mainWindow->saveAnalysisDialog = saveAnalysisDialog;
