@@ -50,8 +50,8 @@ struct RunSteps {
     std::function<StepResult(AnalysisState&, const std::function<bool(int pass)>&)> arima;
 };
 
-// The fits of model/ behind the table.
-RunSteps defaultRunSteps();
+// The fits of model/ behind the table; preciseFit takes the precise ARIMA fit.
+RunSteps defaultRunSteps(bool preciseFit = false);
 
 // What the window gathers before a run.
 struct RunInputs {

@@ -75,7 +75,11 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     excludeZeroCheck = new CheckBox(c, 184, 360, 169, 25, QStringLiteral("    Exclude Zero Data"));
     setFontLook(excludeZeroCheck, clWhite, true);
     useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);
+    // The forecast takes both within their limits; leaving the field shows what it takes.
+    for (CSpinEdit* spin : {quantitySpin, useLastSpin})
+        spin->onExit = [spin] { spin->setValue(spin->Value()); };
     statusPanel = aquaPanel(c, 8, 392, 345, 25, "");
+    statusPanel->setMessagePanel(true);
     chartImage = new Image(c, 8, 432, 353, 121);
     smoothingButton = new Button(c, 432, 536, 241, 17, QStringLiteral("Generate  Smoothing  Data"));
 
@@ -98,6 +102,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     QMenu* service = mainMenu->addMenu(QStringLiteral("Service"));
     helpMenuItem = mainMenu->addItem(service, QStringLiteral("Help"));
     browserMenuItem = mainMenu->addItem(service, QStringLiteral("Rambler"));
+    createForecastControls(service);
     QMenu* methods = mainMenu->addMenu(QStringLiteral("Apply a method"));
     trendMenuItem = mainMenu->addItem(methods, QStringLiteral("Trend"));
     arimaMenuItem = mainMenu->addItem(methods, QStringLiteral("ARIMA"));
@@ -105,6 +110,9 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     arimaMenuItem->onClick = [this] { addArimaStep(); };
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
+    chartMenuItem = mainMenu->addItem(service, QStringLiteral("Chart"));
+    chartMenuItem->onClick = [this] { showChart(); };
+    openOnDoubleClick(chartImage, [this] { showChart(); });
 
     windowPopup = std::make_unique<PopupMenu>(this);
     openDataFilePopupItem = windowPopup->addItem(QStringLiteral("Open Data File"));
@@ -162,6 +170,11 @@ void MainWindow::showStatus(const QString& text) {
     statusPanel->setColor(clAqua);
 }
 
+void MainWindow::showWarning(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clYellow);
+}
+
 void MainWindow::showError(const QString& text) {
     statusPanel->setCaption(text);
     statusPanel->setColor(clRed);
@@ -174,11 +187,10 @@ void MainWindow::restoreSeriesList() {
 
 void MainWindow::showSeries(const std::vector<float>& values) {
     const char sep = systemDecimalSeparator();
-    seriesList->setUpdatesEnabled(false);
-    seriesList->clear();
+    QStringList items;
     for (float v : values)
-        seriesList->addItem(QString::fromStdString(formatListNumber(static_cast<double>(v), sep)));
-    seriesList->setUpdatesEnabled(true);
+        items << QString::fromStdString(formatListNumber(static_cast<double>(v), sep));
+    seriesList->replaceItems(items);
 }
 
 void MainWindow::addPlanListItems(int step, const Text& methodName) {
@@ -198,6 +210,8 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
     const AddStepRefusal refusal = checkAddStep(state, dialog && dialog->Visible());
     if (refusal != AddStepRefusal::None) {
         showError(addStepRefusalText(refusal, closeDialogFirst));
+        // The message names the open window: bring it where the user sees it.
+        if (refusal == AddStepRefusal::DialogOpen) dialog->bringToFront();
         return;
     }
     restoreSeriesList();
@@ -230,6 +244,7 @@ void MainWindow::applyCaptions(Language language) {
     excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
     setCaption(in(t.window));
     languageSwitch->setCaption(in(t.languageSwitch));
+    applyForecastCaptions(language);
 }
 
 void MainWindow::openDataFile() {
@@ -249,6 +264,7 @@ void MainWindow::openDataFile() {
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);
+    restartChart();
     StatusText note = importStatusText(r, state.UiLanguage);
     if (!note.text.empty()) showStatus(QString::fromStdString(note.text));
 }

@@ -2,13 +2,16 @@
 // The main window: saved analyses, the plan, the series with its exclusion ticks, the
 // status panel, the forecast controls and the chart. Its handlers gather what the user
 // set, call the core and show the outcome; the rules live in the core.
+#include "forecast/ForecastExport.h"
 #include "forms/Controls.h"
 #include "forms/Dialogs.h"
 #include "forms/Form.h"
 #include "i18n/Language.h"
 #include "state/AnalysisState.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TrendWindow;
 class ArimaWindow;
@@ -16,6 +19,10 @@ class SaveAnalysisDialog;
 class SmoothingWindow;
 class HelpWindow;
 class BrowserWindow;
+namespace veltrana {
+class ChartWindow;
+struct ForecastOutcome;
+} // namespace veltrana
 
 class MainWindow : public forms::Form {
     Q_OBJECT
@@ -46,6 +53,7 @@ class MainWindow : public forms::Form {
     forms::Button* clearPlanButton;
     forms::Button* smoothingButton;
     forms::CheckBox* excludeZeroCheck;
+    forms::CheckBox* afterLastCheck; // forecast from the position after the last value
     forms::CSpinEdit* quantitySpin;
     forms::CSpinEdit* useLastSpin;
     forms::Image* chartImage;
@@ -57,6 +65,8 @@ class MainWindow : public forms::Form {
     forms::MenuItem* arimaMenuItem;
     forms::MenuItem* helpMenuItem;
     forms::MenuItem* browserMenuItem;
+    forms::MenuItem* chartMenuItem;  // "Service" > "Chart", beside the designed items
+    forms::MenuItem* exportMenuItem; // "Service" > "Export forecast..."
     // The window's context menu.
     std::unique_ptr<forms::PopupMenu> windowPopup;
     forms::MenuItem* openDataFilePopupItem;
@@ -70,6 +80,12 @@ class MainWindow : public forms::Form {
     forms::MenuItem* openAnalysisItem;
     forms::MenuItem* saveAnalysisItem;
     forms::MenuItem* deleteAnalysisItem;
+    // The context menu of the forecast list.
+    std::unique_ptr<forms::PopupMenu> forecastPopup;
+    forms::MenuItem* exportPopupItem;
+    forms::SaveDialog exportDialog;
+    // What the forecast list shows, for the export and the clipboard.
+    veltrana::ForecastTable shownForecast;
 
     // The windows this one opens, handed in at start-up.
     TrendWindow* trendWindow = nullptr;
@@ -94,6 +110,9 @@ class MainWindow : public forms::Form {
     // Run and forecast (MainWindowRun.cpp).
     void analyse();
     void forecast();
+    // The forecast list's export, clipboard and captions (MainWindowForecast.cpp).
+    void exportForecast();
+    void copyForecast();
     // Library (MainWindowLibrary.cpp).
     void saveAnalysis();
     // Also a double click or any character key in the analysis list.
@@ -103,12 +122,26 @@ class MainWindow : public forms::Form {
     void showSmoothing();
     void showHelp();
     void showBrowser();
+    // The chart window (MainWindowChart.cpp): shown by "Chart" and a double click on the
+    // small chart; given the analysis after every import, open, run and forecast.
+    void showChart();
+    void updateChart(const veltrana::ForecastOutcome* forecast = nullptr);
+    // A new series (import, open): no exclusion marks until a run.
+    void restartChart();
+    veltrana::ChartWindow* chartWindow = nullptr;
+    // The exclusions of the last run, which its rebuilt series list no longer shows.
+    std::vector<bool> chartTicks;
+    bool chartExcludeZeros = false;
 
     // Status panel: empty and aqua; a message in aqua; a refusal in red.
     void clearStatus();
     void showStatus(const QString& text);
     void showStatus(const veltrana::Text& text) { showStatus(tr(text)); }
     void showError(const QString& text);
+    void showWarning(const QString& text);
+    // The fitted model's health warning after `before` (yellow), when the model in the
+    // working files is not stationary or not invertible.
+    void showHealthWarning(QStringList before);
     void showError(const veltrana::Text& text) { showError(tr(text)); }
     // The text of a pair in the current language.
     QString tr(const veltrana::Text& text) const;
@@ -119,6 +152,12 @@ class MainWindow : public forms::Form {
     void showSeries(const std::vector<float>& values);
     // Applies the caption table of a language (0 English, 1 Russian).
     void applyCaptions(veltrana::Language language);
+    // The forecast's own controls: the check box, the export items, the list's copy key.
+    void createForecastControls(QMenu* serviceMenu);
+    void applyForecastCaptions(veltrana::Language language);
+    // Fills the forecast list, each item with its bounds (or why there are none) as tooltip.
+    void showForecastList(const std::vector<std::string>& items, const veltrana::ForecastTable& table,
+                          const std::string& noBounds);
     // Appends a plan step's two items to the plan list.
     void addPlanListItems(int step, const veltrana::Text& methodName);
     // The plan list emptied and the current analysis shown as a new one.
@@ -131,3 +170,5 @@ class MainWindow : public forms::Form {
 
 // The decimal separator of the system's regional settings.
 char systemDecimalSeparator();
+// Runs action (through dispatch) when widget is double-clicked.
+void openOnDoubleClick(QWidget* widget, std::function<void()> action);

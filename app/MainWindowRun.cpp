@@ -5,8 +5,13 @@
 #include "app/Startup.h"
 #include "forecast/Forecast.h"
 #include "forecast/ForecastCanvas.h"
+#include "forecast/ForecastTexts.h"
+#include "forecast/Intervals.h"
 #include "forms/Progress.h"
+#include "model/ArimaTexts.h"
 #include "model/ArimaWindow.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
 #include "model/TrendWindow.h"
 
 #include <mutex>
@@ -49,7 +54,7 @@ void MainWindow::analyse() {
     inputs.excludeZeros = excludeZeroCheck->Checked();
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
-    const RunSteps steps = defaultRunSteps();
+    const RunSteps steps = defaultRunSteps(readFitMode().precise);
     const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
@@ -64,17 +69,24 @@ void MainWindow::analyse() {
         {tr(kRunProgressTitle), tr(kRunCancel)});
 
     if (outcome.listRebuilt) {
-        seriesList->setUpdatesEnabled(false);
-        seriesList->clear();
+        QStringList lines;
         for (const std::string& line : outcome.listLines)
-            seriesList->addItem(QString::fromStdString(line));
+            lines << QString::fromStdString(line);
+        seriesList->replaceItems(lines);
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
-        seriesList->setUpdatesEnabled(true);
     }
+    chartTicks = inputs.ticked;
+    chartExcludeZeros = inputs.excludeZeros;
+    updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
             outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
+        // The message names the open method window: bring it where the user sees it.
+        if (outcome.refusal == RunRefusal::DialogOpen)
+            for (forms::Form* dialog :
+                 {static_cast<forms::Form*>(trendWindow), static_cast<forms::Form*>(arimaWindow)})
+                if (dialog && dialog->Visible()) dialog->bringToFront();
         return;
     }
     if (outcome.failure) {
@@ -85,12 +97,21 @@ void MainWindow::analyse() {
     for (const StepReport& r : outcome.remarks)
         remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
     if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+    showHealthWarning(remarks);
+}
+
+void MainWindow::showHealthWarning(QStringList before) {
+    const std::optional<ModelHealth> health = fittedModelHealth();
+    if (!health || health->healthy()) return;
+    before << QString::fromStdString(arimaTexts::healthWarning(*health, state.UiLanguage));
+    showWarning(before.join(QStringLiteral("; ")));
 }
 
 void MainWindow::forecast() {
     clearStatus();
     ForecastRequest request;
     if (seriesList->itemIndex() >= 0) request.origin = seriesList->itemIndex();
+    request.fromEnd = afterLastCheck->Checked();
     request.steps = quantitySpin->Value();
     request.lastNumbers = useLastSpin->Value();
     // A typed value beyond the limits shows the limit the forecast takes.
@@ -102,11 +123,11 @@ void MainWindow::forecast() {
         return;
     }
     seriesList->setWidth(kForecastSeriesListWidth);
-    forecastList->clear();
-    forecastList->setVisible(true);
-    forecastList->setUpdatesEnabled(false);
-    for (const std::string& item : forecastListTexts(outcome, systemDecimalSeparator()))
-        forecastList->addItem(QString::fromStdString(item));
-    forecastList->setUpdatesEnabled(true);
+    const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
+    showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
+                     ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
+                     forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
+    updateChart(&outcome);
+    showHealthWarning({});
 }

@@ -7,7 +7,7 @@
 
 namespace veltrana {
 
-RunSteps defaultRunSteps() {
+RunSteps defaultRunSteps(bool preciseFit) {
     RunSteps steps;
     steps.trend = [](AnalysisState& state) {
         const TrendFitOutcome out = fitTrendStep(state);
@@ -18,10 +18,12 @@ RunSteps defaultRunSteps() {
         }
         return r;
     };
-    steps.arima = [](AnalysisState& state, const std::function<bool(int)>& pass) {
+    steps.arima = [preciseFit](AnalysisState&, const std::function<bool(int)>& pass) {
         // Newton-Raphson iterations report as the step itself (pass 0), so a long start
         // can be cancelled too.
-        const ArimaFitOutcome out = fitArima(state, ArimaProgress{pass, [&pass](int) { return pass(0); }});
+        ArimaFitOptions options;
+        options.precise = preciseFit;
+        const ArimaFitOutcome out = fitArima(options, ArimaProgress{pass, [&pass](int) { return pass(0); }});
         StepResult r;
         if (out.status == ArimaFitStatus::Refused) r.status = StepStatus::Refused;
         if (out.status == ArimaFitStatus::Cancelled) r.status = StepStatus::Cancelled;

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "common/FolderLock.h"
+#include "forecast/ChartWindow.h"
 #include "forms/Dialogs.h"
 #include "forms/Dispatch.h"
 #include "i18n/Language.h"
@@ -43,18 +44,25 @@ ProgramWindows::ProgramWindows() {
     browserWindow->create();
     smoothingWindow = new SmoothingWindow();
     smoothingWindow->create();
+    chartWindow = new veltrana::ChartWindow();
+    chartWindow->create();
 
+    for (forms::Form* secondary : std::initializer_list<forms::Form*>{
+             helpWindow, trendWindow, arimaWindow, saveAnalysisDialog, browserWindow, smoothingWindow})
+        secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
     mainWindow->saveAnalysisDialog = saveAnalysisDialog;
     mainWindow->smoothingWindow = smoothingWindow;
     mainWindow->helpWindow = helpWindow;
     mainWindow->browserWindow = browserWindow;
+    mainWindow->chartWindow = chartWindow;
     helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
     helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete chartWindow;
     delete smoothingWindow;
     delete browserWindow;
     delete saveAnalysisDialog;

@@ -8,6 +8,9 @@ class ArimaWindow;
 class SaveAnalysisDialog;
 class BrowserWindow;
 class SmoothingWindow;
+namespace veltrana {
+class ChartWindow;
+}
 
 // The owner of the windows. Creating it creates them in the designed order (the main
 // window first: its creation writes the language file the others read) and runs each
@@ -27,6 +30,7 @@ class ProgramWindows {
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
+    veltrana::ChartWindow* chartWindow = nullptr; // made last: it is not a designed window
 };
 
 // The program's icon in its drawn sizes (the windows use it; the installed theme icon is

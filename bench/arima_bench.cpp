@@ -108,10 +108,9 @@ class FitDirectory {
 void fitBench(benchmark::State& state, int d, int p, int q, double mean, double sd) {
     FitDirectory dir(mean, sd);
     writeWholeFile("arma.tmp", formatArimaRecord(dialogSettings(999, d, p, q)));
-    AnalysisState s;
     ArimaFitOutcome o;
     for (auto _ : state)
-        o = fitArima(s);
+        o = fitArima();
     state.counters["newton"] = o.newtonIterations;
     state.counters["passes"] = o.passes;
     state.counters["status"] = static_cast<double>(o.status);

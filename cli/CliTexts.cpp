@@ -7,9 +7,13 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-                        [--arima auto[,COUNT] [--max-order N]] [--report]
-                        [--forecast FROM,STEPS[,LAST]] [--save NAME]
-  veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+                        [--arima auto[,COUNT] [--max-order N]]
+                        [--precise] [--all-values] [--report]
+                        [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+                        [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
+  veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
+                        [--intervals] [--export FILE]
+                        [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli list
   veltrana-cli delete NAME
   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
@@ -33,13 +37,28 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
                          prints "orders: D,P,Q" (not with trend steps)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
-  --report               with --arima auto, also every candidate, its AICc, BIC, sigma
-                         and health
+  --precise              fit the ARIMA step precisely: the same sum of squares in
+                         double precision with exact derivatives
+  --all-values           start the ARIMA residuals at the earliest position the
+                         orders allow (P + 1) instead of 66
+  --report               print the fit report as "key: value" lines before the
+                         forecast (also with the forecast command); with --arima
+                         auto also every candidate, its AICc, BIC, sigma and health
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
-                         last LAST one-step predictions (default 1), and print them
+                         last LAST one-step predictions (default 1), and print them;
+                         FROM "end" starts after the last value and uses them all
+  --intervals            print each value with its 80% and 95% bounds:
+                         value lower80 upper80 lower95 upper95
+  --export FILE          also write the forecast to FILE as CSV: position,value,
+                         lower80,upper80,lower95,upper95
   --save NAME            save the analysis as NAME (an existing one is overwritten)
-forecast  opens the saved analysis NAME and prints a forecast of it.
+  --chart FILE           also draw the chart window's picture of the analysis (the
+                         forecast, when there is one) into FILE, PNG or SVG by its
+                         extension; drawn by veltrana-chart, installed beside this
+  --chart-size WxH       the picture's size in pixels (default 1200x700)
+forecast  opens the saved analysis NAME and prints a forecast of it; --from end,
+          --intervals, --export, --chart and --chart-size work as with run.
 list      prints the names of the saved analyses.
 delete    deletes the saved analysis NAME.
 smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
@@ -49,15 +68,22 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
   --wait                 when another Veltrana program works in the folder, wait
                          for it to finish instead of refusing
 
+A fitted model whose AR part is not stationary or whose MA part is not invertible
+gives a line starting "warning:" on standard error; the exit status stays 0.
+
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
 )",
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
-                        [--arima auto[,ЧИСЛО] [--max-order N]] [--report]
-                        [--forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]] [--save ИМЯ]
-  veltrana-cli forecast ИМЯ --from ОТ --steps ШАГИ [--last ПОСЛЕДНИЕ]
+                        [--arima auto[,ЧИСЛО] [--max-order N]]
+                        [--precise] [--all-values] [--report]
+                        [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
+                        [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
+  veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
+                        [--intervals] [--export ФАЙЛ]
+                        [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli list
   veltrana-cli delete ИМЯ
   veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
@@ -82,13 +108,28 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          "orders: D,P,Q" (не вместе с шагами тренда)
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
-  --report               с --arima auto также все модели, их AICc, BIC, сигма и
-                         состояние
+  --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
+                         точности с точными производными
+  --all-values           начинать остатки АРСС с самой ранней позиции, которую
+                         допускают порядки (P + 1), а не с 66
+  --report               вывести отчёт о подгонке строками "ключ: значение" перед
+                         прогнозом (и в команде forecast); с --arima auto также все
+                         модели, их AICc, BIC, сигма и состояние
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
-                         ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1)
+                         ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1);
+                         ОТ "end" - после последнего значения, по всем значениям
+  --intervals            выводить каждое значение с границами 80% и 95%:
+                         значение нижн80 верхн80 нижн95 верхн95
+  --export ФАЙЛ          записать прогноз также в ФАЙЛ в формате CSV: position,
+                         value,lower80,upper80,lower95,upper95
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
-forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз.
+  --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
+                         прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
+                         расширению; рисует veltrana-chart, установленная рядом
+  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700)
+forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --from end,
+          --intervals, --export, --chart и --chart-size - как у run.
 list      выводит имена сохраненных анализов.
 delete    удаляет сохраненный анализ ИМЯ.
 smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S
@@ -97,6 +138,10 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
   --wait                 если в папке работает другая программа Велтрана, ждать
                          ее окончания, а не отказываться
+
+Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
+стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
+остаётся 0.
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.

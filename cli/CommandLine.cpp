@@ -161,16 +161,38 @@ std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
-    auto from = parseStartPoint(parts[0]);
+    const bool fromEnd = parts[0] == "end";
+    auto from = fromEnd ? std::optional<long long>(0) : parseStartPoint(parts[0]);
     auto steps = parseInRange(parts[1], 1, kMaxForecastSteps);
     if (!from || !steps) return std::nullopt;
-    ForecastArg forecast{*from, *steps, 1};
+    ForecastArg forecast;
+    forecast.from = *from;
+    forecast.steps = *steps;
+    forecast.fromEnd = fromEnd;
     if (parts.size() == 3) {
         auto last = parseInRange(parts[2], 1, kMaxLastNumbers);
         if (!last) return std::nullopt;
         forecast.last = *last;
     }
     return forecast;
+}
+
+std::optional<std::pair<int, int>> parseChartSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parseInRange(std::string_view(text).substr(0, x), kMinChartSide, kMaxChartSide);
+    auto h = parseInRange(std::string_view(text).substr(x + 1), kMinChartSide, kMaxChartSide);
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+bool isChartPictureName(const std::string& path) {
+    if (path.size() < 5) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const char before = path[path.size() - 5];
+    return (ext == ".png" || ext == ".svg") && before != '/';
 }
 
 Call parseCommandLine(const std::vector<std::string>& words) {
@@ -197,7 +219,11 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     bool commandSeen = false;
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
-         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false;
+         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false,
+         seenChart = false, seenChartSize = false, seenExport = false;
+    std::pair<int, int> chartSize{0, 0}; // none given
+    bool intervals = false;
+    std::optional<std::string> exportFile;
 
     auto once = [&](bool& seen, const std::string& option) {
         if (seen) return p.fail(UsageFault::RepeatedOption, option);
@@ -269,6 +295,13 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.exclude = *list;
         } else if (call.command == Command::Run && option == "--exclude-zero") {
             if (flag()) call.run.excludeZero = true;
+        } else if (call.command == Command::Run && option == "--precise") {
+            if (flag()) call.run.precise = true;
+        } else if (call.command == Command::Run && option == "--all-values") {
+            if (flag()) call.run.allValues = true;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   option == "--report") {
+            if (flag()) call.run.report = true; // the forecast command takes it from run too
         } else if (call.command == Command::Run && option == "--trend") {
             auto v = value();
             if (!v) continue;
@@ -297,13 +330,22 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (!v || !once(seenMaxOrder, option)) continue;
             call.run.maxOrder = parseInRange(*v, 0, kMaxAutoOrder);
             if (!call.run.maxOrder) p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--report") {
-            if (flag()) call.run.report = true;
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;
             call.run.forecast = parseForecastArg(*v);
             if (!call.run.forecast) p.fail(UsageFault::BadValue, option);
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   option == "--intervals") {
+            if (flag()) intervals = true;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   option == "--export") {
+            auto v = value();
+            if (!v || !once(seenExport, option)) continue;
+            if (v->empty())
+                p.fail(UsageFault::BadValue, option);
+            else
+                exportFile = *v;
         } else if (call.command == Command::Run && option == "--save") {
             auto v = value();
             if (!v || !once(seenSave, option)) continue;
@@ -318,7 +360,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             bool& seen = option == "--from" ? seenFrom : option == "--steps" ? seenSteps : seenLast;
             if (!once(seen, option)) continue;
             if (option == "--from") {
-                if (auto from = parseStartPoint(*v))
+                if (*v == "end")
+                    call.forecast.fromEnd = true;
+                else if (auto from = parseStartPoint(*v))
                     call.forecast.from = *from;
                 else
                     p.fail(UsageFault::BadValue, option);
@@ -330,6 +374,21 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 continue;
             }
             (option == "--steps" ? call.forecast.steps : call.forecast.last) = *n;
+        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
+                   (option == "--chart" || option == "--chart-size")) {
+            auto v = value();
+            if (!v || !once(option == "--chart" ? seenChart : seenChartSize, option)) continue;
+            if (option == "--chart") {
+                if (!isChartPictureName(*v))
+                    p.fail(UsageFault::BadValue, option);
+                else
+                    call.chart = ChartArg{*v};
+            } else {
+                if (auto size = parseChartSize(*v))
+                    chartSize = *size;
+                else
+                    p.fail(UsageFault::BadValue, option);
+            }
         } else if (call.command == Command::Smooth && (option == "--every" || option == "--step")) {
             auto v = value();
             if (!v || !once(option == "--every" ? seenEvery : seenStep, option)) continue;
@@ -354,6 +413,14 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         return call;
     }
     if (call.fault != UsageFault::None) return call;
+    if (chartSize.first > 0) {
+        if (!call.chart) {
+            p.fail(UsageFault::MissingValue, "--chart");
+            return call;
+        }
+        call.chart->width = chartSize.first;
+        call.chart->height = chartSize.second;
+    }
     if (!commandSeen) {
         p.fail(UsageFault::NoCommand, {});
         return call;
@@ -378,6 +445,15 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         p.fail(UsageFault::ExtraArgument, p.arguments[wanted]);
         return call;
     }
+    // --intervals and --export shape the forecast's output, so they want one.
+    if (call.command == Command::Run && !call.run.forecast && (intervals || exportFile)) {
+        p.fail(UsageFault::MissingValue, "--forecast");
+        return call;
+    }
+    ForecastArg& shaped =
+        call.command == Command::Run && call.run.forecast ? *call.run.forecast : call.forecast;
+    shaped.intervals = intervals;
+    shaped.exportFile = exportFile;
     switch (call.command) {
     case Command::Run: call.run.data = p.arguments[0]; break;
     case Command::Forecast:

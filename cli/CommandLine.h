@@ -5,19 +5,23 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
-//                         [--max-order N] [--report]
-//                         [--forecast FROM,STEPS[,LAST]] [--save NAME]
-//   veltrana-cli forecast NAME --from FROM --steps STEPS [--last LAST]
+//                         [--max-order N] [--precise] [--all-values] [--report]
+//                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+//                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
+//   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report] [--intervals]
+//                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli --help
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
+#include "forecast/ChartData.h"
 #include "i18n/Language.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrana::cli {
@@ -61,6 +65,9 @@ struct ForecastArg {
     long long from = 0; // 1-based item of the series list; up to ten digits, maybe beyond it
     int steps = 0;
     int last = 1;
+    bool fromEnd = false;                  // "end": after the last value, from ignored
+    bool intervals = false;                // print the bounds beside each value
+    std::optional<std::string> exportFile; // write the CSV table there
 };
 
 struct RunArgs {
@@ -72,7 +79,18 @@ struct RunArgs {
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
-    bool report = false;
+    bool report = false;         // the fit report (with --arima auto also the candidates)
+    bool precise = false;        // the precise ARIMA fit
+    bool allValues = false;      // first residual at p + 1
+};
+
+// The chart picture of a run or a forecast.
+constexpr int kMinChartSide = 50;
+constexpr int kMaxChartSide = 20000;
+struct ChartArg {
+    std::string path; // ends with .png or .svg, in any case
+    int width = kChartPictureWidth;
+    int height = kChartPictureHeight;
 };
 
 struct SmoothArgs {
@@ -107,6 +125,7 @@ struct Call {
     std::string name;     // forecast, delete
     ForecastArg forecast; // forecast
     SmoothArgs smooth;
+    std::optional<ChartArg> chart; // run, forecast
 };
 
 // Parses the words after the program name.
@@ -119,5 +138,9 @@ std::optional<std::vector<PositionRange>> parsePositionList(const std::string& t
 std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& text);
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
 std::optional<ForecastArg> parseForecastArg(const std::string& text);
+// "WIDTHxHEIGHT", each side within kMinChartSide ... kMaxChartSide.
+std::optional<std::pair<int, int>> parseChartSize(const std::string& text);
+// Whether a picture name ends with ".png" or ".svg" (any case) after some name.
+bool isChartPictureName(const std::string& path);
 
 } // namespace veltrana::cli

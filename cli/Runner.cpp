@@ -5,17 +5,26 @@
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
 #include "cli/CliTexts.h"
+#include "cli/ChartPicture.h"
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
+#include "forecast/ChartTexts.h"
 #include "forecast/Forecast.h"
+#include "forecast/ForecastExport.h"
+#include "forecast/ForecastTexts.h"
+#include "forecast/Intervals.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryTexts.h"
 #include "model/ArimaRecord.h"
+#include "model/ArimaTexts.h"
 #include "model/AutoArima.h"
 #include "model/AutoArimaTexts.h"
+#include "model/FitMode.h"
+#include "model/FitReport.h"
+#include "model/FitReportTexts.h"
 #include "model/TrendBlocks.h"
 #include "model/TrendTexts.h"
 #include "smoothing/SmoothingTexts.h"
@@ -159,6 +168,7 @@ class Runner {
         if (chosen == ChooseStatus::NoFile) return refuse(smoothingTexts::kChooseFile);
         switch (totaliser.check(a.every, a.step)) {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
+        case SaveCheck::NotPositive: return refuse(smoothingTexts::kNotPositive);
         case SaveCheck::TooLarge:
             return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
                                    {str(a.every), str(a.step), str(totaliser.count())}));
@@ -224,7 +234,9 @@ class Runner {
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
-        if (!dialog.okClicked(dialogSettings(count, orders.d, orders.p, orders.q)))
+        ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
+        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         return kExitDone;
     }
@@ -328,35 +340,70 @@ class Runner {
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
+        warnOfHealth();
+        if (m_call.run.report) printReport();
 
         if (a.forecast)
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
+        if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
         return kExitDone;
+    }
+
+    // `--chart`: what the chart window shows after this run or forecast.
+    int chart(const std::vector<bool>& ticks, bool excludeZeros) {
+        if (!m_call.chart) return kExitDone;
+        ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        const ChartArg& c = *m_call.chart;
+        switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
+        case ChartPictureStatus::Written: return kExitDone;
+        case ChartPictureStatus::ToolMissing:
+            return refuse(fillText(kChartToolMissing, m_lang, {chartToolPath()}));
+        case ChartPictureStatus::Failed: break;
+        }
+        return refuse(fillText(kChartToolFailed, m_lang, {c.path}));
     }
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(), [&progress, lang](const RunProgress& p) {
-            progress.set(runProgressLabel(p, lang));
-            return true;
-        });
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+                           [&progress, lang](const RunProgress& p) {
+                               progress.set(runProgressLabel(p, lang));
+                               return true;
+                           });
     }
 
-    // "Forecast !" with the item FROM highlighted; `items` is the series list's length.
+    // "Forecast !" with the item FROM highlighted, or "after the last value"; `items` is
+    // the series list's length.
     int forecast(const ForecastArg& f, std::size_t items) {
-        if (f.from > static_cast<long long>(items))
+        if (!f.fromEnd && f.from > static_cast<long long>(items))
             return refuse(
                 fillText(cliTexts::kStartOutside, m_lang, {str(f.from), str(static_cast<long long>(items))}));
         ForecastRequest request;
         request.origin = static_cast<int>(f.from - 1);
+        request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
-        for (const std::string& value : forecastListTexts(outcome, '.'))
-            m_io.out << value << '\n';
+        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt};
+        if (f.intervals || f.exportFile) {
+            const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
+            table.bounds = iv.bounds;
+            if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
+        }
+        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
+            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        const auto rows = forecastTableRows(table);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            m_io.out << rows[r][1];
+            if (f.intervals && table.bounds)
+                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                    m_io.out << ' ' << rows[r][cell];
+            m_io.out << '\n';
+        }
+        m_forecast = outcome;
         return kExitDone;
     }
 
@@ -364,8 +411,22 @@ class Runner {
         if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        warnOfHealth();
+        if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
-        return forecast(m_call.forecast, readLines(opened.dataFile).size());
+        if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
+        return chart({}, false);
+    }
+
+    // A model of the working files that is not stationary or not invertible.
+    void warnOfHealth() {
+        const std::optional<ModelHealth> health = fittedModelHealth();
+        if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
+    }
+
+    void printReport() {
+        for (const auto& line : fitReportTexts::reportLines(computeFitReport(), m_lang))
+            m_io.out << line.key << ": " << line.value << '\n';
     }
 
     const Call& m_call;
@@ -373,6 +434,7 @@ class Runner {
     Streams m_io;
     Language m_lang;
     AnalysisState m_state;
+    std::optional<ForecastOutcome> m_forecast; // the last forecast listed
 };
 
 } // namespace

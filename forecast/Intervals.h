@@ -3,6 +3,7 @@
 // double: nothing here is stored in a designed file, and none of it feeds back into the
 // designed arithmetic.
 #include "forecast/Forecast.h"
+#include "model/ResidualChecks.h" // the residual side of the same model
 
 #include <optional>
 #include <vector>
@@ -30,21 +31,6 @@ struct ForecastBounds {
 ForecastBounds forecastBounds(const std::vector<double>& centre, const std::vector<double>& psi,
                               double sigma);
 
-// Autocorrelations and the Ljung-Box test of residuals e_1 ... e_m.
-struct ResidualChecks {
-    int count = 0;           // m
-    int lags = 0;            // k = min(24, m / 5)
-    std::vector<double> acf; // r_1 ... r_k, about the residuals' mean
-    double acfBound = 0;     // 1.96 / sqrt(m)
-    double q = 0;            // m (m + 2) sum r_j^2 / (m - j)
-    int df = 0;              // k - p - q
-    // Upper tail of chi-square with df degrees of freedom at q; none when df < 1 or the
-    // residuals have no variance.
-    std::optional<double> pValue;
-    bool whiteNoise() const { return pValue && *pValue >= 0.05; }
-};
-ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q);
-
 // The bounds of a computed forecast.
 enum class IntervalStatus {
     Available,
@@ -63,7 +49,9 @@ struct ForecastIntervals {
 // shift the bounds exactly as they shift the forecast.
 ForecastIntervals forecastIntervals(const ForecastOutcome& outcome, std::optional<double> sigmaSquared);
 
-// P(X > x) for X chi-square with df degrees of freedom (df >= 1, x >= 0).
-double chiSquareUpperTail(double x, int df);
+// forecastIntervals with sigma^2 of the fit's residuals recomputed from the working
+// files ("arma.tmp", "par.tmp", "data0.tmp"); nothing new is stored, so a reopened
+// analysis gets the same bounds.
+ForecastIntervals intervalsFromWorkingFiles(const ForecastOutcome& outcome);
 
 } // namespace veltrana

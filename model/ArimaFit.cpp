@@ -6,10 +6,12 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/Determinant.h"
+#include "model/FitMode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace veltrana {
@@ -482,10 +484,7 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
 
 // ---- The whole fit ----
 
-namespace {
-
-// The refusals, decided from the record and the data before any arithmetic.
-ArimaRefusal checkRecord(const ArimaSettings& s) {
+ArimaRefusal checkArimaRecord(const ArimaSettings& s) {
     if (s.d < 0 || s.p < 0 || s.q < 0 || s.p > kMaxArimaOrder || s.q > kMaxArimaOrder)
         return ArimaRefusal::OrderOutOfRange;
     if (s.scaleDivisor == 0) return ArimaRefusal::ZeroScaleDivisor;
@@ -493,43 +492,115 @@ ArimaRefusal checkRecord(const ArimaSettings& s) {
     return ArimaRefusal::None;
 }
 
-} // namespace
+namespace {
 
-ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
-    (void)state;
-    ArimaFitOutcome out;
-    // An empty "par.tmp" until the fit has its parameters: a refused, failed or
-    // cancelled fit leaves nothing that could pass for a result.
-    if (!writeWholeFile(files::kArimaParams, "")) {
-        out.refusal = ArimaRefusal::CannotWriteParameters;
-        return out;
-    }
-    auto refuse = [&out](ArimaRefusal reason) {
-        out.status = ArimaFitStatus::Refused;
-        out.refusal = reason;
-        return out;
-    };
+ArimaFitOutcome refused(ArimaFitOutcome& out, ArimaRefusal reason) {
+    out.status = ArimaFitStatus::Refused;
+    out.refusal = reason;
+    return out;
+}
 
-    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
-    if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
-    if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
-    const ArimaSettings& settings = record.settings;
+// The record's orders into the outcome, and its own refusal.
+ArimaRefusal takeRecord(ArimaFitOutcome& out, const ArimaSettings& settings) {
     out.analysisCount = settings.analysisCount;
     out.d = settings.d;
     out.p = settings.p;
     out.q = settings.q;
     out.firstResidual = settings.firstResidual;
-    if (ArimaRefusal r = checkRecord(settings); r != ArimaRefusal::None) return refuse(r);
+    return checkArimaRecord(settings);
+}
 
-    TokenReader data(files::kData0);
-    if (!data.isOpen()) return refuse(ArimaRefusal::NoDataFile);
-    std::vector<float> values;
-    while (static_cast<int>(values.size()) < settings.analysisCount) {
-        std::optional<float> v = data.readFloat();
-        if (!v) break;
-        values.push_back(*v);
+// The designed stages 1 to 3 on checked input.
+void fitDesigned(const ArimaSettings& settings, std::span<const float> values, const ArimaProgress& progress,
+                 ArimaFitOutcome& out) {
+    const ArimaSeries series = prepareArimaSeries(settings, values);
+    const ArimaStart start = initialArimaEstimates(settings, series, progress);
+    out.newtonIterations = start.newtonIterations;
+    out.newtonFellBack = start.newtonFellBack;
+    if (start.cancelled) {
+        out.status = ArimaFitStatus::Cancelled;
+        return;
     }
-    out.valuesFound = static_cast<int>(values.size());
+
+    ArimaParameters initial;
+    initial.mean = series.mean;
+    initial.phi = start.phi;
+    initial.theta = start.theta;
+    const ArimaRefinement refined = refineArima(settings, series, initial, progress);
+    out.passes = refined.passes;
+    out.stop = refined.stop;
+    if (refined.cancelled) {
+        out.status = ArimaFitStatus::Cancelled;
+        return;
+    }
+
+    // The constant goes with the refined coefficients: the forecast levels off at
+    // c0 / (1 - sum phi), which is then the refined mean.
+    out.c0 = modelConstant(refined.params.phi, refined.params.mean);
+    out.mean = refined.params.mean;
+    out.phi.assign(refined.params.phi.begin() + 1, refined.params.phi.end());
+    out.theta.assign(refined.params.theta.begin() + 1, refined.params.theta.end());
+    out.status = refined.stop == ArimaStop::Converged ? ArimaFitStatus::Done : ArimaFitStatus::NotConverged;
+}
+
+// The precise fit: the series scaled and differenced in double, then Levenberg-Marquardt
+// from two starts (Hannan-Rissanen and all coefficients 0); the lower sum wins.
+void fitPreciseModel(const ArimaSettings& settings, std::span<const float> values,
+                     const ArimaProgress& progress, ArimaFitOutcome& out) {
+    out.precise = true;
+    const int N = settings.analysisCount, p = settings.p, q = settings.q;
+    std::vector<double> w(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i)
+        w[static_cast<size_t>(i)] =
+            static_cast<double>(values[static_cast<size_t>(i)]) / settings.scaleDivisor;
+    for (int k = 1; k <= settings.d; ++k) {
+        for (size_t j = 0; j + 1 < w.size(); ++j)
+            w[j] = w[j + 1] - w[j];
+        w.pop_back();
+    }
+    const ArmaStructure structure = ArmaStructure::plain(p, q);
+    PreciseFitSettings fitSettings;
+    fitSettings.firstResidual = settings.firstResidual;
+    std::vector<std::vector<double>> starts;
+    if (std::vector<double> hr = hannanRissanenStart(p, q, w); !hr.empty()) starts.push_back(std::move(hr));
+    starts.push_back(defaultPreciseStart(structure, w));
+
+    int passOffset = 0;
+    std::optional<PreciseFitResult> best;
+    for (const std::vector<double>& start : starts) {
+        const PreciseFitResult fit = fitPrecise(structure, w, fitSettings, start, [&](int pass) {
+            return !progress.onPass || progress.onPass(passOffset + pass);
+        });
+        passOffset += fit.passes;
+        if (fit.stop == PreciseStop::Cancelled) {
+            out.status = ArimaFitStatus::Cancelled;
+            return;
+        }
+        if (!best || fit.ss < best->ss) best = fit;
+    }
+    out.passes = best->passes;
+    out.preciseStop = best->stop;
+    out.reflections = best->reflections;
+    out.mean = best->beta[0];
+    out.phi = best->model.phi;
+    out.theta = best->model.theta;
+    double sumPhi = 0;
+    for (double f : out.phi)
+        sumPhi += f;
+    out.c0 = (1 - sumPhi) * out.mean;
+    const bool stalled = best->stop == PreciseStop::PassLimit || best->stop == PreciseStop::NoDescent;
+    out.status = stalled ? ArimaFitStatus::NotConverged : ArimaFitStatus::Done;
+}
+
+} // namespace
+
+ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const float> values,
+                              const ArimaFitOptions& options, const ArimaProgress& progress) {
+    ArimaFitOutcome out;
+    auto refuse = [&out](ArimaRefusal reason) { return refused(out, reason); };
+    if (ArimaRefusal r = takeRecord(out, settings); r != ArimaRefusal::None) return refuse(r);
+    out.valuesFound = static_cast<int>(
+        std::min<size_t>(values.size(), static_cast<size_t>(std::max(0, settings.analysisCount))));
     if (out.valuesFound < settings.analysisCount) {
         out.neededValues = settings.analysisCount;
         return refuse(ArimaRefusal::TooFewValues);
@@ -543,39 +614,93 @@ ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress) {
         out.neededValues = settings.p + settings.q + 1 + settings.d;
         return refuse(ArimaRefusal::LagTooLong);
     }
+    if (options.precise)
+        fitPreciseModel(settings, values, progress, out);
+    else
+        fitDesigned(settings, values, progress, out);
+    if (out.status == ArimaFitStatus::Done || out.status == ArimaFitStatus::NotConverged)
+        out.health = modelHealth(out.phi, out.theta);
+    return out;
+}
 
-    const ArimaSeries series = prepareArimaSeries(settings, values);
-    const ArimaStart start = initialArimaEstimates(settings, series, progress);
-    out.newtonIterations = start.newtonIterations;
-    out.newtonFellBack = start.newtonFellBack;
-    if (start.cancelled) {
-        out.status = ArimaFitStatus::Cancelled;
-        return out;
-    }
-
-    ArimaParameters initial;
-    initial.mean = series.mean;
-    initial.phi = start.phi;
-    initial.theta = start.theta;
-    const ArimaRefinement refined = refineArima(settings, series, initial, progress);
-    out.passes = refined.passes;
-    out.stop = refined.stop;
-    if (refined.cancelled) {
-        out.status = ArimaFitStatus::Cancelled;
-        return out;
-    }
-
-    // The constant goes with the refined coefficients: the forecast levels off at
-    // c0 / (1 - sum phi), which is then the refined mean.
-    const float c0 = modelConstant(refined.params.phi, refined.params.mean);
+std::string arimaParametersText(const ArimaFitOutcome& o) {
     std::string text;
-    for (int i = 1; i <= settings.p; ++i)
-        text += formatReal(refined.params.phi[i]) + "\n";
-    text += formatReal(c0) + "\n";
-    for (int j = 1; j <= settings.q; ++j)
-        text += formatReal(refined.params.theta[j]) + "\n";
+    for (double f : o.phi)
+        text += formatReal(f) + "\n";
+    text += formatReal(o.c0) + "\n";
+    for (double t : o.theta)
+        text += formatReal(t) + "\n";
+    return text;
+}
+
+namespace {
+
+std::string preciseStopName(PreciseStop stop) {
+    switch (stop) {
+    case PreciseStop::SumConverged: return "sum-converged";
+    case PreciseStop::StepConverged: return "step-converged";
+    case PreciseStop::PassLimit: return "pass-limit";
+    case PreciseStop::NoDescent: return "no-descent";
+    case PreciseStop::ZeroSum: return "zero-sum";
+    case PreciseStop::Cancelled: return "cancelled";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string arimaStopName(const ArimaFitOutcome& o) {
+    if (o.precise) return preciseStopName(o.preciseStop);
+    switch (o.stop) {
+    case ArimaStop::Converged: return "converged";
+    case ArimaStop::PassLimit: return "pass-limit";
+    case ArimaStop::DampingOverflow: return "damping-overflow";
+    }
+    return {};
+}
+
+ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& progress) {
+    ArimaFitOutcome out;
+    // An empty "par.tmp" until the fit has its parameters: a refused, failed or
+    // cancelled fit leaves nothing that could pass for a result.
+    deleteFile(files::kFitInfo);
+    if (!writeWholeFile(files::kArimaParams, "")) {
+        out.refusal = ArimaRefusal::CannotWriteParameters;
+        return out;
+    }
+    auto refuse = [&out](ArimaRefusal reason) { return refused(out, reason); };
+
+    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
+    if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
+    if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
+    const ArimaSettings& settings = record.settings;
+    if (ArimaRefusal r = takeRecord(out, settings); r != ArimaRefusal::None) return refuse(r);
+
+    TokenReader data(files::kData0);
+    if (!data.isOpen()) return refuse(ArimaRefusal::NoDataFile);
+    std::vector<float> values;
+    while (static_cast<int>(values.size()) < settings.analysisCount) {
+        std::optional<float> v = data.readFloat();
+        if (!v) break;
+        values.push_back(*v);
+    }
+    out = fitArimaModel(settings, values, options, progress);
+    if (out.status != ArimaFitStatus::Done && out.status != ArimaFitStatus::NotConverged) return out;
+
+    const std::string text = arimaParametersText(out);
     if (!writeWholeFile(files::kArimaParams, text)) return refuse(ArimaRefusal::CannotWriteParameters);
-    out.status = refined.stop == ArimaStop::Converged ? ArimaFitStatus::Done : ArimaFitStatus::NotConverged;
+    FitInfo info;
+    info.precise = out.precise;
+    info.passes = out.passes;
+    info.stop = arimaStopName(out);
+    info.reflections = out.reflections;
+    info.parameters = text;
+    if (!writeFitInfo(info)) {
+        // Parameters without their note would be reported as another fit's; a refused
+        // fit leaves "par.tmp" empty. Should that write fail too, the refusal still says why.
+        (void)writeWholeFile(files::kArimaParams, "");
+        return refuse(ArimaRefusal::CannotWriteFitNote);
+    }
     return out;
 }
 

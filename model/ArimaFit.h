@@ -17,6 +17,8 @@
 //
 // Arrays below are 1-based where the model's indices are (element 0 as noted).
 #include "model/ArimaRecord.h"
+#include "model/ModelHealth.h"
+#include "model/PreciseFit.h"
 #include "state/AnalysisState.h"
 
 #include <functional>
@@ -57,16 +59,17 @@ enum class ArimaFitStatus {
 
 enum class ArimaRefusal {
     None,
-    NoArimaFile,          // "arma.tmp" missing
-    NoArimaRecord,        // "arma.tmp" holds less than one record
-    OrderOutOfRange,      // d < 0, or p or q outside 0 .. kMaxArimaOrder
-    ZeroScaleDivisor,     // s = 0
-    FirstResidualTooLow,  // K <= p: the first residual would need values before the series
-    NoDataFile,           // "data0.tmp" missing
-    TooFewValues,         // "data0.tmp" holds fewer than N values
-    NoResidualPosition,   // n = N - d < K
-    LagTooLong,           // p + q >= n: an autocovariance lag without a pair of values
-    CannotWriteParameters // "par.tmp" could not be written
+    NoArimaFile,           // "arma.tmp" missing
+    NoArimaRecord,         // "arma.tmp" holds less than one record
+    OrderOutOfRange,       // d < 0, or p or q outside 0 .. kMaxArimaOrder
+    ZeroScaleDivisor,      // s = 0
+    FirstResidualTooLow,   // K <= p: the first residual would need values before the series
+    NoDataFile,            // "data0.tmp" missing
+    TooFewValues,          // "data0.tmp" holds fewer than N values
+    NoResidualPosition,    // n = N - d < K
+    LagTooLong,            // p + q >= n: an autocovariance lag without a pair of values
+    CannotWriteParameters, // "par.tmp" could not be written
+    CannotWriteFitNote     // "fitinfo.tmp" could not be written
 };
 
 enum class ArimaStop {
@@ -91,14 +94,48 @@ struct ArimaFitOutcome {
     bool newtonFellBack = false; // Newton-Raphson missed the tolerance; the linear start was used
     int passes = 0;              // refinement passes run
     ArimaStop stop = ArimaStop::Converged;
+    // The precise fit (options.precise): its own stop and the MA reflections it made.
+    bool precise = false;
+    PreciseStop preciseStop = PreciseStop::SumConverged;
+    int reflections = 0;
+    // The fitted model (Done, NotConverged), in the scaled unit: what "par.tmp" gets.
+    std::vector<double> phi;   // phi[i - 1] = phi_i
+    std::vector<double> theta; // theta[j - 1] = theta_j
+    double mean = 0;           // mu
+    double c0 = 0;             // (1 - sum phi) * mu
+    ModelHealth health;        // of phi and theta as above
 };
 
-// Fits the model. Reads the first record of "arma.tmp" and the first N numbers of
-// "data0.tmp"; empties "par.tmp" at the start and writes it at the end: phi_1..phi_p,
-// c0, theta_1..theta_q, one "%g" value per line. c0 = (1 - sum phi) * mu from the
-// refined phi and mu, in the unit of the scaled series. Refusals are decided before any
-// arithmetic. `state` carries nothing the fit needs today; it is the fit's context.
-ArimaFitOutcome fitArima(AnalysisState& state, const ArimaProgress& progress = {});
+struct ArimaFitOptions {
+    // Minimise the same conditional sum of squares in double precision with exact
+    // derivatives (Levenberg-Marquardt) instead of the designed refinement.
+    bool precise = false;
+};
+
+// The fit in memory: the record's settings and (at least) its first N values. Reads
+// and writes no file. Refusals are decided before any arithmetic (CannotWrite* and the
+// file refusals come only from the file step). Without options.precise the numbers are
+// the designed ones to the bit.
+ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const float> values,
+                              const ArimaFitOptions& options = {}, const ArimaProgress& progress = {});
+
+// The text of "par.tmp" for a fitted outcome: phi_1..phi_p, c0, theta_1..theta_q, one
+// "%g" value per line.
+std::string arimaParametersText(const ArimaFitOutcome& outcome);
+
+// The file step: reads the first record of "arma.tmp" and the first N numbers of
+// "data0.tmp"; empties "par.tmp" (and removes "fitinfo.tmp") at the start, writes both
+// at the end. c0 = (1 - sum phi) * mu from the refined phi and mu, in the unit of the
+// scaled series.
+ArimaFitOutcome fitArima(const ArimaFitOptions& options = {}, const ArimaProgress& progress = {});
+
+// Why the refinement stopped, as the fit report names it: "converged", "pass-limit",
+// "damping-overflow" (designed); "sum-converged", "step-converged", "pass-limit",
+// "no-descent", "zero-sum" (precise).
+std::string arimaStopName(const ArimaFitOutcome& outcome);
+
+// The record's own refusals (orders, scale divisor, first residual position).
+ArimaRefusal checkArimaRecord(const ArimaSettings& settings);
 
 // ---- Stages, for the fit and its tests ----
 

@@ -1,11 +1,32 @@
 #include "model/ArimaTexts.h"
 
+#include <cstdio>
+#include <iterator>
+
 namespace veltrana::arimaTexts {
 
 namespace {
 
 std::string num(int v) {
     return std::to_string(v);
+}
+
+constexpr Text kPreciseAtPassLimit{
+    "the precise fit did not meet its tolerance in %1 passes; the parameters reached are saved",
+    "точная подгонка не достигла заданной точности за %1 проходов; записаны достигнутые параметры"};
+constexpr Text kPreciseNoDescent{
+    "the precise fit found no lower sum of squares after %1 passes; the parameters reached are saved",
+    "точная подгонка не нашла меньшей суммы квадратов после %1 проходов; записаны достигнутые параметры"};
+constexpr Text kArNotStationary{"the AR part is not stationary (root modulus %1): forecasts will diverge",
+                                "часть АР не стационарна (модуль корня %1): прогноз будет расходиться"};
+constexpr Text kMaNotInvertible{"the MA part is not invertible (root modulus %1): forecasts will diverge",
+                                "часть СС не обратима (модуль корня %1): прогноз будет расходиться"};
+
+// Three significant digits, as a root modulus is worth reading.
+std::string modulusText(double m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", m);
+    return buf;
 }
 
 // Reasons of a refused fit: %1 d, %2 p, %3 q, %4 the first residual position, %5 the
@@ -32,6 +53,7 @@ const Text kLagTooLong{
     "too few values for p + q = %8: with d = %1 at least %6 members of the sequence are needed, %5 are set",
     "мало значений для p + q = %8: при d = %1 нужно не менее %6 членов ряда, задано %5"};
 const Text kCannotWriteParameters{"could not write \"par.tmp\"", "не удалось записать \"par.tmp\""};
+const Text kCannotWriteFitNote{"could not write \"fitinfo.tmp\"", "не удалось записать \"fitinfo.tmp\""};
 
 // Remarks of a completed fit: %1 the limit or the passes made.
 const Text kNewtonFellBack{"Newton-Raphson did not converge in %1 iterations; the moving-average start comes "
@@ -59,6 +81,7 @@ const Text* refusalText(ArimaRefusal refusal) {
     case ArimaRefusal::NoResidualPosition: return &kNoResidualPosition;
     case ArimaRefusal::LagTooLong: return &kLagTooLong;
     case ArimaRefusal::CannotWriteParameters: return &kCannotWriteParameters;
+    case ArimaRefusal::CannotWriteFitNote: return &kCannotWriteFitNote;
     }
     return nullptr;
 }
@@ -91,12 +114,26 @@ std::string fitMessage(const ArimaFitOutcome& o, Language language) {
     if (o.status == ArimaFitStatus::Cancelled) return {};
     std::string s;
     if (o.newtonFellBack) s = fillText(kNewtonFellBack, language, {num(kMaxNewtonIterations)});
-    if (o.status == ArimaFitStatus::NotConverged) {
+    if (o.status == ArimaFitStatus::NotConverged && o.precise) {
+        const Text& text = o.preciseStop == PreciseStop::PassLimit ? kPreciseAtPassLimit : kPreciseNoDescent;
+        if (!s.empty()) s += "; ";
+        s += fillText(text, language, {num(o.passes)});
+    } else if (o.status == ArimaFitStatus::NotConverged) {
         if (!s.empty()) s += "; ";
         if (o.stop == ArimaStop::DampingOverflow)
             s += fillText(kDampingOverflow, language, {num(o.passes)});
         else
             s += fillText(kNotConverged, language, {num(kMaxRefinementPasses)});
+    }
+    return s;
+}
+
+std::string healthWarning(const ModelHealth& health, Language language) {
+    std::string s;
+    if (!health.stationary()) s = fillText(kArNotStationary, language, {modulusText(health.arRootMax)});
+    if (!health.invertible()) {
+        if (!s.empty()) s += "; ";
+        s += fillText(kMaNotInvertible, language, {modulusText(health.maRootMax)});
     }
     return s;
 }

@@ -32,4 +32,8 @@ extern const DialogCaptions kDialogCaptions;
 // The run puts the step's number and name before it.
 std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
 
+// The warning of a model whose AR part is not stationary or whose MA part is not
+// invertible, naming the part and its largest root modulus; empty for a healthy model.
+std::string healthWarning(const ModelHealth& health, Language language);
+
 } // namespace veltrana::arimaTexts

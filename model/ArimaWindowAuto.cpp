@@ -53,6 +53,7 @@ void ArimaWindow::buildAutoControls() {
     candidatesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     candidatesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     candidatesTable->verticalHeader()->setVisible(false);
+    candidatesTable->verticalHeader()->setDefaultSectionSize(18);
     candidatesTable->horizontalHeader()->setStretchLastSection(true);
 }
 

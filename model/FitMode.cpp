@@ -22,6 +22,15 @@ bool isOn(const std::vector<std::string>& lines, const std::string& key) {
 
 constexpr const char* kParametersKey = "par.tmp:";
 
+// The values of a "par.tmp" text: a copy saved and opened again may have other line breaks.
+std::vector<std::string> tokens(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string t; in >> t;)
+        out.push_back(t);
+    return out;
+}
+
 } // namespace
 
 FitMode readFitMode(const std::string& path) {
@@ -60,7 +69,7 @@ std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const s
     if (at == std::string::npos) return std::nullopt;
     FitInfo info;
     info.parameters = whole.substr(at + marker.size());
-    if (info.parameters != currentParameters) return std::nullopt;
+    if (tokens(info.parameters) != tokens(currentParameters)) return std::nullopt;
     std::vector<std::string> lines;
     std::istringstream head(whole.substr(0, at));
     for (std::string line; std::getline(head, line);)

@@ -40,7 +40,8 @@ struct FitInfo {
 };
 
 [[nodiscard]] bool writeFitInfo(const FitInfo& info, const std::string& path = files::kFitInfo);
-// The note, when it exists and its copy of "par.tmp" matches `currentParameters`.
+// The note, when it exists and its copy of "par.tmp" holds the values of
+// `currentParameters` (line breaks aside).
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters,
                                    const std::string& path = files::kFitInfo);
 

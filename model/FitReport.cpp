@@ -99,6 +99,12 @@ std::optional<FittedModel> readFittedModel() {
     return r.model;
 }
 
+std::optional<ModelHealth> fittedModelHealth() {
+    const std::optional<FittedModel> m = readFittedModel();
+    if (!m) return std::nullopt;
+    return modelHealth(m->phi, m->theta);
+}
+
 FitReport computeFitReport() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};

@@ -75,4 +75,7 @@ FitReport computeFitReport();
 // without a record, or par.tmp short).
 std::optional<FittedModel> readFittedModel();
 
+// The health of the fitted model in the working files; none without a fitted model.
+std::optional<ModelHealth> fittedModelHealth();
+
 } // namespace veltrana

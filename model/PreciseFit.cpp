@@ -299,36 +299,56 @@ bool evaluate(const ArmaStructure& s, std::span<const double> w, int K, std::spa
 bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b, ld lambda,
                  std::vector<double>& h) {
     const size_t P = b.size();
-    std::vector<std::vector<ld>> L(P, std::vector<ld>(P, 0));
+    std::vector<ld> L(P * P, 0); // lower triangle, row-major
+    auto l = [&L, P](size_t i, size_t j) -> ld& { return L[i * P + j]; };
     for (size_t i = 0; i < P; ++i) {
         for (size_t j = 0; j <= i; ++j) {
             ld sum = A[i][j];
             if (i == j) sum += lambda * (A[i][i] > 0 ? A[i][i] : 1);
             for (size_t k = 0; k < j; ++k)
-                sum -= L[i][k] * L[j][k];
+                sum -= l(i, k) * l(j, k);
             if (i == j) {
                 if (!(sum > 0)) return false;
-                L[i][i] = std::sqrt(sum);
+                l(i, i) = std::sqrt(sum);
             } else {
-                L[i][j] = sum / L[j][j];
+                l(i, j) = sum / l(j, j);
             }
         }
     }
-    std::vector<ld> y(P);
+    std::vector<ld> y(P, 0);
     for (size_t i = 0; i < P; ++i) {
         ld sum = b[i];
         for (size_t k = 0; k < i; ++k)
-            sum -= L[i][k] * y[k];
-        y[i] = sum / L[i][i];
+            sum -= l(i, k) * y[k];
+        y[i] = sum / l(i, i);
     }
     h.assign(P, 0.0);
     for (size_t i = P; i-- > 0;) {
         ld sum = y[i];
         for (size_t k = i + 1; k < P; ++k)
-            sum -= L[k][i] * h[k];
-        h[i] = static_cast<double>(sum / L[i][i]);
+            sum -= l(k, i) * h[k];
+        h[i] = static_cast<double>(sum / l(i, i));
     }
     return true;
+}
+
+// Least squares y ~ X (rows of regressors) by the normal equations; empty when singular.
+std::vector<double> leastSquares(const std::vector<std::vector<double>>& X, const std::vector<double>& y) {
+    const size_t k = X.empty() ? 0 : X[0].size();
+    if (k == 0 || X.size() <= k) return {};
+    std::vector<std::vector<ld>> A(k, std::vector<ld>(k, 0));
+    std::vector<ld> b(k, 0);
+    for (size_t r = 0; r < X.size(); ++r)
+        for (size_t i = 0; i < k; ++i) {
+            b[i] += static_cast<ld>(X[r][i]) * y[r];
+            for (size_t j = 0; j < k; ++j)
+                A[i][j] += static_cast<ld>(X[r][i]) * X[r][j];
+        }
+    std::vector<double> coef;
+    if (!solveDamped(A, b, 0, coef)) return {};
+    for (double c : coef)
+        if (!std::isfinite(c)) return {};
+    return coef;
 }
 
 bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
@@ -342,11 +362,20 @@ constexpr ld kLargestDamping = 1e30L;
 struct Refinement {
     int passes = 0;
     PreciseStop stop = PreciseStop::SumConverged;
+    bool leftUnitCircle = false; // stopped because an accepted step took the MA part outside
+};
+
+// How a refinement treats the MA part's unit circle.
+enum class MaCircle {
+    Leave, // a step that takes the MA part outside is taken, and ends the refinement
+    Keep,  // a step that would take it outside is a failed trial
+    Ignore // the circle plays no part
 };
 
 // Levenberg-Marquardt from beta (updated in place).
 Refinement refine(const ArmaStructure& s, std::span<const double> w, const PreciseFitSettings& settings,
-                  std::vector<double>& beta, int passOffset, const std::function<bool(int)>& onPass) {
+                  std::vector<double>& beta, int passOffset, const std::function<bool(int)>& onPass,
+                  MaCircle circle) {
     const int K = settings.firstResidual;
     const size_t P = beta.size();
     Refinement r;
@@ -354,6 +383,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
     if (!evaluate(s, w, K, beta, true, current))
         throw std::invalid_argument("precise fit: the start gives no finite sum of squares");
     ld lambda = 1e-3L;
+    int flatPasses = 0;
     for (int pass = 1;; ++pass) {
         if (current.ss == 0) {
             r.stop = PreciseStop::ZeroSum;
@@ -398,16 +428,28 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
                 if (std::fabs(h[k]) > settings.stepTolerance * (std::fabs(beta[k]) + settings.stepTolerance))
                     small = false;
             }
-            const bool finite = evaluate(s, w, K, next, true, trial);
+            const bool outside = s.maCoefficientCount() > 0 && maOutsideUnitCircle(s, next);
+            const bool allowed = !(outside && circle == MaCircle::Keep);
+            const bool finite = allowed && evaluate(s, w, K, next, true, trial);
             if (finite && trial.ss <= current.ss) {
                 const double drop = current.ss - trial.ss;
                 beta = next;
                 std::swap(current, trial);
                 lambda = std::max<ld>(lambda / 3, 1e-12L);
                 accepted = true;
-                if (drop <= settings.sumTolerance * (current.ss + drop)) {
-                    r.stop = PreciseStop::SumConverged;
+                if (outside && circle == MaCircle::Leave) {
+                    r.leftUnitCircle = true;
                     return r;
+                }
+                // Two passes in a row without a relative drop beyond the tolerance: one
+                // alone can be a short step across a flat valley.
+                if (drop <= settings.sumTolerance * (current.ss + drop)) {
+                    if (++flatPasses >= 2) {
+                        r.stop = PreciseStop::SumConverged;
+                        return r;
+                    }
+                } else {
+                    flatPasses = 0;
                 }
                 if (small) {
                     r.stop = PreciseStop::StepConverged;
@@ -431,6 +473,63 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
 
 } // namespace
 
+std::vector<double> hannanRissanenStart(int p, int q, std::span<const double> w, bool withMean) {
+    const int n = static_cast<int>(w.size());
+    if (n == 0 || p < 0 || q < 0) return {};
+    const double mean = withMean ? std::accumulate(w.begin(), w.end(), 0.0) / n : 0.0;
+    std::vector<double> z(static_cast<size_t>(n) + 1, 0.0); // z[t], t = 1..n
+    for (int t = 1; t <= n; ++t)
+        z[static_cast<size_t>(t)] = w[static_cast<size_t>(t - 1)] - mean;
+    std::vector<double> beta;
+    if (withMean) beta.push_back(mean);
+    if (p == 0 && q == 0) return beta;
+
+    // Residual estimates from a long autoregression (none needed without an MA part).
+    std::vector<double> e(static_cast<size_t>(n) + 1, 0.0);
+    int firstE = 1;
+    if (q > 0) {
+        const int L = std::min(n / 3, std::max(2 * (p + q), 10));
+        if (L < std::max(p, q) + 1) return {};
+        std::vector<std::vector<double>> X;
+        std::vector<double> y;
+        for (int t = L + 1; t <= n; ++t) {
+            std::vector<double> row;
+            for (int j = 1; j <= L; ++j)
+                row.push_back(z[static_cast<size_t>(t - j)]);
+            X.push_back(std::move(row));
+            y.push_back(z[static_cast<size_t>(t)]);
+        }
+        const std::vector<double> a = leastSquares(X, y);
+        if (a.empty()) return {};
+        for (int t = L + 1; t <= n; ++t) {
+            double r = z[static_cast<size_t>(t)];
+            for (int j = 1; j <= L; ++j)
+                r -= a[static_cast<size_t>(j - 1)] * z[static_cast<size_t>(t - j)];
+            e[static_cast<size_t>(t)] = r;
+        }
+        firstE = L + 1;
+    }
+    std::vector<std::vector<double>> X;
+    std::vector<double> y;
+    for (int t = std::max(p + 1, firstE + q); t <= n; ++t) {
+        std::vector<double> row;
+        for (int i = 1; i <= p; ++i)
+            row.push_back(z[static_cast<size_t>(t - i)]);
+        for (int j = 1; j <= q; ++j)
+            row.push_back(e[static_cast<size_t>(t - j)]);
+        X.push_back(std::move(row));
+        y.push_back(z[static_cast<size_t>(t)]);
+    }
+    const std::vector<double> c = leastSquares(X, y);
+    if (c.empty()) return {};
+    for (int i = 0; i < p; ++i)
+        beta.push_back(c[static_cast<size_t>(i)]);
+    // z_t = sum phi z_(t-i) + a_t - sum theta_j a_(t-j): the regression gives -theta.
+    for (int j = 0; j < q; ++j)
+        beta.push_back(-c[static_cast<size_t>(p + j)]);
+    return beta;
+}
+
 PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
                             const PreciseFitSettings& settings, std::span<const double> start,
                             const std::function<bool(int)>& onPass) {
@@ -440,14 +539,28 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
         start.empty() ? defaultPreciseStart(s, w) : std::vector<double>(start.begin(), start.end());
     if (static_cast<int>(beta.size()) != s.parameterCount())
         throw std::invalid_argument("precise fit: start has the wrong size");
-    if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) ++out.reflections;
+    // Once the MA part has been reflected back inside, it is kept there: the conditional
+    // sum of squares need not be symmetric in theta and 1/theta, and a refinement that
+    // crossed the circle again would undo the reflection.
+    MaCircle circle = MaCircle::Leave;
+    if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
+        ++out.reflections;
+        circle = MaCircle::Keep;
+    }
     for (;;) {
-        const Refinement r = refine(s, w, settings, beta, out.passes, onPass);
+        const Refinement r = refine(s, w, settings, beta, out.passes, onPass, circle);
         out.passes += r.passes;
         out.stop = r.stop;
-        if (r.stop == PreciseStop::Cancelled || out.reflections >= settings.maxReflections) break;
-        if (!maOutsideUnitCircle(s, beta) || !reflectMaToInvertible(s, beta)) break;
+        if (!r.leftUnitCircle) break;
+        if (out.reflections >= settings.maxReflections || !reflectMaToInvertible(s, beta)) {
+            // No reflection left: go on from there without the circle.
+            const Refinement rest = refine(s, w, settings, beta, out.passes, onPass, MaCircle::Ignore);
+            out.passes += rest.passes;
+            out.stop = rest.stop;
+            break;
+        }
         ++out.reflections;
+        circle = MaCircle::Keep;
     }
     out.beta = beta;
     out.model = expandArma(s, beta);

@@ -73,10 +73,10 @@ double conditionalSumOfSquares(std::span<const double> w, int firstResidual, std
 
 struct PreciseFitSettings {
     int firstResidual = 66;      // K, 1-based position in w
-    double sumTolerance = 1e-10; // stop when an accepted step lowers SS by at most this, relative
+    double sumTolerance = 1e-12; // stop when two accepted steps in a row lower SS by at most this, relative
     double stepTolerance = 1e-8; // or when no step component exceeds this, relative to its parameter
     int maxPasses = 200;         // passes (each forms the derivatives once) per refinement
-    int maxReflections = 4;      // MA reflections, each followed by a new refinement
+    int maxReflections = 4;      // MA reflections, each followed by a refinement kept inside
 };
 
 enum class PreciseStop {
@@ -101,6 +101,13 @@ struct PreciseFitResult {
 // The start the fit takes when none is given: mu the mean of w (when withMean), every
 // coefficient 0.
 std::vector<double> defaultPreciseStart(const ArmaStructure& structure, std::span<const double> w);
+
+// A start for a plain ARMA(p, q) by the Hannan-Rissanen regressions: a long
+// autoregression gives residual estimates, then w_t - mean is regressed on p lagged
+// values and q lagged residual estimates (theta = minus those coefficients). Returns
+// beta as ArmaStructure::plain(p, q, withMean) lays it out, or nothing when the series
+// is too short for the regressions or they are singular.
+std::vector<double> hannanRissanenStart(int p, int q, std::span<const double> w, bool withMean = true);
 
 // Minimises the conditional sum of squares from `start` (parameterCount() values;
 // empty means defaultPreciseStart). An MA factor of the start outside the unit circle

@@ -128,6 +128,112 @@ TEST_F(CliRunTest, WholePlanWithAPresetOnTheSampleSeries) {
     EXPECT_TRUE(exists("par.tmp"));
 }
 
+TEST_F(CliRunTest, AfterTheLastValueIsTheHoldOutRunOfTheCutSeries) {
+    // The same trend pair and ARIMA fit come from the first 150 values either way; the
+    // full series forecast from item 151 uses those values only.
+    const std::string full = readFile(test::dataFile("trend-arma-200.txt"));
+    std::string cut;
+    for (std::size_t at = 0, line = 0; line < 150; ++line) {
+        const std::size_t next = full.find('\n', at) + 1;
+        cut += full.substr(at, next - at);
+        at = next;
+    }
+    writeFile("full.txt", full);
+    writeFile("cut.txt", cut);
+    const auto holdOut =
+        runCli({"run", "full.txt", "--trend", "1-150/200", "--arima", "1,1,1,150", "--forecast", "151,10,2"});
+    ASSERT_EQ(holdOut.exitStatus, 0) << holdOut.err;
+    const auto end =
+        runCli({"run", "cut.txt", "--trend", "1-150/150", "--arima", "1,1,1", "--forecast", "end,10,2"});
+    ASSERT_EQ(end.exitStatus, 0) << end.err;
+    EXPECT_EQ(numbers(end.out).size(), 10u);
+    EXPECT_EQ(end.out, holdOut.out);
+    // A saved analysis forecasts from its end too.
+    ASSERT_EQ(
+        runCli({"run", "cut.txt", "--trend", "1-150/150", "--arima", "1,1,1", "--save", "cut"}).exitStatus,
+        0);
+    const auto saved = runCli({"forecast", "cut", "--from", "end", "--steps", "10", "--last", "2"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_EQ(saved.out, holdOut.out);
+}
+
+TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
+    writeExponential("exp.txt", 40, 50.0, 0.01);
+    for (const char* lang : {"en", "ru"}) {
+        const auto r = runCli({"run", "exp.txt", "--trend", "1-40/40", "--forecast", "end,3", "--intervals",
+                               "--export", "f.csv", "--lang", lang});
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        // A plan of trends alone has no bounds: the values alone, and the reason.
+        EXPECT_EQ(r.err,
+                  std::string(lang) == "en"
+                      ? "No prediction intervals: the plan has no ARIMA step, so the forecast is the "
+                        "trends alone\n"
+                      : "Нет интервалов прогноза: в плане нет шага АРСС, прогноз - только сумма трендов\n");
+        const std::vector<double> f = numbers(r.out);
+        ASSERT_EQ(f.size(), 3u) << r.out;
+        std::string csv = "position,value,lower80,upper80,lower95,upper95\r\n";
+        std::istringstream lines(r.out);
+        int position = 41;
+        for (std::string value; std::getline(lines, value); ++position)
+            csv += std::to_string(position) + "," + value + ",,,,\r\n";
+        EXPECT_EQ(readFile("f.csv"), csv);
+    }
+    const auto bad =
+        runCli({"run", "exp.txt", "--trend", "1-40/40", "--forecast", "end,3", "--export", "no/f.csv"});
+    EXPECT_EQ(bad.exitStatus, 1);
+    EXPECT_EQ(bad.err, "Could not write the forecast to \"no/f.csv\"\n");
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(CliRunTest, BoundsOfAFittedArima111MatchAnIndependentComputation) {
+    writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    const auto r = runCli({"run", "series.txt", "--arima", "1,1,1", "--forecast", "end,10", "--intervals"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<double> out = numbers(r.out);
+    ASSERT_EQ(out.size(), 50u) << r.out;
+
+    // The fitted model as "par.tmp" holds it: phi, c0 (in the stored unit over 1e6), theta.
+    const std::vector<double> par = numbers(readFile("par.tmp"));
+    ASSERT_EQ(par.size(), 3u);
+    const double phi = static_cast<float>(par[0]), c0 = static_cast<float>(par[1]) * 1e6,
+                 theta = static_cast<float>(par[2]);
+    // Residuals of the differenced series from position 66 on, the ones before it 0.
+    std::vector<double> x;
+    for (double v : numbers(readFile("data0.tmp")))
+        x.push_back(static_cast<float>(v));
+    ASSERT_EQ(x.size(), 200u);
+    double ss = 0, previous = 0;
+    int m = 0;
+    for (int t = 66; t <= 199; ++t) {
+        const double w = x[static_cast<size_t>(t)] - x[static_cast<size_t>(t - 1)];
+        const double wBefore = x[static_cast<size_t>(t - 1)] - x[static_cast<size_t>(t - 2)];
+        const double a = w - c0 - phi * wBefore + theta * previous;
+        ss += a * a;
+        previous = a;
+        ++m;
+    }
+    const double sigma = std::sqrt(ss / (m - 3));
+    // (1 - phi B)(1 - B) x = (1 - theta B) e: psi_j = (1 - phi^(j+1) - theta (1 - phi^j)) / (1 - phi).
+    double sum = 0;
+    for (int l = 1; l <= 10; ++l) {
+        const int j = l - 1;
+        const double psi = (1 - std::pow(phi, j + 1) - theta * (1 - std::pow(phi, j))) / (1 - phi);
+        sum += psi * psi;
+        const double se = sigma * std::sqrt(sum);
+        const double* row = &out[static_cast<size_t>(5 * j)];
+        SCOPED_TRACE(testing::Message() << "step " << l);
+        // The forecast's level coefficients are floats: 1 + phi and -phi rounded.
+        const double tol = 1e-6 * se + 1e-9 * row[0];
+        EXPECT_NEAR(row[1], row[0] - 1.2815515655446004 * se, tol);
+        EXPECT_NEAR(row[2], row[0] + 1.2815515655446004 * se, tol);
+        EXPECT_NEAR(row[3], row[0] - 1.959963984540054 * se, tol);
+        EXPECT_NEAR(row[4], row[0] + 1.959963984540054 * se, tol);
+    }
+    // The bounds widen with the step, as an integrated model's must.
+    EXPECT_GT(out[49] - out[48], 2 * (out[4] - out[3]));
+}
+
 struct Refusal {
     std::vector<std::string> args;
     std::string message; // the first line of standard error
@@ -238,10 +344,16 @@ TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
             EXPECT_FALSE(exists("checked.tmp"));
             continue;
         }
+        // Built by appends: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + string.
+        std::string excluded(1, ',');
+        excluded += e.excluded;
+        excluded += ',';
         std::string marks;
         for (int i = 1; i <= 20; ++i) {
-            const std::string at = "," + std::to_string(i) + ",";
-            marks += ("," + e.excluded + ",").find(at) != std::string::npos ? "1\n" : "0\n";
+            std::string at(1, ',');
+            at += std::to_string(i);
+            at += ',';
+            marks += excluded.find(at) != std::string::npos ? "1\n" : "0\n";
         }
         EXPECT_EQ(readFile("checked.tmp"), marks);
     }

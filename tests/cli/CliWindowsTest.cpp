@@ -130,7 +130,15 @@ TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
         plan.inDialog();
         arimaWindow->confirm(); // "O. K."
         analyse();
-        ASSERT_EQ(statusText(), "");
+        // The run succeeds; a fitted model outside the unit circle is a warning (yellow),
+        // which the runner gives on standard error.
+        const bool warned = cli.err.find("warning: ") != std::string::npos;
+        if (warned) {
+            EXPECT_TRUE(statusText().endsWith("forecasts will diverge")) << statusText().toStdString();
+            EXPECT_EQ(mainWindow->statusPanel->color(), forms::clYellow);
+        } else {
+            ASSERT_EQ(statusText(), "");
+        }
         expectSameAsRunner(cli, 200, 31, 2);
     }
 }

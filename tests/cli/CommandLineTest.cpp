@@ -70,8 +70,41 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_TRUE(a.run.report);
     EXPECT_FALSE(parse({"run", "d", "--arima=auto"}).run.arima->count);
 
+    Call chart = parse({"run", "d", "--chart", "out.SVG", "--chart-size=640x480"});
+    ASSERT_EQ(chart.fault, UsageFault::None);
+    ASSERT_TRUE(chart.chart);
+    EXPECT_EQ(chart.chart->path, "out.SVG");
+    EXPECT_EQ(chart.chart->width, 640);
+    EXPECT_EQ(chart.chart->height, 480);
+    Call chartAlone = parse({"forecast", "abc", "--from", "1", "--steps", "2", "--chart", "a.png"});
+    ASSERT_TRUE(chartAlone.chart);
+    EXPECT_EQ(chartAlone.chart->width, 1200);
+    EXPECT_EQ(chartAlone.chart->height, 700);
+    EXPECT_FALSE(parse({"run", "d"}).chart);
+
     EXPECT_EQ(parse({"list", "--help"}).command, Command::Help);
     EXPECT_EQ(parse({"run", "--bogus", "-h"}).fault, UsageFault::None); // help wins
+}
+
+TEST(CommandLineTest, ForecastAfterTheLastValueWithBoundsAndExport) {
+    Call r = parse({"run", "d", "--forecast", "end,12,3", "--intervals", "--export=f.csv"});
+    ASSERT_EQ(r.fault, UsageFault::None) << r.faultWord;
+    ASSERT_TRUE(r.run.forecast);
+    EXPECT_TRUE(r.run.forecast->fromEnd);
+    EXPECT_EQ(r.run.forecast->steps, 12);
+    EXPECT_EQ(r.run.forecast->last, 3);
+    EXPECT_TRUE(r.run.forecast->intervals);
+    EXPECT_EQ(r.run.forecast->exportFile, "f.csv");
+    // Off unless asked for.
+    Call plain = parse({"run", "d", "--forecast", "5,2"});
+    EXPECT_FALSE(plain.run.forecast->fromEnd || plain.run.forecast->intervals ||
+                 plain.run.forecast->exportFile);
+
+    Call f = parse({"forecast", "abc", "--export", "x.csv", "--from", "end", "--steps", "4", "--intervals"});
+    ASSERT_EQ(f.fault, UsageFault::None) << f.faultWord;
+    EXPECT_TRUE(f.forecast.fromEnd);
+    EXPECT_TRUE(f.forecast.intervals);
+    EXPECT_EQ(f.forecast.exportFile, "x.csv");
 }
 
 struct WrongCall {
@@ -124,10 +157,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Forecast: steps 1..1000, last 1..1000.
         WrongCall{{"run", "d", "--forecast", "5,1001"}, UsageFault::BadValue, "--forecast"},
         WrongCall{{"run", "d", "--forecast", "5,10,0"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "end"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "End,5"}, UsageFault::BadValue, "--forecast"},
+        WrongCall{{"run", "d", "--intervals"}, UsageFault::MissingValue, "--forecast"},
+        WrongCall{{"run", "d", "--forecast", "end,5", "--intervals=1"}, UsageFault::BadValue, "--intervals"},
+        WrongCall{{"run", "d", "--forecast", "end,5", "--export"}, UsageFault::MissingValue, "--export"},
+        WrongCall{{"forecast", "a", "--from", "end", "--steps", "2", "--export", "x", "--export", "y"},
+                  UsageFault::RepeatedOption,
+                  "--export"},
+        WrongCall{{"list", "--intervals"}, UsageFault::UnknownOption, "--intervals"},
         WrongCall{{"run", "d", "--save", "a", "--save", "b"}, UsageFault::RepeatedOption, "--save"},
         WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingValue, "--steps"},
         WrongCall{{"smooth", "a", "b"}, UsageFault::MissingValue, "--every"},
         WrongCall{{"smooth", "a", "b", "--every", "10001"}, UsageFault::BadValue, "--every"},
+        // Chart pictures: PNG or SVG by name, sides 50..20000, a size only with a picture.
+        WrongCall{{"run", "d", "--chart", "out.jpg"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", ".png"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "dir/.svg"}, UsageFault::BadValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "49x100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100x20001"},
+                  UsageFault::BadValue,
+                  "--chart-size"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{{"run", "d", "--chart-size", "100x100"}, UsageFault::MissingValue, "--chart"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart", "b.png"}, UsageFault::RepeatedOption, "--chart"},
+        WrongCall{{"smooth", "a", "b", "--every", "2", "--chart", "a.png"}, UsageFault::UnknownOption, "--chart"},
         WrongCall{{"list", "--exclude-zero=1"}, UsageFault::UnknownOption, "--exclude-zero"},
         WrongCall{{"list", "--lang", "de"}, UsageFault::BadLanguage, "de"}));
 

@@ -50,8 +50,7 @@ class ArimaFitTest : public test::TempDirTest {
             out.push_back(std::stod(line));
         return out;
     }
-    ArimaFitOutcome fit(const ArimaProgress& progress = {}) { return fitArima(m_state, progress); }
-    AnalysisState m_state;
+    ArimaFitOutcome fit(const ArimaProgress& progress = {}) { return fitArima({}, progress); }
 };
 
 double meanOf(const std::vector<double>& v, size_t from) {

@@ -1,0 +1,113 @@
+// The ARIMA window's "Auto": real clicks on the button and the check box.
+#include "common/NumberFormat.h"
+#include "forms/Colors.h"
+#include "model/ArimaWindow.h"
+#include "model/AutoArima.h"
+#include "model/TrendWindow.h"
+#include "support/SimulatedSeries.h"
+#include "support/WindowsFixture.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace veltrana {
+namespace {
+
+class ArimaAutoWindowTest : public test::WindowsTest {
+  protected:
+    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the file holds them.
+    std::vector<double> importSeries150() {
+        std::string s;
+        std::vector<double> values;
+        for (double v : test::simulateArma({0.7}, {-0.4}, 500, 150, 23, 10)) {
+            s += formatReal(v) + "\n";
+            values.push_back(std::stod(formatReal(v)));
+        }
+        importSeries("s.txt", s);
+        return values;
+    }
+    // The ARIMA command on the imported series, the window then made active as a user's
+    // first click into it does (its activation sets "Variant 1" again).
+    void openArima() {
+        arimaWindow->onActivated(); // opened once before, so it knows the length
+        addArimaStep();
+        arimaWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
+    }
+    void clickAuto() { QTest::mouseClick(arimaWindow->autoButton, Qt::LeftButton); }
+};
+
+TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
+    const std::vector<double> values = importSeries150();
+    openArima();
+    ASSERT_TRUE(arimaWindow->Visible());
+    EXPECT_EQ(arimaWindow->autoButton->caption(), "Auto");
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
+
+    // The count the search takes is the one in the window.
+    arimaWindow->countSpin->setValue(140);
+    clickAuto();
+    const OrderSearchResult expected =
+        chooseArimaOrders(std::span<const double>(values).first(140), OrderSearchOptions{});
+    ASSERT_TRUE(expected.found());
+    const CandidateResult& w = expected.winner();
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), expected.d);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), w.order.p);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), w.order.q);
+    EXPECT_EQ(arimaWindow->countSpin->Value(), 140);
+    QTableWidget* table = arimaWindow->candidatesTable;
+    ASSERT_EQ(table->rowCount(), static_cast<int>(expected.ranked.size()));
+    EXPECT_EQ(table->item(0, 0)->text().toStdString(), "(" + std::to_string(w.order.p) + "," +
+                                                           std::to_string(expected.d) + "," +
+                                                           std::to_string(w.order.q) + ")");
+    EXPECT_EQ(table->item(0, 4)->text(), "chosen");
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+    screenshot(arimaWindow, QStringLiteral("arima-auto-english"));
+
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_FALSE(arimaWindow->Visible());
+    EXPECT_EQ(readFile("arma.tmp"), "140\n" + std::to_string(expected.d) + "\n0\n" +
+                                        std::to_string(w.order.p) + "\n" + std::to_string(w.order.q) +
+                                        "\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+}
+
+TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
+    importSeries150();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    openArima();
+    EXPECT_EQ(arimaWindow->autoButton->caption(), QString::fromUtf8("Авто"));
+    EXPECT_EQ(arimaWindow->wideSearchCheck->caption(), QString::fromUtf8("Порядки до 10"));
+    QTest::mouseClick(arimaWindow->wideSearchCheck, Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(arimaWindow->wideSearchCheck->Checked());
+    clickAuto();
+    // p, q and p + q up to 10: 66 candidates.
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 66);
+    EXPECT_EQ(arimaWindow->candidatesTable->item(0, 4)->text(), QString::fromUtf8("выбрана"));
+    EXPECT_EQ(arimaWindow->candidatesTable->horizontalHeaderItem(4)->text(), QString::fromUtf8("Состояние"));
+    screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
+}
+
+TEST_F(ArimaAutoWindowTest, PlanWithATrendStepIsRefusedAndKeepsTheOrders) {
+    importSeries150();
+    addTrendStep();
+    trendWindow->Close();
+    openArima();
+    ASSERT_TRUE(arimaWindow->Visible());
+    clickAuto();
+    EXPECT_TRUE(
+        arimaWindow->searchSummaryLabel->caption().startsWith("Auto chooses the orders of a plan without"));
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->palette().color(QPalette::WindowText), forms::clRed);
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+}
+
+} // namespace
+} // namespace veltrana
