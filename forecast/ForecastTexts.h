@@ -2,7 +2,6 @@
 // Texts of the forecast's intervals, export and residual checks, in both languages.
 #include "forecast/Intervals.h"
 #include "i18n/Language.h"
-#include "model/ResidualChecks.h"
 
 #include <string>
 
@@ -20,8 +19,5 @@ inline constexpr Text kExportTitle{"Export forecast", "Экспорт прогн
 
 // Why a forecast has no bounds; empty when it has them.
 std::string noBoundsReason(IntervalStatus status, Language language);
-
-// The white-noise sentence of the residual checks.
-std::string whiteNoiseSentence(const ResidualChecks& checks, Language language);
 
 } // namespace veltrana::forecastTexts

@@ -35,10 +35,24 @@ Text verdictText(CandidateVerdict verdict) {
     return {"not fitted", "не подогнана"};
 }
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+static void appendTriple(std::string& text, int a, int b, int c) {
+    text += '(';
+    text += formatInt(a);
+    text += ',';
+    text += formatInt(b);
+    text += ',';
+    text += formatInt(c);
+    text += ')';
+}
+
 std::string ordersText(const CandidateOrder& o, int d, int period, int D) {
-    std::string text = "(" + formatInt(o.p) + "," + formatInt(d) + "," + formatInt(o.q) + ")";
-    if (period >= 2)
-        text += "(" + formatInt(o.P) + "," + formatInt(D) + "," + formatInt(o.Q) + ")" + formatInt(period);
+    std::string text;
+    appendTriple(text, o.p, d, o.q);
+    if (period >= 2) {
+        appendTriple(text, o.P, D, o.Q);
+        text += formatInt(period);
+    }
     return text;
 }
 

@@ -1,7 +1,5 @@
 #include "model/ResidualChecks.h"
 
-#include "common/NumberFormat.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -88,15 +86,14 @@ ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q
     return c;
 }
 
-std::vector<std::pair<std::string, std::string>> residualCheckKeys(const ResidualChecks& checks) {
-    std::vector<std::pair<std::string, std::string>> keys{
-        {"ljung_box_lag", formatInt(checks.lags)},
-        {"ljung_box_q", formatReal(checks.q)},
-        {"ljung_box_df", formatInt(checks.df)},
-        {"ljung_box_p", checks.pValue ? formatReal(*checks.pValue) : std::string()},
-        {"acf_bound", formatReal(checks.acfBound)}};
+std::vector<std::pair<std::string, std::optional<double>>> residualCheckKeys(const ResidualChecks& checks) {
+    std::vector<std::pair<std::string, std::optional<double>>> keys{{"ljung_box_lag", checks.lags},
+                                                                    {"ljung_box_q", checks.q},
+                                                                    {"ljung_box_df", checks.df},
+                                                                    {"ljung_box_p", checks.pValue},
+                                                                    {"acf_bound", checks.acfBound}};
     for (std::size_t k = 0; k < checks.acf.size(); ++k)
-        keys.emplace_back("acf" + formatInt(static_cast<long long>(k) + 1), formatReal(checks.acf[k]));
+        keys.emplace_back("acf" + std::to_string(k + 1), checks.acf[k]);
     return keys;
 }
 

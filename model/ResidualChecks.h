@@ -26,9 +26,9 @@ ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q
 // P(X > x) for X chi-square with df degrees of freedom (df >= 1, x >= 0).
 double chiSquareUpperTail(double x, int df);
 
-// The report lines of the checks as key and value: ljung_box_lag, ljung_box_q,
-// ljung_box_df, ljung_box_p (empty when there is none), acf_bound, then acf1 ... acfK.
-// Numbers in the files' 6-digit general notation.
-std::vector<std::pair<std::string, std::string>> residualCheckKeys(const ResidualChecks& checks);
+// The report lines of the checks as key and value, in this order: ljung_box_lag,
+// ljung_box_q, ljung_box_df, ljung_box_p (none when there is no p-value), acf_bound,
+// then acf1 ... acfK. The report formats the numbers.
+std::vector<std::pair<std::string, std::optional<double>>> residualCheckKeys(const ResidualChecks& checks);
 
 } // namespace veltrana

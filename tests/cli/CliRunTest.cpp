@@ -344,10 +344,16 @@ TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
             EXPECT_FALSE(exists("checked.tmp"));
             continue;
         }
+        // Built by appends: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + string.
+        std::string excluded(1, ',');
+        excluded += e.excluded;
+        excluded += ',';
         std::string marks;
         for (int i = 1; i <= 20; ++i) {
-            const std::string at = "," + std::to_string(i) + ",";
-            marks += ("," + e.excluded + ",").find(at) != std::string::npos ? "1\n" : "0\n";
+            std::string at(1, ',');
+            at += std::to_string(i);
+            at += ',';
+            marks += excluded.find(at) != std::string::npos ? "1\n" : "0\n";
         }
         EXPECT_EQ(readFile("checked.tmp"), marks);
     }

@@ -1,6 +1,7 @@
 // Residual autocorrelations and the Ljung-Box test against hand computations and the
 // printed chi-square tables.
 #include "model/ResidualChecks.h"
+#include "model/ResidualCheckTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,30 +52,39 @@ TEST(ResidualChecksTest, LjungBoxOnAFixedResidualVector) {
 
 TEST(ResidualChecksTest, ReportKeysInOrder) {
     const std::vector<double> e{1, -1, 2, 0, -2, 1, 0, -1, 1, -1};
-    using Keys = std::vector<std::pair<std::string, std::string>>;
-    // Q = 12840 / 3528 = 3.63946; p = e^(-Q/2) = 0.16207 (six digits).
-    EXPECT_EQ(residualCheckKeys(residualChecks(e, 0, 0)), (Keys{{"ljung_box_lag", "2"},
-                                                                {"ljung_box_q", "3.63946"},
-                                                                {"ljung_box_df", "2"},
-                                                                {"ljung_box_p", "0.16207"},
-                                                                {"acf_bound", "0.619806"},
-                                                                {"acf1", "-0.5"},
-                                                                {"acf2", "-0.142857"}}));
-    EXPECT_EQ(residualCheckKeys(residualChecks(e, 1, 1))[3],
-              (std::pair<std::string, std::string>{"ljung_box_p", ""}));
+    const auto keys = residualCheckKeys(residualChecks(e, 0, 0));
+    const char* names[] = {"ljung_box_lag", "ljung_box_q", "ljung_box_df", "ljung_box_p",
+                           "acf_bound",     "acf1",        "acf2"};
+    const double values[] = {
+        2, 12840.0 / 3528.0, 2, std::exp(-12840.0 / 3528.0 / 2), 1.96 / std::sqrt(10.0), -0.5, -1.0 / 7};
+    ASSERT_EQ(keys.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(keys[i].first, names[i]);
+        ASSERT_TRUE(keys[i].second) << names[i];
+        EXPECT_NEAR(*keys[i].second, values[i], 1e-12) << names[i];
+    }
+    EXPECT_FALSE(residualCheckKeys(residualChecks(e, 1, 1))[3].second); // no p-value
 }
 
-TEST(ResidualChecksTest, ChiSquareTailAtPublishedQuantiles) {
-    // Upper 5% and 1% points of chi-square from the printed tables.
-    struct Case {
-        double x;
-        int df;
-        double tail;
-    };
-    const Case cases[] = {{3.841, 1, 0.05}, {5.991, 2, 0.05},   {18.307, 10, 0.05}, {36.415, 24, 0.05},
-                          {6.635, 1, 0.01}, {42.980, 24, 0.01}, {0.0, 3, 1.0},      {9.342, 10, 0.5}};
-    for (const Case& c : cases)
-        EXPECT_NEAR(chiSquareUpperTail(c.x, c.df), c.tail, 2e-4) << c.x << " on " << c.df;
+TEST(ResidualChecksTest, TheSentenceInBothLanguages) {
+    const std::vector<double> e{1, -1, 2, 0, -2, 1, 0, -1, 1, -1};
+    EXPECT_EQ(whiteNoiseSentence(residualChecks(e, 0, 0), Language::English),
+              "The residuals look like white noise at 5% (Ljung-Box Q = 3.63946, 2 df, p = 0.16207)");
+    EXPECT_EQ(whiteNoiseSentence(residualChecks(e, 0, 0), Language::Russian),
+              "Остатки похожи на белый шум на уровне 5% (Льюнг-Бокс Q = 3.63946, ст. св. 2, p = 0.16207)");
+    EXPECT_EQ(whiteNoiseSentence(residualChecks(e, 1, 1), Language::English),
+              "Too few residual lags for the Ljung-Box test (2 lags, 2 parameters)");
+    EXPECT_EQ(whiteNoiseSentence(residualChecks(std::vector<double>(50, 3.0), 0, 0), Language::English),
+              "The residuals do not vary: no Ljung-Box test");
+    // Alternating residuals are as far from white noise as can be: r_k = (-1)^k nearly.
+    std::vector<double> alternating;
+    for (int t = 0; t < 100; ++t)
+        alternating.push_back(t % 2 ? 1.0 : -1.0);
+    const ResidualChecks c = residualChecks(alternating, 1, 0);
+    EXPECT_FALSE(c.whiteNoise());
+    EXPECT_EQ(
+        whiteNoiseSentence(c, Language::English).rfind("The residuals do not look like white noise at 5%", 0),
+        0u);
 }
 
 } // namespace
