@@ -75,7 +75,11 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     excludeZeroCheck = new CheckBox(c, 184, 360, 169, 25, QStringLiteral("    Exclude Zero Data"));
     setFontLook(excludeZeroCheck, clWhite, true);
     useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);
+    // The forecast takes both within their limits; leaving the field shows what it takes.
+    for (CSpinEdit* spin : {quantitySpin, useLastSpin})
+        spin->onExit = [spin] { spin->setValue(spin->Value()); };
     statusPanel = aquaPanel(c, 8, 392, 345, 25, "");
+    statusPanel->setMessagePanel(true);
     chartImage = new Image(c, 8, 432, 353, 121);
     smoothingButton = new Button(c, 432, 536, 241, 17, QStringLiteral("Generate  Smoothing  Data"));
 
@@ -185,11 +189,10 @@ void MainWindow::restoreSeriesList() {
 
 void MainWindow::showSeries(const std::vector<float>& values) {
     const char sep = systemDecimalSeparator();
-    seriesList->setUpdatesEnabled(false);
-    seriesList->clear();
+    QStringList items;
     for (float v : values)
-        seriesList->addItem(QString::fromStdString(formatListNumber(static_cast<double>(v), sep)));
-    seriesList->setUpdatesEnabled(true);
+        items << QString::fromStdString(formatListNumber(static_cast<double>(v), sep));
+    seriesList->replaceItems(items);
 }
 
 void MainWindow::addPlanListItems(int step, const Text& methodName) {
@@ -209,6 +212,8 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
     const AddStepRefusal refusal = checkAddStep(state, dialog && dialog->Visible());
     if (refusal != AddStepRefusal::None) {
         showError(addStepRefusalText(refusal, closeDialogFirst));
+        // The message names the open window: bring it where the user sees it.
+        if (refusal == AddStepRefusal::DialogOpen) dialog->bringToFront();
         return;
     }
     restoreSeriesList();

@@ -43,7 +43,17 @@ void MainWindow::deleteAnalysis() {
     std::vector<std::string> items;
     for (const QString& item : analysesList->items())
         items.push_back(item.toStdString());
-    const DeleteResult r = veltrana::deleteAnalysis(items, analysesList->itemIndex());
+    const int index = analysesList->itemIndex();
+    // Deleting cannot be undone: ask first. No changes nothing, the message included.
+    if (index >= 0) {
+        const std::string name = items[static_cast<size_t>(index)];
+        const QString question =
+            QString::fromStdString(fillText(libraryTexts::kDeleteQuestion, state.UiLanguage, {name}));
+        if (forms::dialogs().ask(caption(), question, tr(libraryTexts::kYes), tr(libraryTexts::kNo)) !=
+            forms::Answer::Yes)
+            return;
+    }
+    const DeleteResult r = veltrana::deleteAnalysis(items, index);
     if (r.status == DeleteStatus::NoSelection) {
         showError(libraryTexts::kChooseAnalysis);
         return;

@@ -70,13 +70,12 @@ void MainWindow::analyse() {
         {tr(kRunProgressTitle), tr(kRunCancel)});
 
     if (outcome.listRebuilt) {
-        seriesList->setUpdatesEnabled(false);
-        seriesList->clear();
+        QStringList lines;
         for (const std::string& line : outcome.listLines)
-            seriesList->addItem(QString::fromStdString(line));
+            lines << QString::fromStdString(line);
+        seriesList->replaceItems(lines);
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
-        seriesList->setUpdatesEnabled(true);
     }
     chartTicks = inputs.ticked;
     chartExcludeZeros = inputs.excludeZeros;
@@ -84,6 +83,11 @@ void MainWindow::analyse() {
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
             outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
+        // The message names the open method window: bring it where the user sees it.
+        if (outcome.refusal == RunRefusal::DialogOpen)
+            for (forms::Form* dialog :
+                 {static_cast<forms::Form*>(trendWindow), static_cast<forms::Form*>(arimaWindow)})
+                if (dialog && dialog->Visible()) dialog->bringToFront();
         return;
     }
     if (outcome.failure) {

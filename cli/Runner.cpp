@@ -168,6 +168,7 @@ class Runner {
         if (chosen == ChooseStatus::NoFile) return refuse(smoothingTexts::kChooseFile);
         switch (totaliser.check(a.every, a.step)) {
         case SaveCheck::NoFile: return refuse(smoothingTexts::kChooseFile);
+        case SaveCheck::NotPositive: return refuse(smoothingTexts::kNotPositive);
         case SaveCheck::TooLarge:
             return refuse(fillText(cliTexts::kSmoothTooLarge, m_lang,
                                    {str(a.every), str(a.step), str(totaliser.count())}));

@@ -3,6 +3,8 @@
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "model/FitReport.h"
+#include "model/ResidualChecks.h"
 #include "model/TrendBlocks.h"
 
 #include <algorithm>
@@ -163,19 +165,33 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     for (size_t i = 0; i < data.series.size(); ++i)
         data.excluded[i] =
             (i < inputs.ticks.size() && inputs.ticks[i]) || (inputs.excludeZeros && data.series[i] == 0.0);
-    if (inputs.forecast && inputs.forecast->status == ForecastStatus::Done) {
+    const bool forecastDone = inputs.forecast && inputs.forecast->status == ForecastStatus::Done;
+    // The fit's residuals give the bands and the autocorrelations of a finished analysis
+    // with an ARIMA step, unless the caller brings its own.
+    std::optional<ForecastIntervals> ownIntervals;
+    std::optional<ResidualChecks> ownChecks;
+    const ForecastIntervals* intervals = inputs.intervals;
+    const ResidualChecks* checks = inputs.residuals;
+    if (state.resultsReady == 1 && !checks) {
+        const FitReport report = computeFitReport();
+        if (report.status == FitReportStatus::Done)
+            checks = &ownChecks.emplace(residualChecks(report.residuals, report.model.p, report.model.q));
+    }
+    if (state.resultsReady == 1 && forecastDone && !intervals)
+        intervals = &ownIntervals.emplace(intervalsFromWorkingFiles(*inputs.forecast));
+    if (forecastDone) {
         ChartForecast f;
         f.origin = inputs.forecast->result.origin;
         f.values = inputs.forecast->listValues;
-        if (inputs.intervals && inputs.intervals->bounds) {
-            const ForecastBounds& b = *inputs.intervals->bounds;
+        if (intervals && intervals->bounds) {
+            const ForecastBounds& b = *intervals->bounds;
             f.bands.push_back({80, b.lower80, b.upper80});
             f.bands.push_back({95, b.lower95, b.upper95});
         }
         data.forecast = std::move(f);
     }
-    if (inputs.residuals && !inputs.residuals->acf.empty())
-        data.autocorrelation = ChartAutocorrelation{inputs.residuals->acf, inputs.residuals->acfBound};
+    if (checks && !checks->acf.empty())
+        data.autocorrelation = ChartAutocorrelation{checks->acf, checks->acfBound};
     if (state.resultsReady == 1) data.trends = chartTrends(data.lastPosition());
     return data;
 }

@@ -69,9 +69,10 @@ struct ChartData {
 struct ChartInputs {
     std::vector<bool> ticks; // the series list's exclusion ticks, item k for position k + 1
     bool excludeZeros = false;
-    const ForecastOutcome* forecast = nullptr;    // the forecast the list shows, if any
-    const ForecastIntervals* intervals = nullptr; // its bands, when the fit left a sigma
-    const ResidualChecks* residuals = nullptr;    // the ARIMA fit's residual checks
+    const ForecastOutcome* forecast = nullptr; // the forecast the list shows, if any
+    // Bands and residual checks to draw instead of those of the working files.
+    const ForecastIntervals* intervals = nullptr;
+    const ResidualChecks* residuals = nullptr;
 };
 
 // Collects the chart of the current analysis:
@@ -83,8 +84,11 @@ struct ChartInputs {
 //   trend) with the pairs of "par-exp.tmp" in the unit of the data file, each record over
 //   its separation interval and the last one beyond it to the chart's end;
 // - forecast: with a Done outcome, its origin and its list values (value for value what
-//   the forecast list shows), and the 80% and 95% bands of intervals when they are there;
-// - autocorrelation: the residuals' autocorrelations and bound, when given.
+//   the forecast list shows), with its 80% and 95% bands;
+// - once results are ready and the working files hold an ARIMA fit (computeFitReport):
+//   the bands from the fit's sigma^2 (intervalsFromWorkingFiles) and the residuals'
+//   autocorrelations with their bound (residualChecks); none without an ARIMA step or
+//   without residuals. inputs.intervals and inputs.residuals take their place when given.
 ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs);
 
 // The chart as text, for the chart tool: numbers in the shortest form that reads back to

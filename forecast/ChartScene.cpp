@@ -7,11 +7,13 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QSvgGenerator>
@@ -62,18 +64,36 @@ double niceStep(double span, double ticks) {
     return (norm < 1.5 ? 1.0 : norm < 3.5 ? 2.0 : norm < 7.5 ? 5.0 : 10.0) * magnitude;
 }
 
-// Ticks on round values that follow every zoom and pan; positions tick on whole numbers.
+// The text of a tick at v, a multiple of step, with the decimals the step needs and the
+// system's decimal separator.
+QString tickText(double v, double step) {
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    QString text = QString::number(v, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) + 1 + (decimals > 0) == text.size())
+        text.remove(0, 1); // "-0.0"
+    const QString point = QLocale::system().decimalPoint();
+    if (!point.isEmpty() && point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
+    return text;
+}
+
+// Ticks on round values that follow every zoom and pan, labelled from whole multiples of
+// the step (a running sum of steps would label zero as -2.8e-17); positions tick on whole
+// numbers.
 QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false) {
-    auto* axis = new QValueAxis;
+    auto* axis = new QCategoryAxis;
     axis->setTitleText(title);
     axis->setTitleFont(chartFont(13, true));
     axis->setLabelsFont(chartFont(12));
-    axis->setLabelFormat(wholeNumbers ? QStringLiteral("%.0f") : QStringLiteral("%.6g"));
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0.0);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, wholeNumbers](qreal lo, qreal hi) {
-        const double step = niceStep(hi - lo, wholeNumbers ? 10 : 7);
-        axis->setTickInterval(wholeNumbers ? std::max(step, 1.0) : step);
+        double step = niceStep(hi - lo, wholeNumbers ? 10 : 7);
+        if (wholeNumbers) step = std::max(step, 1.0);
+        for (const QString& label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(lo);
+        const double first = std::ceil(lo / step), last = std::floor(hi / step);
+        for (double k = first; k <= last && k - first < 100; ++k)
+            axis->append(tickText(k * step, step), k * step);
     });
     return axis;
 }

@@ -1,6 +1,7 @@
 #include "forms/Controls.h"
 
 #include "common/TextFiles.h"
+#include "forms/Dialogs.h"
 #include "forms/Dispatch.h"
 #include "forms/Form.h"
 
@@ -61,9 +62,57 @@ void Panel::setLowered(bool lowered) {
     setLineWidth(1);
 }
 
+void Panel::setCaption(const QString& c) {
+    setText(c);
+    if (m_message) layOutMessage();
+}
+
+void Panel::setMessagePanel(bool on) {
+    m_message = on;
+    m_basePixels = font().pixelSize() > 0 ? font().pixelSize() : 11;
+    layOutMessage();
+}
+
+void Panel::layOutMessage() {
+    QFont f = font();
+    f.setPixelSize(m_basePixels);
+    const QRect room = contentsRect().adjusted(2, 0, -2, 0);
+    const QString t = text();
+    m_cut = false;
+    if (QFontMetrics(f).horizontalAdvance(t) <= room.width()) {
+        setFont(f);
+        setWordWrap(false);
+        setAlignment(Qt::AlignCenter);
+        setToolTip(QString());
+        return;
+    }
+    setWordWrap(true);
+    setToolTip(t);
+    for (int px = m_basePixels; px >= kMinMessagePixels; --px) {
+        f.setPixelSize(px);
+        const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 10000),
+                                                        Qt::AlignHCenter | Qt::TextWordWrap, t);
+        if (need.height() <= room.height()) {
+            setFont(f);
+            setAlignment(Qt::AlignCenter);
+            return;
+        }
+    }
+    // The beginning says what happened; the rest is in the tooltip and a click away.
+    setFont(f);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_cut = true;
+}
+
 void Panel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) dispatch(onClick);
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    if (m_cut) {
+        const QString title = window()->windowTitle();
+        const QString whole = text();
+        dispatch([&] { dialogs().inform(title, whole); });
+    }
+    dispatch(onClick);
 }
 
 // --- Label, Button, CheckBox, Edit -----------------------------------------------------
@@ -166,6 +215,11 @@ void ListBox::clear() {
     QListWidget::clear();
 }
 
+int ListBox::itemIndex() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
 void ListBox::setItemIndex(int i) {
     if (i < 0 || i >= count()) {
         setCurrentRow(-1);
@@ -179,13 +233,23 @@ void ListBox::setItemHeight(int pixels) {
     setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }").arg(pixels));
 }
 
-bool ListBox::loadFromFile(const std::string& path) {
+void ListBox::replaceItems(const QStringList& texts) {
     clear();
-    if (!veltrana::fileExists(path)) return false;
     setUpdatesEnabled(false);
-    for (const std::string& line : veltrana::readLines(path))
-        addItem(QString::fromUtf8(line));
+    for (const QString& t : texts)
+        addItem(t);
     setUpdatesEnabled(true);
+}
+
+bool ListBox::loadFromFile(const std::string& path) {
+    if (!veltrana::fileExists(path)) {
+        clear();
+        return false;
+    }
+    QStringList lines;
+    for (const std::string& line : veltrana::readLines(path))
+        lines << QString::fromUtf8(line);
+    replaceItems(lines);
     return true;
 }
 
@@ -210,12 +274,15 @@ void ListBox::keyPressEvent(QKeyEvent* e) {
         dispatch(onCopy);
         return;
     }
-    QListWidget::keyPressEvent(e);
     const QString t = e->text();
-    if (onKeyPress && !t.isEmpty() && t.at(0).isPrint())
-        dispatch([&] { onKeyPress(t.at(0)); });
-    else if (onKeyPress && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
-        dispatch([&] { onKeyPress(QChar(13)); });
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool character = !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+    if (onKeyPress && (character || enter)) {
+        e->accept();
+        dispatch([&] { onKeyPress(enter ? QChar(13) : t.at(0)); });
+        return;
+    }
+    QListWidget::keyPressEvent(e);
 }
 
 CheckListBox::CheckListBox(QWidget* parent, int left, int top, int width, int height)
@@ -270,6 +337,13 @@ CSpinEdit::CSpinEdit(QWidget* parent, int left, int top, int width, int height, 
     m_down->setGeometry(width - bw, height / 2, bw, height - height / 2);
     connect(m_edit, &QLineEdit::textEdited, this,
             [this](const QString& t) { m_value.setText(t.toStdString()); });
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        dispatch([this] {
+            m_value.setText(std::to_string(Value()));
+            syncFromModel();
+            if (onExit) onExit();
+        });
+    });
     connect(m_up, &QToolButton::clicked, this, [this] { dispatch([this] { setValue(Value() + 1); }); });
     connect(m_down, &QToolButton::clicked, this, [this] { dispatch([this] { setValue(Value() - 1); }); });
     syncFromModel();

@@ -35,19 +35,31 @@ class Panel : public QLabel {
     Q_OBJECT
   public:
     Panel(QWidget* parent, int left, int top, int width, int height, const QString& caption = {});
-    void setCaption(const QString& c) { setText(c); }
+    void setCaption(const QString& c);
     QString caption() const { return text(); }
     void setColor(const QColor& c);
     QColor color() const { return m_color; }
     // Lowered inner bevel, as the status panels have.
     void setLowered(bool lowered);
+    // A status panel: a text that fits on one line is shown as designed; a longer one is
+    // wrapped, the font stepping down to kMinMessagePixels for a second line; one that
+    // still does not fit shows its beginning, with the whole text in the tooltip and in
+    // a message box on a click.
+    void setMessagePanel(bool on);
+    // The text is longer than the panel shows.
+    bool textCut() const { return m_cut; }
+    static constexpr int kMinMessagePixels = 9;
     Handler onClick;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
+    void layOutMessage();
     QColor m_color;
+    bool m_message = false;
+    bool m_cut = false;
+    int m_basePixels = 0;
 };
 
 class Label : public QLabel {
@@ -98,7 +110,9 @@ class Edit : public QLineEdit {
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-// A list of text items with one selected item (itemIndex -1: none).
+// A list of text items with at most one selected item (itemIndex -1: none). Qt keeps a
+// current row without any selection (at start-up, on focus, after a Ctrl+click that
+// deselects); that row is not the selection, so itemIndex is -1 then.
 class ListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -108,7 +122,11 @@ class ListBox : public QListWidget {
     QStringList items() const;
     void addItem(const QString& text);
     void clear();
-    int itemIndex() const { return currentRow(); }
+    // The list emptied, then filled with `texts`. The emptying runs with painting on: a
+    // scrolled list emptied while its painting is off scrolls back without repainting,
+    // and leaves a block of its colour over the controls below it.
+    void replaceItems(const QStringList& texts);
+    int itemIndex() const;
     void setItemIndex(int i);
     void setItemHeight(int pixels);
     // Items from the lines of a file (a line ends at CR, LF or CR LF); a missing file
@@ -118,6 +136,8 @@ class ListBox : public QListWidget {
     bool saveToFile(const std::string& path) const;
     void setWidth(int w);
     Handler onDblClick;
+    // A character key or Enter. It runs before the list's own keyboard search, which it
+    // replaces: the handler sees the selection as it was when the key was pressed.
     std::function<void(QChar)> onKeyPress;
     Handler onCopy; // the platform's copy key (Ctrl+C), when set
 
@@ -168,6 +188,10 @@ class CSpinEdit : public QWidget {
     // What the user types.
     void setText(const QString& t);
     QLineEdit* editor() const { return m_edit; }
+    // When the field is left (or Enter pressed) it shows the value a read would use: a
+    // text that is not an integer becomes the lower limit. Then this runs, for a window
+    // that takes the value within other bounds.
+    Handler onExit;
 
   private:
     void syncFromModel();

@@ -12,7 +12,7 @@ namespace forms {
 namespace {
 
 class QtDialogs : public DialogProvider {
-public:
+  public:
     std::optional<QString> chooseFile(const FileDialogRequest& r) override {
         QFileDialog dlg(QApplication::activeWindow(), r.title);
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -28,11 +28,14 @@ public:
     void showError(const QString& text) override {
         QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
     }
-    Answer ask(const QString& title, const QString& text) override {
+    Answer ask(const QString& title, const QString& text, const QString& yesCaption,
+               const QString& noCaption) override {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton,
                         QApplication::activeWindow());
-        QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        QPushButton* yes = box.addButton(yesCaption, QMessageBox::YesRole);
+        QPushButton* no = box.addButton(noCaption, QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes ? Answer::Yes : Answer::No;
     }
@@ -49,10 +52,16 @@ DialogProvider* g_provider = nullptr;
 
 } // namespace
 
-DialogProvider& dialogs() { return g_provider ? *g_provider : qtDialogs(); }
-void setDialogProvider(DialogProvider* provider) { g_provider = provider; }
+DialogProvider& dialogs() {
+    return g_provider ? *g_provider : qtDialogs();
+}
+void setDialogProvider(DialogProvider* provider) {
+    g_provider = provider;
+}
 
-void showErrorBox(const QString& text) { dialogs().showError(text); }
+void showErrorBox(const QString& text) {
+    dialogs().showError(text);
+}
 
 bool FileDialog::Execute() {
     std::optional<QString> chosen = dialogs().chooseFile(m_request);

@@ -18,12 +18,14 @@ struct FileDialogRequest {
 enum class Answer { Yes, No, Ok, Cancel };
 
 class DialogProvider {
-public:
+  public:
     virtual ~DialogProvider() = default;
     // The chosen file name, or nullopt when cancelled.
     virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
     virtual void showError(const QString& text) = 0;
-    virtual Answer ask(const QString& title, const QString& text) = 0; // Yes / No
+    // A question with two buttons captioned `yes` and `no`; No is the default (Enter,
+    // Escape and the close box answer No).
+    virtual Answer ask(const QString& title, const QString& text, const QString& yes, const QString& no) = 0;
     virtual void inform(const QString& title, const QString& text) = 0;
 };
 
@@ -36,7 +38,7 @@ void showErrorBox(const QString& text);
 
 // A file-open or file-save dialog with the properties the windows set.
 class FileDialog {
-public:
+  public:
     explicit FileDialog(bool save) { m_request.save = save; }
     void setTitle(const QString& t) { m_request.title = t; }
     void setFilter(const QString& f) { m_request.filter = f; }
@@ -47,16 +49,16 @@ public:
     // Shows the dialog; on OK the file name is the chosen one, on cancel it is kept.
     bool Execute();
 
-private:
+  private:
     FileDialogRequest m_request;
 };
 
 class OpenDialog : public FileDialog {
-public:
+  public:
     OpenDialog() : FileDialog(false) {}
 };
 class SaveDialog : public FileDialog {
-public:
+  public:
     SaveDialog() : FileDialog(true) {}
 };
 

@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -69,7 +71,40 @@ void Form::activated(Form* form) {
     dispatch([form] { form->onActivated(); });
 }
 
+QPoint besideOwner(const QRect& owner, const QSize& size, const QRect& screen) {
+    constexpr int kGap = 8;
+    int x = owner.right() + 1 + kGap;
+    if (x + size.width() > screen.right() + 1) x = owner.left() - kGap - size.width();
+    if (x < screen.left()) x = std::max(screen.left(), screen.right() + 1 - size.width());
+    int y = std::min(owner.top(), screen.bottom() + 1 - size.height());
+    y = std::max(y, screen.top());
+    return {x, y};
+}
+
+void Form::placeBesideOwner() {
+    if (!m_owner || !m_owner->isVisible()) return;
+    // Before its first showing the window's frame is not known; the owner's frame
+    // margins stand in for it.
+    const QSize margins = m_owner->frameGeometry().size() - m_owner->geometry().size();
+    const QSize frame = (isVisible() ? frameGeometry().size() : sizeHint().expandedTo(size())) +
+                        (isVisible() ? QSize() : margins);
+    const QScreen* screen = m_owner->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), frame * 4);
+    move(besideOwner(m_owner->frameGeometry(), frame, area));
+}
+
+void Form::bringToFront() {
+    if (!isVisible()) return;
+    if (isMinimized()) showNormal();
+    raise();
+}
+
 void Form::Show() {
+    if (m_owner && !isVisible()) {
+        winId(); // the native window, so it can be made transient for the owner's
+        if (QWindow* own = windowHandle()) own->setTransientParent(m_owner->windowHandle());
+        placeBesideOwner();
+    }
     show();
     raise();
     activateWindow();

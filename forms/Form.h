@@ -5,6 +5,7 @@
 // box of the program is not an activation. Closing a window only hides it and runs
 // onClosed() first; the window that was active before it becomes active again.
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,11 @@ class QMenuBar;
 class QVBoxLayout;
 
 namespace forms {
+
+// Where a window of frame size `size` opens beside its owner's frame `owner` within the
+// screen's available area: to the right, else to the left, else at the screen's right
+// edge; its top at the owner's top, moved up as far as needed to stay on the screen.
+QPoint besideOwner(const QRect& owner, const QSize& size, const QRect& screen);
 
 class Form : public QWidget {
     Q_OBJECT
@@ -32,6 +38,13 @@ class Form : public QWidget {
     void Show();
     // Closes the window as its close box does: onClosed(), then hidden.
     void Close();
+    // A secondary window of `owner`: it opens beside the owner on the owner's screen and
+    // the window system keeps it above the owner (transient for it).
+    void setOwner(Form* owner) { m_owner = owner; }
+    Form* owner() const { return m_owner; }
+    // Brings a shown window to the front (restored if minimised) without activating it,
+    // so its activation handler does not run.
+    void bringToFront();
     bool Visible() const { return isVisible(); }
 
     // The area the controls are children of (below the main menu, if any).
@@ -53,7 +66,9 @@ class Form : public QWidget {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    void placeBesideOwner();
     QWidget* m_client;
+    Form* m_owner = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QVBoxLayout* m_layout;
 };

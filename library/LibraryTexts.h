@@ -22,6 +22,11 @@ const Text* openedMethodName(int code);
 // The status message of an open that did not succeed (empty for Opened).
 std::string openFailure(const OpenResult& result, Language language);
 
+// The question before a delete, and its buttons.
+inline constexpr Text kDeleteQuestion{"Delete the analysis %1?", "Удалить анализ %1?"};
+inline constexpr Text kYes{"Yes", "Да"};
+inline constexpr Text kNo{"No", "Нет"};
+
 inline constexpr Text kDeleteFailed{"Write failed, nothing was deleted", "Ошибка записи, ничего не удалено"};
 
 // The system's reason for an error number, in the language (English as the C library

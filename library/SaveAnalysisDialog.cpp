@@ -43,10 +43,14 @@ SaveAnalysisDialog::SaveAnalysisDialog() : Form(kClientWidth, kClientHeight) {
     promptLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     promptLabel->fitText();
     nameEdit = new Edit(c, 40, 32, 257, 21);
-    nameEdit->setMaxLength(kMaxAnalysisNameLength);
     clearButton = new Button(c, 56, 72, 73, 17, QString::fromUtf8(kCaptions.clear.en));
     saveButton = new Button(c, 208, 72, 73, 17, QString::fromUtf8(kCaptions.save.en));
 
+    // The name rule counts characters, not the field's UTF-16 units: the limit is kept by
+    // keepNameWithinLimit, which says when it cut what was typed.
+    QObject::connect(nameEdit, &QLineEdit::textEdited, nameEdit, [this] { keepNameWithinLimit(); });
+    // Enter in the field is "Save" (or "Yes").
+    QObject::connect(nameEdit, &QLineEdit::returnPressed, saveButton, [this] { saveButton->Click(); });
     nameEdit->onClick = [this] { startEditingName(); };
     saveButton->onClick = [this] { save(); };
     clearButton->onClick = [this] { onActivated(); };
@@ -76,6 +80,18 @@ void SaveAnalysisDialog::onActivated() {
     showNormalCaptions();
     saveState = kSaveIdle;
     nameEdit->clear();
+    nameEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void SaveAnalysisDialog::keepNameWithinLimit() {
+    const QList<uint> characters = nameEdit->text().toUcs4();
+    if (characters.size() <= kMaxAnalysisNameLength) return;
+    const int cursor = std::min(nameEdit->cursorPosition(), static_cast<int>(nameEdit->text().size()));
+    const QString kept =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kMaxAnalysisNameLength);
+    nameEdit->setText(kept);
+    nameEdit->setCursorPosition(std::min(cursor, static_cast<int>(kept.size())));
+    setPrompt(QString::fromUtf8(libraryTexts::nameRefusal(NameCheck::TooLong)->pick(dialogLanguage)));
 }
 
 void SaveAnalysisDialog::startEditingName() {
@@ -88,7 +104,10 @@ void SaveAnalysisDialog::save() {
     switch (r.outcome) {
     case SaveClickOutcome::Saved: Close(); break;
     case SaveClickOutcome::AskOverwrite: showQuestion(); break;
-    case SaveClickOutcome::EmptyName: setPrompt(promptLabel->caption() + QStringLiteral(" !")); break;
+    case SaveClickOutcome::EmptyName:
+        setPrompt(promptLabel->caption() + QStringLiteral(" !"));
+        nameEdit->setFocus(Qt::OtherFocusReason); // where the name goes
+        break;
     case SaveClickOutcome::RefusedName:
         showNormalCaptions();
         setPrompt(QString::fromUtf8(libraryTexts::nameRefusal(r.nameCheck)->pick(dialogLanguage)));

@@ -27,6 +27,8 @@ class SaveAnalysisDialog : public forms::Form {
     void save();
 
   private:
+    // A name longer than the rule allows is cut to it, and the prompt says so.
+    void keepNameWithinLimit();
     void showNormalCaptions();
     void showQuestion();
     void setPrompt(const QString& text);

@@ -84,16 +84,16 @@ void ArimaWindow::applyCaptions() {
     allValuesCheck->setCaption(in(t.allValuesCheck));
 }
 
-// The values first, then the count's upper limit: the count is clamped by the limit
-// the previous initialisation left.
+// The count's upper limit first, so the count offered is the current series length and
+// not one clamped by an earlier activation's limit.
 void ArimaWindow::applyPreset(ArimaPreset preset) {
     const ArimaOrders o = presetOrders(preset);
     const int n = dialog.seriesLength();
+    countSpin->setMaxValue(n);
     countSpin->setValue(n);
     differencingSpin->setValue(o.d);
     autoRegressionSpin->setValue(o.p);
     movingAverageSpin->setValue(o.q);
-    countSpin->setMaxValue(n);
 }
 
 ArimaSettings ArimaWindow::record() {

@@ -79,22 +79,25 @@ void TrendWindow::onActivated() {
     tiling.restart();
     const int n = tiling.seriesLength();
     separationFromPanel->setCaption(QStringLiteral("1"));
-    // Values before limits: a value is clamped by the limits of the last activation.
+    // The current series length first: values set before their limits would be clamped
+    // by those of an earlier activation (0 before the first import, or a shorter series).
+    separationToSpin->setMinValue(1);
+    setLengthLimits(n);
     fromSpin->setValue(1);
     toSpin->setValue(n);
     separationToSpin->setValue(n);
-    fromSpin->setMaxValue(n);
-    toSpin->setMaxValue(n);
-    separationToSpin->setMaxValue(n);
-    separationToSpin->setMinValue(1);
     doubleTrendCheck->setChecked(false);
 }
 
 void TrendWindow::rereadSeriesLength() {
     tiling.rereadSeriesLength();
     const int n = tiling.seriesLength();
+    setLengthLimits(n);
     toSpin->setValue(n);
     separationToSpin->setValue(n);
+}
+
+void TrendWindow::setLengthLimits(int n) {
     fromSpin->setMaxValue(n);
     toSpin->setMaxValue(n);
     separationToSpin->setMaxValue(n);

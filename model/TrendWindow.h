@@ -37,6 +37,8 @@ class TrendWindow : public forms::Form {
     void addInterval();
 
   private:
+    // The upper limits of the three spin edits: the series length.
+    void setLengthLimits(int n);
     veltrana::TrendDialogInput controls();
     void applyCaptions();
 };

@@ -8,6 +8,8 @@
 namespace veltrana::smoothingTexts {
 
 inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"};
+inline constexpr Text kNotPositive{"The number of values and the step must be at least 1",
+                                   "Число наблюдений и шаг должны быть не меньше 1"};
 
 // The status line after a source was read: the count alone when the whole file was read,
 // otherwise the count and why reading stopped. Not for NoFile.

@@ -44,6 +44,7 @@ SmoothingWindow::SmoothingWindow() : Form(kClientWidth, kClientHeight) {
     statusPanel = new Panel(c, 0, 172, kClientWidth, 25);
     statusPanel->setColor(clAqua);
     statusPanel->setLowered(true);
+    statusPanel->setMessagePanel(true);
 
     // The dialogs read the same in both languages.
     sourceDialog.setTitle(QStringLiteral("ИСХОДНЫЕ ДАННЫЕ"));
@@ -101,6 +102,7 @@ void SmoothingWindow::saveTotals() {
     switch (m_totaliser.check(k, s)) {
     case SaveCheck::NoFile: showStatus(uiText(smoothingTexts::kChooseFile, m_language), true); return;
     case SaveCheck::TooLarge: statusPanel->setColor(clRed); return; // the count stays on show
+    case SaveCheck::NotPositive: showStatus(uiText(smoothingTexts::kNotPositive, m_language), true); return;
     case SaveCheck::Ready: break;
     }
     const std::vector<float> sums = m_totaliser.sums(k, s);

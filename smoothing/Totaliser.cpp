@@ -49,6 +49,7 @@ ChooseStatus Totaliser::choose(const std::string& path) {
 
 SaveCheck Totaliser::check(int k, int s) const {
     if (!m_fileChosen) return SaveCheck::NoFile;
+    if (k < 1 || s < 1) return SaveCheck::NotPositive;
     if (k > count() || s > count()) return SaveCheck::TooLarge;
     return SaveCheck::Ready;
 }

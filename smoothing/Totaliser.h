@@ -30,9 +30,10 @@ enum class ChooseStatus {
 };
 
 enum class SaveCheck {
-    Ready,   // the sums can be computed
-    NoFile,  // no source read since the window was last activated
-    TooLarge // k or s exceeds the number of values
+    Ready,      // the sums can be computed
+    NoFile,     // no source read since the window was last activated
+    TooLarge,   // k or s exceeds the number of values
+    NotPositive // k or s below 1 (typed into the window): there would be no sums
 };
 
 // The smoothing window's state: the values read and whether a source is chosen.

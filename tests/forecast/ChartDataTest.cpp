@@ -1,5 +1,9 @@
 #include "forecast/ChartData.h"
+#include "app/AnalysisRun.h"
+#include "app/DataImport.h"
+#include "app/PlanCommands.h"
 #include "i18n/Language.h"
+#include "model/ArimaRecord.h"
 #include "model/TrendBlocks.h"
 #include "support/TempDir.h"
 
@@ -128,6 +132,75 @@ TEST_F(ChartDataTest, BandsAndAutocorrelationsComeFromTheirChecks) {
     ASSERT_TRUE(data.autocorrelation);
     EXPECT_EQ(data.autocorrelation->values, checks.acf);
     EXPECT_EQ(data.autocorrelation->bound, 0.196);
+}
+
+// An ARIMA(1, 1) fit of a series around 500: the bands widen from z sigma at step 1
+// (psi_0 = 1), sigma^2 being the residuals' sum of squares over m - (p + q + 1); the
+// autocorrelations are those of the residuals about their mean, bounded by 1.96 / sqrt(m).
+TEST_F(ChartDataTest, ArimaFitGivesBandsAndResidualAutocorrelations) {
+    ASSERT_EQ(importDataFile(state, test::dataFile("mean500-200.txt")).status, ImportStatus::Imported);
+    startFreshPlanIfPending(state);
+    addPlanStep(state, kMethodArima);
+    ASSERT_TRUE(appendArimaRecord(dialogSettings(state.seriesLength, 0, 1, 1)));
+    ASSERT_TRUE(runAnalysis(state, RunInputs{}, defaultRunSteps()).succeeded());
+    ForecastRequest request;
+    request.origin = 199;
+    request.steps = 10;
+    const ForecastOutcome forecast = computeForecast(state, request);
+    ASSERT_EQ(forecast.status, ForecastStatus::Done);
+    ChartInputs inputs;
+    inputs.forecast = &forecast;
+    const ChartData data = collectChartData(state, inputs);
+
+    // The residuals, recomputed here from the fit's recursion on the stored parameters.
+    const ArimaRecordRead record = readArimaRecord();
+    ASSERT_EQ(record.status, ArimaRecordStatus::Read);
+    std::istringstream par(readFile("par.tmp"));
+    double phi = 0, c0 = 0, theta = 0;
+    par >> phi >> c0 >> theta;
+    c0 *= record.settings.scaleDivisor;
+    const std::vector<double> x = data.series;
+    std::vector<double> e;
+    double previous = 0;
+    for (int t = record.settings.firstResidual; t <= 200; ++t) {
+        const double a =
+            x[static_cast<size_t>(t - 1)] - c0 - phi * x[static_cast<size_t>(t - 2)] + theta * previous;
+        e.push_back(a);
+        previous = a;
+    }
+    const double m = static_cast<double>(e.size());
+    double ss = 0, mean = 0;
+    for (double a : e) {
+        ss += a * a;
+        mean += a / m;
+    }
+    const double sigma = std::sqrt(ss / (m - 3));
+
+    ASSERT_TRUE(data.forecast);
+    ASSERT_EQ(data.forecast->bands.size(), 2u);
+    const ChartBand& b80 = data.forecast->bands[0];
+    const ChartBand& b95 = data.forecast->bands[1];
+    EXPECT_NEAR(b95.upper[0] - data.forecast->values[0], 1.959964 * sigma, 1e-3 * sigma);
+    EXPECT_NEAR(data.forecast->values[0] - b80.lower[0], 1.281552 * sigma, 1e-3 * sigma);
+    for (size_t l = 1; l < 10; ++l)
+        EXPECT_GE(b95.upper[l] - b95.lower[l], b95.upper[l - 1] - b95.lower[l - 1] - 1e-9) << l;
+
+    ASSERT_TRUE(data.autocorrelation);
+    EXPECT_NEAR(data.autocorrelation->bound, 1.96 / std::sqrt(m), 1e-12);
+    double c1 = 0, c0sum = 0;
+    for (size_t t = 0; t < e.size(); ++t) {
+        c0sum += (e[t] - mean) * (e[t] - mean);
+        if (t + 1 < e.size()) c1 += (e[t] - mean) * (e[t + 1] - mean);
+    }
+    ASSERT_FALSE(data.autocorrelation->values.empty());
+    EXPECT_NEAR(data.autocorrelation->values[0], c1 / c0sum, 1e-3);
+
+    // Before a finished analysis there are none.
+    AnalysisState unfinished = state;
+    unfinished.resultsReady = 0;
+    const ChartData before = collectChartData(unfinished, inputs);
+    EXPECT_FALSE(before.autocorrelation);
+    EXPECT_TRUE(before.forecast->bands.empty());
 }
 
 TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {

@@ -8,6 +8,7 @@
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
@@ -322,6 +323,11 @@ TEST_F(ChartWindowTest, AutocorrelationTabShowsBarsAndBounds) {
     auto* y = qobject_cast<QValueAxis*>(acf->axes(Qt::Vertical).first());
     EXPECT_GT(y->max(), 0.4);
     EXPECT_LT(y->min(), -0.25);
+    // Ticks are labelled from whole multiples of their step: zero reads 0.0.
+    auto* ticks = qobject_cast<QCategoryAxis*>(y);
+    ASSERT_TRUE(ticks);
+    EXPECT_EQ(ticks->categoriesLabels().join(QLatin1Char(' ')),
+              QStringLiteral("-0.4 -0.3 -0.2 -0.1 0.0 0.1 0.2 0.3 0.4"));
 }
 
 TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {

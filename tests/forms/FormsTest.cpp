@@ -110,5 +110,25 @@ TEST(Forms, SpinEditShowsTheLowerLimitForABadText) {
     EXPECT_EQ(s.editor()->text(), "1");
 }
 
+// A secondary window opens beside its owner: right of it, else left of it, else at the
+// screen's right edge, and never below or above the screen.
+TEST(Forms, SecondaryWindowsOpenBesideTheOwnerOnItsScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(300, 250);
+    const struct {
+        const char* name;
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", QRect(10, 40, 812, 640), QPoint(10 + 812 + 8, 40)},
+        {"room on the left only", QRect(400, 40, 812, 640), QPoint(400 - 8 - 300, 40)},
+        {"no room either side", QRect(100, 40, 1000, 640), QPoint(1280 - 300, 40)},
+        {"owner low on the screen", QRect(10, 900, 812, 100), QPoint(830, 1024 - 250)},
+        {"owner above the screen", QRect(10, -50, 812, 640), QPoint(830, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(besideOwner(c.owner, size, screen), c.expected) << c.name;
+}
+
 } // namespace
 } // namespace forms

@@ -8,6 +8,7 @@
 #include "library/SaveAnalysisDialog.h"
 #include "support/WindowsFixture.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -109,6 +110,42 @@ TEST_F(LibraryWindowsTest, EmptyNameAddsAMarkEachTime) {
     EXPECT_EQ(saveAnalysisDialog->saveState, kSaveAsked);
     EXPECT_TRUE(saveAnalysisDialog->Visible());
     EXPECT_FALSE(exists("ans"));
+}
+
+// Keys as the user types them: Enter is "Save", the focus is back in the field after the
+// empty-name prompt, and the field holds at most seven characters (not UTF-16 units),
+// saying so when it cuts what was typed.
+TEST_F(LibraryWindowsTest, NameFieldTakesEnterKeepsTheFocusAndSaysWhereTheNameEnds) {
+    finishRun();
+    mainWindow->saveAnalysis();
+    saveAnalysisDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(saveAnalysisDialog));
+    QLineEdit* field = saveAnalysisDialog->nameEdit;
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(prompt(), "Enter a name of the analysis !");
+    EXPECT_TRUE(field->hasFocus());
+    saveAnalysisDialog->clearButton->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(saveAnalysisDialog->saveButton, Qt::LeftButton);
+    EXPECT_EQ(prompt(), "Enter a name of the analysis ! !");
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::mouseClick(saveAnalysisDialog->clearButton, Qt::LeftButton);
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(field, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(field->text(), "abcdefg");
+    EXPECT_EQ(prompt(), "A name has at most 7 characters");
+
+    // Six letters and one character outside the basic plane (two UTF-16 units) are seven.
+    QTest::mouseClick(saveAnalysisDialog->clearButton, Qt::LeftButton);
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(field, QStringLiteral("abcdef"));
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, clef, Qt::NoModifier);
+    EXPECT_EQ(field->text(), "abcdef" + clef);
+    EXPECT_EQ(prompt(), "Enter a name of the analysis");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(saveAnalysisDialog->Visible());
+    EXPECT_TRUE(exists("abcdef\xF0\x9D\x84\x9E.fln"));
 }
 
 TEST_F(LibraryWindowsTest, ActivationDropsAPendingQuestion) {
@@ -259,7 +296,10 @@ TEST_F(LibraryWindowsTest, DeletingTheOnlyAnalysisEmptiesListAndFile) {
     listAnalyses("one\r\n");
     mainWindow->statusPanel->setCaption(QStringLiteral("old"));
     mainWindow->analysesList->setItemIndex(0);
+    dialogs.answerQuestion(forms::Answer::Yes);
     mainWindow->deleteAnalysisItem->Click();
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<QString>{"Veltrana - ANALYSIS|Delete the analysis one?|Yes|No"}));
     EXPECT_EQ(mainWindow->analysesList->count(), 0);
     EXPECT_EQ(readFile("ans"), "");
     EXPECT_FALSE(exists("one.fln"));

@@ -93,25 +93,24 @@ TEST_F(ArimaDialogTest, ReactivationPutsTheValuesBack) {
     EXPECT_EQ(readFile("arma.tmp"), "120\n1\n0\n3\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
 }
 
-// The count is set before its limit is raised: an activation clamps it to the limit the
-// previous one left.
-TEST_F(ArimaDialogTest, CountIsClampedByThePreviousLength) {
-    // Start-up found no "filelenght.tmp": the limit became 0, below the lower limit 1.
+// Every activation takes the current series length before the values: the count is the
+// length, not one clamped by the limit an earlier activation left.
+TEST_F(ArimaDialogTest, CountIsTheCurrentLengthOnEveryActivation) {
+    // Start-up found no "filelenght.tmp": its limit was 0, below the lower limit 1.
     importLength(120);
     addArimaStep();
-    EXPECT_EQ(arimaWindow->countSpin->Value(), 0);
-    arimaWindow->variant2Panel->onClick();
     EXPECT_EQ(arimaWindow->countSpin->Value(), 120);
     arimaWindow->okButton->Click();
+    EXPECT_EQ(readFile("arma.tmp"), kDialogRecord);
 
-    // A longer series: the first activation shows the old length, a second the new one.
-    importLength(200, "long.txt");
-    addArimaStep();
-    EXPECT_EQ(arimaWindow->countSpin->Value(), 120);
-    forms::Form::activated(mainWindow);
-    forms::Form::activated(arimaWindow);
-    EXPECT_EQ(arimaWindow->countSpin->Value(), 200);
-    EXPECT_EQ(arimaWindow->countSpin->MaxValue(), 200);
+    // A longer series, then a shorter one.
+    for (int n : {200, 60}) {
+        importLength(n, "other.txt");
+        addArimaStep();
+        EXPECT_EQ(arimaWindow->countSpin->Value(), n);
+        EXPECT_EQ(arimaWindow->countSpin->MaxValue(), n);
+        arimaWindow->okButton->Click();
+    }
 }
 
 TEST_F(ArimaDialogTest, RefusalsLeaveThePlanAndTheDialogAlone) {

@@ -150,21 +150,26 @@ TEST_F(TrendDialogTest, AfterARunTheCommandStartsANewPlanInEitherLanguage) {
     screenshot(trendWindow, QStringLiteral("trend-russian"));
 }
 
-TEST_F(TrendDialogTest, LongerSeriesShowsTheOldLengthUntilInstalled) {
+// Every activation takes the current series length before the values, so a longer or a
+// shorter series is offered whole at once; "Install a length" keeps doing the same.
+TEST_F(TrendDialogTest, EveryActivationOffersTheCurrentSeries) {
     startTrend(120);
     trendWindow->Close();
-    std::string s;
-    for (int i = 1; i <= 200; ++i)
-        s += "1\n";
-    importSeries("long.txt", s);
-    addTrendStep();
-    EXPECT_EQ(trendWindow->toSpin->Value(), 120);
-    EXPECT_EQ(trendWindow->separationToSpin->Value(), 120);
-    trendWindow->rereadSeriesLength();
-    EXPECT_EQ(trendWindow->toSpin->Value(), 200);
-    EXPECT_EQ(trendWindow->separationToSpin->Value(), 200);
-    EXPECT_EQ(trendWindow->fromSpin->Value(), 1);
-    EXPECT_EQ(trendWindow->fromSpin->MaxValue(), 200);
+    for (int n : {200, 50}) {
+        std::string s;
+        for (int i = 1; i <= n; ++i)
+            s += "1\n";
+        importSeries("other.txt", s);
+        addTrendStep();
+        EXPECT_EQ(trendWindow->fromSpin->Value(), 1);
+        EXPECT_EQ(trendWindow->toSpin->Value(), n);
+        EXPECT_EQ(trendWindow->separationToSpin->Value(), n);
+        EXPECT_EQ(trendWindow->fromSpin->MaxValue(), n);
+        trendWindow->rereadSeriesLength();
+        EXPECT_EQ(trendWindow->toSpin->Value(), n);
+        EXPECT_EQ(trendWindow->separationToSpin->Value(), n);
+        trendWindow->Close();
+    }
 }
 
 TEST_F(TrendDialogTest, ReactivationRestartsTheSeparation) {

@@ -2,6 +2,7 @@
 #include "forms/Dispatch.h"
 #include "support/WindowsFixture.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace veltrana {
@@ -62,6 +63,37 @@ TEST_F(SmoothingWindowTest, WindowsLongerThanTheSeriesAreRefused) {
         EXPECT_EQ(status(), "10"); // the count stays on show
     }
     EXPECT_EQ(dialogs.requests.size(), 1u); // no save dialog was shown
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+// The spin edits hold 1 and more, but a typed 0 or negative number is read as it is:
+// refused with a message, no dialog, nothing written.
+TEST_F(SmoothingWindowTest, TypedWindowOrStepBelowOneIsRefused) {
+    choose("ten.txt");
+    const struct {
+        const char *k, *s, *message;
+    } typed[] = {{"0", "1", "The number of values and the step must be at least 1"},
+                 {"2", "-3", "The number of values and the step must be at least 1"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.k + std::string(" ") + t.s);
+        for (auto [spin, text] :
+             {std::pair{smoothingWindow->windowLengthSpin, t.k}, {smoothingWindow->stepSpin, t.s}}) {
+            spin->editor()->selectAll();
+            QTest::keyClicks(spin->editor(), QString::fromUtf8(text));
+        }
+        QTest::mouseClick(smoothingWindow->saveAsButton, Qt::LeftButton);
+        EXPECT_EQ(status(), QString::fromUtf8(t.message));
+        EXPECT_TRUE(red());
+    }
+    forms::Form::activated(mainWindow);
+    mainWindow->switchLanguage();
+    forms::Form::activated(smoothingWindow);
+    choose("ten.txt");
+    smoothingWindow->windowLengthSpin->editor()->selectAll();
+    QTest::keyClicks(smoothingWindow->windowLengthSpin->editor(), QStringLiteral("0"));
+    QTest::mouseClick(smoothingWindow->saveAsButton, Qt::LeftButton);
+    EXPECT_EQ(status(), "Число наблюдений и шаг должны быть не меньше 1");
+    EXPECT_EQ(dialogs.requests.size(), 2u); // the two source dialogs, no save dialog
     EXPECT_FALSE(exists("out.txt"));
 }
 

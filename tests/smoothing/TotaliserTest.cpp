@@ -61,6 +61,8 @@ TEST_F(TotaliserTest, ChoiceGatesSaving) {
     EXPECT_EQ(t.check(10, 10), SaveCheck::Ready);
     EXPECT_EQ(t.check(11, 1), SaveCheck::TooLarge);
     EXPECT_EQ(t.check(2, 11), SaveCheck::TooLarge); // refused although one window fits
+    EXPECT_EQ(t.check(0, 1), SaveCheck::NotPositive);
+    EXPECT_EQ(t.check(3, -2), SaveCheck::NotPositive);
 
     t.forgetChoice(); // activation or close of the window
     EXPECT_EQ(t.check(3, 3), SaveCheck::NoFile);

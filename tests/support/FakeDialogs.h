@@ -9,7 +9,7 @@
 namespace veltrana::test {
 
 class FakeDialogs : public forms::DialogProvider {
-public:
+  public:
     FakeDialogs() { forms::setDialogProvider(this); }
     ~FakeDialogs() override { forms::setDialogProvider(nullptr); }
 
@@ -28,8 +28,10 @@ public:
         return f.name;
     }
     void showError(const QString& text) override { errors.push_back(text); }
-    forms::Answer ask(const QString& title, const QString& text) override {
-        questions.push_back(title + "|" + text);
+    // Records "title|text|yes|no".
+    forms::Answer ask(const QString& title, const QString& text, const QString& yes,
+                      const QString& no) override {
+        questions.push_back(title + "|" + text + "|" + yes + "|" + no);
         if (m_answers.empty()) return forms::Answer::No;
         auto a = m_answers.front();
         m_answers.pop_front();
@@ -42,7 +44,7 @@ public:
     std::vector<QString> questions;
     std::vector<QString> infos;
 
-private:
+  private:
     struct FileAnswer {
         bool chosen;
         QString name;

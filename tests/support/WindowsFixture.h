@@ -44,13 +44,24 @@ class WindowsTest : public TempDirTest {
     void addArimaStep() { mainWindow->addArimaStep(); }
     // "Analyse !".
     void analyse() { mainWindow->analyse(); }
-    // Selects the series list row `row` (0-based, -1 none), sets "Quantity:" when given,
-    // and presses "Forecast !".
+    // Clicks the series list row `row` (0-based; -1: no row, the selection dropped), sets
+    // "Quantity:" when given, and presses "Forecast !".
     void forecastFrom(int row, std::optional<int> quantity = std::nullopt) {
-        mainWindow->seriesList->setItemIndex(row);
+        if (row >= 0)
+            clickRow(mainWindow->seriesList, row);
+        else
+            mainWindow->seriesList->setItemIndex(-1);
         if (quantity) mainWindow->quantitySpin->setValue(*quantity);
         mainWindow->forecast();
     }
+    // A left click on row `row` of a list, scrolled into view first, as the user clicks
+    // (with Ctrl a click on the selected row deselects it).
+    static void clickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A right click on `target` at `at`: its context menu opens; then a click on `item`
+    // in it. Returns false when no menu opened.
+    static bool popupClick(QWidget* target, forms::MenuItem* item, QPoint at = QPoint(5, 5));
+    // A right click on `target` opens its context menu, and Escape closes it.
+    static bool popupDismiss(QWidget* target, QPoint at = QPoint(5, 5));
     // What the main window's status panel says.
     QString statusText() const { return mainWindow->statusPanel->caption(); }
 
