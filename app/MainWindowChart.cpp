@@ -44,6 +44,12 @@ void MainWindow::updateChart(const ForecastOutcome* forecast) {
     inputs.ticks = chartTicks;
     inputs.excludeZeros = chartExcludeZeros;
     inputs.forecast = forecast;
+    // The bands and the residual bars come from the fit's residuals in the working files.
+    const std::optional<ForecastIntervals> intervals =
+        forecast ? std::optional(intervalsFromWorkingFiles(*forecast)) : std::nullopt;
+    if (intervals) inputs.intervals = &*intervals;
+    const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(state);
+    if (residuals) inputs.residuals = &*residuals;
     chartWindow->showData(collectChartData(state, inputs));
 }
 

@@ -4,8 +4,8 @@
 #include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
-#include "cli/CliTexts.h"
 #include "cli/ChartPicture.h"
+#include "cli/CliTexts.h"
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
@@ -354,6 +354,11 @@ class Runner {
     int chart(const std::vector<bool>& ticks, bool excludeZeros) {
         if (!m_call.chart) return kExitDone;
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        const std::optional<ForecastIntervals> intervals =
+            m_forecast ? std::optional(intervalsFromWorkingFiles(*m_forecast)) : std::nullopt;
+        if (intervals) inputs.intervals = &*intervals;
+        const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(m_state);
+        if (residuals) inputs.residuals = &*residuals;
         const ChartArg& c = *m_call.chart;
         switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
         case ChartPictureStatus::Written: return kExitDone;

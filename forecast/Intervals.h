@@ -54,4 +54,8 @@ ForecastIntervals forecastIntervals(const ForecastOutcome& outcome, std::optiona
 // analysis gets the same bounds.
 ForecastIntervals intervalsFromWorkingFiles(const ForecastOutcome& outcome);
 
+// The residual checks of the finished analysis's ARIMA fit, from the working files; none
+// before results are ready or when the fit left no residuals.
+std::optional<ResidualChecks> residualChecksFromWorkingFiles(const AnalysisState& state);
+
 } // namespace veltrana

@@ -16,4 +16,11 @@ ForecastIntervals intervalsFromWorkingFiles(const ForecastOutcome& outcome) {
     return forecastIntervals(outcome, sigma2);
 }
 
+std::optional<ResidualChecks> residualChecksFromWorkingFiles(const AnalysisState& state) {
+    if (state.resultsReady != 1) return std::nullopt;
+    const FitReport report = computeFitReport();
+    if (report.status != FitReportStatus::Done || report.residuals.empty()) return std::nullopt;
+    return residualChecks(report.residuals, report.model.p, report.model.q);
+}
+
 } // namespace veltrana

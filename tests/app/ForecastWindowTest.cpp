@@ -1,10 +1,13 @@
 // The forecast list's own commands, driven with mouse and key events: "after the last
 // value", the bounds tooltips, "Export forecast..." from both menus and Ctrl+C.
 #include "common/NumberFormat.h"
+#include "forecast/ChartData.h"
+#include "forecast/ChartWindow.h"
 #include "forecast/ForecastExport.h"
 #include "forecast/Intervals.h"
 #include "forms/Colors.h"
 #include "model/ArimaWindow.h"
+#include "model/FitReport.h"
 #include "model/TrendWindow.h"
 #include "support/WindowsFixture.h"
 
@@ -137,6 +140,17 @@ TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {
                   "80%: " + formatListNumber(b.lower80[i]) + " ... " + formatListNumber(b.upper80[i]) +
                       "\n95%: " + formatListNumber(b.lower95[i]) + " ... " + formatListNumber(b.upper95[i]));
     }
+    // The chart window gets the same bands, and the residuals' autocorrelations as bars.
+    const ChartData& chart = mainWindow->chartWindow->data();
+    ASSERT_TRUE(chart.forecast);
+    ASSERT_EQ(chart.forecast->bands.size(), 2u);
+    for (const ChartBand& band : chart.forecast->bands)
+        EXPECT_EQ(band.level == 95 ? band.lower : band.upper,
+                  band.level == 95 ? iv.bounds->lower95 : iv.bounds->upper80);
+    ASSERT_TRUE(chart.autocorrelation);
+    const FitReport report = computeFitReport();
+    EXPECT_EQ(chart.autocorrelation->values, residualChecks(report.residuals, 7, 4).acf);
+    EXPECT_EQ(chart.autocorrelation->values.size(), 24u); // min(24, 135 / 5)
     dialogs.answerFile(QStringLiteral("bounds.csv"));
     exportFromTheList("Export forecast...");
     EXPECT_EQ(readFile("bounds.csv"),
