@@ -10,15 +10,20 @@
 
 namespace veltrana {
 
+std::optional<SeasonalFitOutcome> periodTooLong(int period, int count) {
+    if (period <= count / 3) return std::nullopt;
+    SeasonalFitOutcome out;
+    out.refusal = SeasonalRefusal::PeriodTooLong;
+    out.analysisCount = count;
+    out.limit = count / 3;
+    return out;
+}
+
 SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettings& s) {
     SeasonalFitOutcome out;
     out.analysisCount = a.analysisCount;
     const int N = a.analysisCount;
-    if (s.period > N / 3) {
-        out.refusal = SeasonalRefusal::PeriodTooLong;
-        out.limit = N / 3;
-        return out;
-    }
+    if (const auto tooLong = periodTooLong(s.period, N)) return *tooLong;
     const int parameters = a.p + a.q + s.P + s.Q + (seasonalModelHasMean(true, a.d, s.D) ? 1 : 0);
     const int lost = a.d + s.D * s.period + a.p + s.P * s.period; // differences and AR start
     if (N - lost < kResidualsPerParameter * parameters) {
