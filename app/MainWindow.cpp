@@ -142,13 +142,13 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     state.setCreationDefaults();
     state.UiLanguage = Language::English;
     languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
-    analysesList->loadFromFile(files::kAnalysisList);
+    reloadAnalysesList();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::onActivated() {
-    analysesList->loadFromFile(files::kAnalysisList);
+    reloadAnalysesList();
     writeLanguageFile(state.UiLanguage);
 }
 

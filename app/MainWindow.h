@@ -118,6 +118,8 @@ class MainWindow : public forms::Form {
     // Also a double click or any character key in the analysis list.
     void openAnalysis();
     void deleteAnalysis();
+    // Loads the saved analyses' names from "ans"; one that cannot be read is said so.
+    void reloadAnalysesList();
     // Secondary windows (MainWindowWindows.cpp).
     void showSmoothing();
     void showHelp();

@@ -39,6 +39,13 @@ void MainWindow::openAnalysis() {
     restartChart();
 }
 
+void MainWindow::reloadAnalysesList() {
+    analysesList->loadFromFile(files::kAnalysisList);
+    const AnalysisList list = readAnalysisList();
+    if (!list.readable)
+        showError(QString::fromStdString(libraryTexts::listUnreadable(list.fault, state.UiLanguage)));
+}
+
 void MainWindow::deleteAnalysis() {
     std::vector<std::string> items;
     for (const QString& item : analysesList->items())

@@ -51,6 +51,11 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_EQ(f.forecast.steps, 5);
     EXPECT_EQ(f.forecast.last, 1);
 
+    // --wait may stand anywhere and is off unless given.
+    EXPECT_FALSE(f.wait);
+    EXPECT_TRUE(parse({"--wait", "list"}).wait);
+    EXPECT_TRUE(parse({"run", "d", "--save", "x", "--wait"}).wait);
+
     Call s = parse({"smooth", "in.txt", "out.txt", "--every", "3"});
     ASSERT_EQ(s.fault, UsageFault::None);
     EXPECT_EQ(s.smooth.every, 3);
@@ -174,15 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--chart", "out.jpg"}, UsageFault::BadValue, "--chart"},
         WrongCall{{"run", "d", "--chart", ".png"}, UsageFault::BadValue, "--chart"},
         WrongCall{{"run", "d", "--chart", "dir/.svg"}, UsageFault::BadValue, "--chart"},
-        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "49x100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{
+            {"run", "d", "--chart", "a.png", "--chart-size", "49x100"}, UsageFault::BadValue, "--chart-size"},
         WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100x20001"},
                   UsageFault::BadValue,
                   "--chart-size"},
-        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100"}, UsageFault::BadValue, "--chart-size"},
+        WrongCall{
+            {"run", "d", "--chart", "a.png", "--chart-size", "100"}, UsageFault::BadValue, "--chart-size"},
         WrongCall{{"run", "d", "--chart-size", "100x100"}, UsageFault::MissingValue, "--chart"},
-        WrongCall{{"run", "d", "--chart", "a.png", "--chart", "b.png"}, UsageFault::RepeatedOption, "--chart"},
-        WrongCall{{"smooth", "a", "b", "--every", "2", "--chart", "a.png"}, UsageFault::UnknownOption, "--chart"},
+        WrongCall{
+            {"run", "d", "--chart", "a.png", "--chart", "b.png"}, UsageFault::RepeatedOption, "--chart"},
+        WrongCall{
+            {"smooth", "a", "b", "--every", "2", "--chart", "a.png"}, UsageFault::UnknownOption, "--chart"},
         WrongCall{{"list", "--exclude-zero=1"}, UsageFault::UnknownOption, "--exclude-zero"},
+        WrongCall{{"list", "--wait=1"}, UsageFault::BadValue, "--wait"},
         WrongCall{{"list", "--lang", "de"}, UsageFault::BadLanguage, "de"}));
 
 } // namespace

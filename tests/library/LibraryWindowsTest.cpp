@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <filesystem>
 
 namespace veltrana {
 namespace {
@@ -305,6 +306,15 @@ TEST_F(LibraryWindowsTest, DeletingTheOnlyAnalysisEmptiesListAndFile) {
     EXPECT_FALSE(exists("one.fln"));
     EXPECT_EQ(statusText(), "");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
+}
+
+// An "ans" that cannot be read is not shown as an empty library without a word.
+TEST_F(LibraryWindowsTest, UnreadableListIsSaidOnActivation) {
+    std::filesystem::create_directory("ans");
+    mainWindow->onActivated();
+    EXPECT_EQ(statusText(), "The list of analyses cannot be read: ans (Is a directory)");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_EQ(mainWindow->analysesList->count(), 0);
 }
 
 // A press and release of the left button in the middle of the widget.
