@@ -2,6 +2,7 @@
 
 #include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
+#include "common/Pattern.h"
 #include "model/ArimaTexts.h"
 #include "model/TrendTexts.h"
 
@@ -13,24 +14,36 @@ const Text kCloseDialog{"Close the trend or ARIMA window first: its step is not 
                         "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"};
 const Text kDataFileShort{"The data file holds %1 values instead of %2: open it again",
                           "Файл данных содержит %1 значений вместо %2: откройте его снова"};
-const Text kStep{"Step", "Шаг"};
-const Text kFailed{"failed", "не выполнен"};
-const Text kCancelled{"cancelled; the analysis is not complete", "прерван; анализ не завершён"};
 const Text kRefused{"the data do not suit the method", "данные не подходят для метода"};
 const Text kNotComplete{"Analysis is not complete", "Анализ не завершен"};
 const Text kNoStartPoint{"Choose a start point of forecast", "Не выбрана точка начала прогноза"};
 const Text kForecastFault{"The forecast leaves the range of numbers (%1): choose fewer steps",
                           "Прогноз выходит за пределы чисел (%1): уменьшите количество шагов"};
-const Text kOverflow{"overflow", "переполнение"};
-const Text kDivisionByZero{"division by zero", "деление на ноль"};
-const Text kInvalid{"invalid operation", "недопустимая операция"};
-const Text kIn{"in", "в"};
-const Text kPass{"pass", "проход"};
-const Text kOf{"of", "из"};
+// A fault: %1 the routine, %2 the detail.
+const Text kOverflow{"overflow in %1", "переполнение в %1"};
+const Text kOverflowDetail{"overflow in %1 (%2)", "переполнение в %1 (%2)"};
+const Text kDivisionByZero{"division by zero in %1", "деление на ноль в %1"};
+const Text kDivisionByZeroDetail{"division by zero in %1 (%2)", "деление на ноль в %1 (%2)"};
+const Text kInvalid{"invalid operation in %1", "недопустимая операция в %1"};
+const Text kInvalidDetail{"invalid operation in %1 (%2)", "недопустимая операция в %1 (%2)"};
+const Text kForecastRoutine{"forecast", "прогнозе"};
 
-std::string stepTitle(int step, int methodCode, Language language) {
-    return std::string(kStep.pick(language)) + " " + formatInt(step) + " (" +
-           methodName(methodCode).pick(language) + ")";
+// A step's report: %1 the step, %2 the method, %3 the cause.
+const Text kStepRemark{"Step %1 (%2): %3", "Шаг %1 (%2): %3"};
+const Text kStepCancelled{"Step %1 (%2) cancelled; the analysis is not complete",
+                          "Шаг %1 (%2) прерван; анализ не завершён"};
+const Text kStepFailed{"Step %1 (%2) failed: %3", "Шаг %1 (%2) не выполнен: %3"};
+
+// The progress label: %1 the step, %2 the steps, %3 the method, %4 the pass.
+const Text kProgress{"Step %1 of %2: %3", "Шаг %1 из %2: %3"};
+const Text kProgressPass{"Step %1 of %2: %3, pass %4", "Шаг %1 из %2: %3, проход %4"};
+
+// A routine name or detail phrase in the interface language; unknown ones as they are.
+std::string faultWords(const std::string& english, Language language) {
+    const Text* t = arimaTexts::faultText(english);
+    if (!t) t = trendTexts::faultText(english);
+    if (!t && english == kForecastRoutine.en) t = &kForecastRoutine;
+    return t ? t->pick(language) : english;
 }
 
 } // namespace
@@ -63,28 +76,36 @@ std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesL
 }
 
 std::string faultMessage(const NumericFault& fault, Language language) {
-    const Text& kind = fault.kind() == FaultKind::Overflow         ? kOverflow
-                       : fault.kind() == FaultKind::DivisionByZero ? kDivisionByZero
-                                                                   : kInvalid;
-    std::string s = std::string(kind.pick(language)) + " " + kIn.pick(language) + " " + fault.routine();
-    if (!fault.detail().empty()) s += " (" + fault.detail() + ")";
-    return s;
+    std::string detail;
+    for (const FaultPhrase& phrase : fault.detailPhrases()) {
+        std::vector<std::string> args;
+        for (const std::string& arg : phrase.args)
+            args.push_back(faultWords(arg, language));
+        detail += fillPattern(faultWords(phrase.pattern, language), args);
+    }
+    const bool hasDetail = !detail.empty();
+    const Text& pattern = fault.kind() == FaultKind::Overflow ? (hasDetail ? kOverflowDetail : kOverflow)
+                          : fault.kind() == FaultKind::DivisionByZero
+                              ? (hasDetail ? kDivisionByZeroDetail : kDivisionByZero)
+                              : (hasDetail ? kInvalidDetail : kInvalid);
+    return fillText(pattern, language, {faultWords(fault.routine(), language), detail});
 }
 
 std::string stepReportMessage(const StepReport& report, Language language) {
-    const std::string title = stepTitle(report.step, report.methodCode, language);
+    const std::string step = formatInt(report.step);
+    const std::string method = methodName(report.methodCode).pick(language);
     const std::string cause = report.cause ? report.cause(language) : std::string();
     switch (report.status) {
-    case StepStatus::Done: return title + ": " + cause;
-    case StepStatus::Cancelled: return title + " " + kCancelled.pick(language);
+    case StepStatus::Done: return fillText(kStepRemark, language, {step, method, cause});
+    case StepStatus::Cancelled: return fillText(kStepCancelled, language, {step, method});
     case StepStatus::Refused:
-        return title + " " + kFailed.pick(language) + ": " +
-               (cause.empty() ? kRefused.pick(language) : cause);
+        return fillText(kStepFailed, language,
+                        {step, method, cause.empty() ? kRefused.pick(language) : cause});
     case StepStatus::Fault:
-        return title + " " + kFailed.pick(language) + ": " +
-               (report.fault ? faultMessage(*report.fault, language) : cause);
+        return fillText(kStepFailed, language,
+                        {step, method, report.fault ? faultMessage(*report.fault, language) : cause});
     }
-    return title;
+    return {};
 }
 
 std::string forecastMessage(const ForecastOutcome& outcome, Language language) {
@@ -100,11 +121,10 @@ std::string forecastMessage(const ForecastOutcome& outcome, Language language) {
 }
 
 std::string runProgressLabel(const RunProgress& progress, Language language) {
-    std::string s = std::string(kStep.pick(language)) + " " + formatInt(progress.step) + " " +
-                    kOf.pick(language) + " " + formatInt(progress.stepCount) + ": " +
-                    methodName(progress.methodCode).pick(language);
-    if (progress.pass > 0) s += ", " + std::string(kPass.pick(language)) + " " + formatInt(progress.pass);
-    return s;
+    const std::vector<std::string> args{formatInt(progress.step), formatInt(progress.stepCount),
+                                        methodName(progress.methodCode).pick(language),
+                                        formatInt(progress.pass)};
+    return fillText(progress.pass > 0 ? kProgressPass : kProgress, language, args);
 }
 
 } // namespace veltrana

@@ -6,21 +6,36 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace veltrana {
 
 enum class FaultKind { Overflow, DivisionByZero, Invalid };
 
+// One phrase of a fault's detail: an English pattern (%1 ... %9) and its arguments. The
+// routine name and the patterns are English keys the message layer looks up to say the
+// fault in the interface language; an argument that is a key is looked up too.
+struct FaultPhrase {
+    std::string pattern;
+    std::vector<std::string> args;
+};
+
 class NumericFault : public std::runtime_error {
   public:
+    // `detail` is one phrase without arguments.
     NumericFault(FaultKind kind, std::string routine, std::string detail = {});
+    // The detail is the phrases filled and joined as they stand.
+    NumericFault(FaultKind kind, std::string routine, std::vector<FaultPhrase> detail);
     FaultKind kind() const { return m_kind; }
     const std::string& routine() const { return m_routine; }
+    // In English.
     const std::string& detail() const { return m_detail; }
+    const std::vector<FaultPhrase>& detailPhrases() const { return m_phrases; }
 
   private:
     FaultKind m_kind;
     std::string m_routine;
+    std::vector<FaultPhrase> m_phrases;
     std::string m_detail;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // The two interface languages, the language file "enru" and English/Russian text pairs.
 // Core outcomes are mapped to Text pairs here, and the pair is picked when shown.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrana {
@@ -18,6 +20,14 @@ struct Text {
     const char* ru;
     const char* pick(Language language) const { return language == Language::Russian ? ru : en; }
 };
+
+// The pair of `texts` whose English is `english`, or null.
+template <std::size_t N>
+const Text* findByEnglish(const Text (&texts)[N], std::string_view english) {
+    for (const Text& t : texts)
+        if (english == t.en) return &t;
+    return nullptr;
+}
 
 // The text in a language with %1 ... %9 replaced by the arguments in order.
 std::string fillText(const Text& text, Language language, const std::vector<std::string>& args);

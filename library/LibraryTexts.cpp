@@ -11,6 +11,8 @@ constexpr Text kDotName{"A name may not be . or ..", "Имя не может б�
 constexpr Text kTrend{"Exponential trend", "Экспоненциальный  тренд"};
 constexpr Text kArima{"ARIMA", "АРСС"};
 constexpr Text kOpenFailed{"Write failed, the analysis was not opened", "Ошибка записи, анализ не открыт"};
+constexpr Text kOpenFailedWhy{"Write failed, the analysis was not opened: %1",
+                              "Ошибка записи, анализ не открыт: %1"};
 constexpr Text kFileFault{"%1 (%2)", "%1 (%2)"};
 constexpr Text kDamaged{"The analysis \"%1\" cannot be opened: %2", "Анализ \"%1\" не открыт: %2"};
 constexpr Text kMissing{"%1 is missing", "нет файла %1"};
@@ -87,7 +89,7 @@ std::string openFailure(const OpenResult& result, Language language) {
     case OpenStatus::WriteFailed:
         return result.fault.error == 0
                    ? kOpenFailed.pick(language)
-                   : std::string(kOpenFailed.pick(language)) + ": " + fileFaultText(result.fault, language);
+                   : fillText(kOpenFailedWhy, language, {fileFaultText(result.fault, language)});
     case OpenStatus::RefusedName: break;
     }
     // An empty list entry names no analysis at all.

@@ -30,9 +30,12 @@ inline float store(ld v, const char* routine) {
     return storeFloat(v, routine);
 }
 
-// a / b rounded to float; a zero divisor is a fault named by `what`.
-inline float quotient(ld a, ld b, const char* routine, const std::string& what) {
-    if (b == 0) throw NumericFault(a == 0 ? FaultKind::Invalid : FaultKind::DivisionByZero, routine, what);
+// a / b rounded to float; a zero divisor is a fault named by `what`, whose %1 (if any)
+// is `number`.
+inline float quotient(ld a, ld b, const char* routine, const char* what, int number = 0) {
+    if (b == 0)
+        throw NumericFault(a == 0 ? FaultKind::Invalid : FaultKind::DivisionByZero, routine,
+                           {FaultPhrase{what, {std::to_string(number)}}});
     return store(divide(a, b, routine), routine);
 }
 
@@ -142,7 +145,7 @@ ArimaSeries prepareArimaSeries(const ArimaSettings& settings, std::span<const fl
         float sum = 0;
         for (int i = 1; i <= n - k; ++i)
             sum = store(sum + (w[i] - mu) * (w[i + k] - mu), kPrep);
-        s.gamma[k] = quotient(sum, n - k, kPrep, "autocovariance lag " + std::to_string(k) + " not below n");
+        s.gamma[k] = quotient(sum, n - k, kPrep, "autocovariance lag %1 not below n", k);
     }
     if (s.gamma[0] == 0)
         throw NumericFault(FaultKind::DivisionByZero, kPrep,
@@ -154,7 +157,7 @@ ArimaSeries prepareArimaSeries(const ArimaSettings& settings, std::span<const fl
 
 void eliminateInPlace(std::vector<std::vector<float>>& a, std::vector<float>& b, int m, const char* routine) {
     auto reduce = [&](int k, int i) {
-        const float r = quotient(a[i][k], a[k][k], routine, "zero pivot " + std::to_string(k));
+        const float r = quotient(a[i][k], a[k][k], routine, "zero pivot %1", k);
         for (int j = 1; j <= m; ++j)
             a[i][j] = store(a[i][j] - static_cast<ld>(a[k][j]) * r, routine);
         b[i] = store(b[i] - static_cast<ld>(b[k]) * r, routine);
@@ -181,7 +184,7 @@ std::vector<float> yuleWalker(const std::vector<float>& gamma, int p, int q) {
     }
     eliminateInPlace(a, b, p, kYuleWalker);
     for (int i = 1; i <= p; ++i)
-        phi[i] = quotient(b[i], a[i][i], kYuleWalker, "zero pivot " + std::to_string(i));
+        phi[i] = quotient(b[i], a[i][i], kYuleWalker, "zero pivot %1", i);
     return phi;
 }
 
@@ -412,8 +415,9 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
                     G[i][j] = G[j][i];
             for (int i = 1; i <= P; ++i) {
                 if (G[i][i] == 0)
-                    throw NumericFault(FaultKind::DivisionByZero, kRefine,
-                                       "zero G_ii: " + parameterName(i, p) + " changes no residual");
+                    throw NumericFault(
+                        FaultKind::DivisionByZero, kRefine,
+                        {FaultPhrase{"zero G_ii: %1 changes no residual", {parameterName(i, p)}}});
                 rootG[i] = checkedSqrt(G[i][i], kRefine);
             }
         }
@@ -436,7 +440,8 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
         eliminateInPlace(Gs, gs, P, kRefine);
         for (int i = 1; i <= P; ++i) {
             if (Gs[i][i] == 0)
-                throw NumericFault(FaultKind::DivisionByZero, kRefine, "zero pivot " + std::to_string(i));
+                throw NumericFault(FaultKind::DivisionByZero, kRefine,
+                                   {FaultPhrase{"zero pivot %1", {std::to_string(i)}}});
             h[i] = store(divide(divide(gs[i], Gs[i][i], kRefine), rootG[i], kRefine), kRefine);
         }
 

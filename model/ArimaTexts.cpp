@@ -138,4 +138,31 @@ std::string healthWarning(const ModelHealth& health, Language language) {
     return s;
 }
 
+namespace {
+const Text kFaultTexts[] = {
+    {"ARIMA preparation", "подготовке данных АРСС"},
+    {"ARIMA Yule-Walker equations", "уравнениях Юла — Уокера АРСС"},
+    {"ARIMA filtered autocovariances", "отфильтрованных автоковариациях АРСС"},
+    {"ARIMA linear moving-average start", "линейном начальном приближении скользящего среднего АРСС"},
+    {"ARIMA Newton-Raphson start", "начальном приближении Ньютона — Рафсона АРСС"},
+    {"ARIMA refinement", "уточнении АРСС"},
+    {"determinant", "определителе"},
+    {"scale divisor 0", "делитель масштаба равен 0"},
+    {"empty differenced series", "разностный ряд пуст"},
+    {"autocovariance lag %1 not below n", "лаг автоковариации %1 не меньше n"},
+    {"gamma_0 = 0: the differenced series is constant", "gamma_0 = 0: разностный ряд постоянен"},
+    {"zero pivot %1", "нулевой ведущий элемент %1"},
+    {"diverges: no moving-average model matches c'",
+     "расходится: ни одна модель скользящего среднего не соответствует c'"},
+    {"c'_0 < 0 has no square root", "c'_0 < 0: квадратного корня нет"},
+    {"zero determinant", "нулевой определитель"},
+    {"zero G_ii: %1 changes no residual", "нулевой G_ii: %1 не меняет ни одного остатка"},
+    {"damping factor 0", "коэффициент демпфирования равен 0"},
+};
+} // namespace
+
+const Text* faultText(std::string_view english) {
+    return findByEnglish(kFaultTexts, english);
+}
+
 } // namespace veltrana::arimaTexts

@@ -4,6 +4,7 @@
 #include "model/ArimaFit.h"
 
 #include <string>
+#include <string_view>
 
 namespace veltrana::arimaTexts {
 
@@ -35,5 +36,10 @@ std::string fitMessage(const ArimaFitOutcome& outcome, Language language);
 // The warning of a model whose AR part is not stationary or whose MA part is not
 // invertible, naming the part and its largest root modulus; empty for a healthy model.
 std::string healthWarning(const ModelHealth& health, Language language);
+
+// A routine name or detail phrase of a fault, keyed by its English text; null for one
+// that is the same in both languages. Routine names are in the form that follows "in"
+// ("в") in a fault message.
+const Text* faultText(std::string_view english);
 
 } // namespace veltrana::arimaTexts

@@ -134,7 +134,7 @@ struct ChunkResult {
 };
 
 std::optional<NumericFault> atRate(const NumericFault& e, float w) {
-    return NumericFault(e.kind(), e.routine(), "rate " + formatReal(w));
+    return NumericFault(e.kind(), e.routine(), {FaultPhrase{"rate %1", {formatReal(w)}}});
 }
 
 void searchChunk(TrialEvaluator& eval, std::int32_t modelCode, int j0, int j1, float startSum,
@@ -164,19 +164,24 @@ void searchChunk(TrialEvaluator& eval, std::int32_t modelCode, int j0, int j1, f
     }
 }
 
-std::string intervalText(int step, int record, const TrendRecord& r) {
-    return "trend step " + formatInt(step) + ", interval record " + formatInt(record) + ", analysis points " +
-           formatInt(r.analysisFrom) + " to " + formatInt(r.analysisTo);
+FaultPhrase intervalText(int step, int record, const TrendRecord& r) {
+    return {"trend step %1, interval record %2, analysis points %3 to %4",
+            {formatInt(step), formatInt(record), formatInt(r.analysisFrom), formatInt(r.analysisTo)}};
 }
 
-[[noreturn]] void rethrowFault(const NumericFault& e, const std::string& where) {
-    std::string detail = where + ": " + e.routine();
-    if (!e.detail().empty()) detail += " at " + e.detail();
+// The fault of a trend step: where, the inner routine and its detail, and for the known
+// overflows what they mean.
+[[noreturn]] void rethrowFault(const NumericFault& e, const FaultPhrase& where) {
+    std::vector<FaultPhrase> detail{where, {": %1", {e.routine()}}};
+    if (!e.detailPhrases().empty()) {
+        detail.push_back({" at ", {}});
+        detail.insert(detail.end(), e.detailPhrases().begin(), e.detailPhrases().end());
+    }
     if (e.kind() == FaultKind::Overflow && e.routine() == "S_ff")
-        detail += "; the interval is too long for the trend model near its end";
+        detail.push_back({"; the interval is too long for the trend model near its end", {}});
     if (e.kind() == FaultKind::Overflow && e.routine() == "remainder")
-        detail += "; the trend of the chosen rate leaves the float range there";
-    throw NumericFault(e.kind(), "trend fit", detail);
+        detail.push_back({"; the trend of the chosen rate leaves the float range there", {}});
+    throw NumericFault(e.kind(), "trend fit", std::move(detail));
 }
 
 // Remainder of point t, times the scale, as written to "data0.tmp".
@@ -256,9 +261,11 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
         if (!firstRejected && c.rejected) firstRejected = &*c.rejected;
     }
     // Only a search in which every rate was rejected fails for the range.
-    if (!usable)
-        throw NumericFault(firstRejected->kind(), firstRejected->routine(),
-                           firstRejected->detail() + " and at every other rate of the grid");
+    if (!usable) {
+        std::vector<FaultPhrase> detail = firstRejected->detailPhrases();
+        detail.push_back({" and at every other rate of the grid", {}});
+        throw NumericFault(firstRejected->kind(), firstRejected->routine(), std::move(detail));
+    }
 }
 
 TrendFitOutcome fitTrendStep(AnalysisState& state) {
@@ -317,7 +324,7 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
     TrendBest best;
     for (int k = 0; k < recordCount; ++k) {
         const TrendRecord& r = block.records[static_cast<size_t>(k)];
-        const std::string where = intervalText(step, k + 1, r);
+        const FaultPhrase where = intervalText(step, k + 1, r);
         try {
             best.sum = kBestSumStart;
             searchTrendRate(r, series, marks, best);
@@ -338,7 +345,7 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
         try {
             data << formatReal(remainderOf(last.modelCode, best, series[static_cast<size_t>(t)], t)) << '\n';
         } catch (const NumericFault& e) {
-            rethrowFault(e, "trend step " + formatInt(step) + ", remainder of point " + formatInt(t));
+            rethrowFault(e, {"trend step %1, remainder of point %2", {formatInt(step), formatInt(t)}});
         }
     }
     return out;

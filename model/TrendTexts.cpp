@@ -63,4 +63,28 @@ std::string fitRefusal(const TrendFitOutcome& o, Language language) {
     return {};
 }
 
+namespace {
+const Text kFaultTexts[] = {
+    {"trend fit", "подгонке тренда"},
+    {"trend step %1, interval record %2, analysis points %3 to %4",
+     "шаг тренда %1, запись интервала %2, точки анализа с %3 по %4"},
+    {"trend step %1, remainder of point %2", "шаг тренда %1, остаток точки %2"},
+    {" at ", " при "},
+    {"rate %1", "скорости %1"},
+    {" and at every other rate of the grid", " и при всех остальных скоростях сетки"},
+    {"; the interval is too long for the trend model near its end",
+     "; интервал слишком длинный для модели тренда у его конца"},
+    {"; the trend of the chosen rate leaves the float range there",
+     "; тренд выбранной скорости выходит там за пределы чисел одинарной точности"},
+    {"amplitude", "амплитуда"},
+    {"remainder", "остаток"},
+    {"residual", "невязка"},
+    {"sum of squares", "сумма квадратов"},
+};
+} // namespace
+
+const Text* faultText(std::string_view english) {
+    return findByEnglish(kFaultTexts, english);
+}
+
 } // namespace veltrana::trendTexts

@@ -4,6 +4,7 @@
 #include "model/TrendFit.h"
 
 #include <string>
+#include <string_view>
 
 namespace veltrana::trendTexts {
 
@@ -29,5 +30,10 @@ inline constexpr const char* kDoubleTrendCaption = "\"Double trend\"";
 
 // The message for a refused trend fit, naming the step and, where it applies, the record.
 std::string fitRefusal(const TrendFitOutcome& outcome, Language language);
+
+// A routine name or detail phrase of a fault, keyed by its English text; null for one
+// that is the same in both languages. Routine names are in the form that follows "in"
+// ("в") in a fault message.
+const Text* faultText(std::string_view english);
 
 } // namespace veltrana::trendTexts

@@ -1,4 +1,5 @@
 #include "model/ArimaFit.h"
+#include "app/RunTexts.h"
 #include "common/NumericFault.h"
 #include "model/ArimaRecord.h"
 #include "support/SimulatedSeries.h"
@@ -482,6 +483,70 @@ TEST_F(ArimaFitTest, TrialWithOverflowingResidualsIsRejected) {
     const ArimaFitOutcome o = fit();
     EXPECT_EQ(o.status, ArimaFitStatus::Done);
     EXPECT_EQ(parLines().size(), 15u);
+}
+
+// A fault reads wholly in the interface language: the routine's name and the detail come
+// from the texts as well, in English exactly as before.
+TEST_F(ArimaFitTest, FaultMessagesReadWhollyInEitherLanguage) {
+    const auto faultOf = [](const std::function<void()>& run) -> NumericFault {
+        try {
+            run();
+        } catch (const NumericFault& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no fault";
+        return NumericFault(FaultKind::Invalid, "none");
+    };
+    std::vector<double> alternating, line;
+    for (int i = 0; i < 128; ++i)
+        alternating.push_back(i % 2 == 0 ? 1.0 : -1.0);
+    for (int i = 1; i <= 120; ++i)
+        line.push_back(i);
+    ArimaSettings flat = dialogSettings(5, 0, 1, 0);
+    flat.firstResidual = 2;
+    ArimaSeries flatSeries;
+    flatSeries.n = 5;
+    flatSeries.w = {0, 0, 0, 0, 0, 1};
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {"Yule-Walker",
+         [&] {
+             writeData(alternating);
+             writeRecord(orders(128, 0, 2, 0));
+             fit();
+         },
+         "division by zero in ARIMA Yule-Walker equations (zero pivot 2)",
+         "деление на ноль в уравнениях Юла — Уокера АРСС (нулевой ведущий элемент 2)"},
+        {"constant differences",
+         [&] {
+             writeData(line);
+             writeRecord(orders(120, 1, 7, 1));
+             fit();
+         },
+         "division by zero in ARIMA preparation (gamma_0 = 0: the differenced series is constant)",
+         "деление на ноль в подготовке данных АРСС (gamma_0 = 0: разностный ряд постоянен)"},
+        {"Newton-Raphson",
+         [] {
+             newtonMaStart({0.0f, 0.0f}, 1e-4f);
+         },
+         "division by zero in ARIMA Newton-Raphson start (zero determinant)",
+         "деление на ноль в начальном приближении Ньютона — Рафсона АРСС (нулевой определитель)"},
+        {"refinement",
+         [&] {
+             refineArima(flat, flatSeries, ArimaParameters{0.0f, {-1.0f, 0.5f}, {0.0f}});
+         },
+         "division by zero in ARIMA refinement (zero G_ii: phi_1 changes no residual)",
+         "деление на ноль в уточнении АРСС (нулевой G_ii: phi_1 не меняет ни одного остатка)"},
+    };
+    for (const auto& c : cases) {
+        const NumericFault fault = faultOf(c.run);
+        EXPECT_EQ(faultMessage(fault, Language::English), c.english) << c.name;
+        EXPECT_EQ(faultMessage(fault, Language::Russian), c.russian) << c.name;
+    }
 }
 
 } // namespace

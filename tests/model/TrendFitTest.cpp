@@ -1,4 +1,5 @@
 #include "model/TrendFit.h"
+#include "app/RunTexts.h"
 
 #include "common/NumericFault.h"
 #include "common/TokenReader.h"
@@ -178,6 +179,28 @@ TEST_F(TrendFitTest, LongIntervalsPassOverTheRatesThatLeaveTheFloatRange) {
         }
         EXPECT_NEAR(pair[1], c.amplitude, c.amplitude * 6e-5) << c.model << " 1.." << c.to;
         EXPECT_EQ(readFloats("data0.tmp").size(), static_cast<size_t>(c.to));
+    }
+}
+
+// The trend fit's faults read wholly in the interface language, in English exactly as
+// the fit words them.
+TEST_F(TrendFitTest, FaultMessagesReadWhollyInEitherLanguage) {
+    std::vector<float> alternating(10);
+    for (size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = i % 2 ? 1e30f : -1e30f;
+    AnalysisState st = prepare(alternating);
+    writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + "314159\n");
+    try {
+        fitTrendStep(st);
+        ADD_FAILURE() << "no fault";
+    } catch (const NumericFault& e) {
+        EXPECT_EQ(faultMessage(e, Language::English),
+                  "overflow in trend fit (trend step 1, interval record 1, analysis points 1 to 10: sum of "
+                  "squares at rate 0.1 and at every other rate of the grid)");
+        EXPECT_EQ(
+            faultMessage(e, Language::Russian),
+            "переполнение в подгонке тренда (шаг тренда 1, запись интервала 1, точки анализа с 1 по 10: "
+            "сумма квадратов при скорости 0.1 и при всех остальных скоростях сетки)");
     }
 }
 
