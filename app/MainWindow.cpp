@@ -112,6 +112,8 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     browserMenuItem->onClick = [this] { showBrowser(); };
     chartMenuItem = mainMenu->addItem(service, QStringLiteral("Chart"));
     chartMenuItem->onClick = [this] { showChart(); };
+    fitReportMenuItem = mainMenu->addItem(service, QStringLiteral("Fit report"));
+    fitReportMenuItem->onClick = [this] { showFitReport(); };
     openOnDoubleClick(chartImage, [this] { showChart(); });
 
     windowPopup = std::make_unique<PopupMenu>(this);

@@ -21,6 +21,7 @@ class HelpWindow;
 class BrowserWindow;
 namespace veltrana {
 class ChartWindow;
+class FitReportWindow;
 struct ForecastOutcome;
 } // namespace veltrana
 
@@ -65,8 +66,9 @@ class MainWindow : public forms::Form {
     forms::MenuItem* arimaMenuItem;
     forms::MenuItem* helpMenuItem;
     forms::MenuItem* browserMenuItem;
-    forms::MenuItem* chartMenuItem;  // "Service" > "Chart", beside the designed items
-    forms::MenuItem* exportMenuItem; // "Service" > "Export forecast..."
+    forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the designed items
+    forms::MenuItem* exportMenuItem;    // "Service" > "Export forecast..."
+    forms::MenuItem* fitReportMenuItem; // "Service" > "Fit report"
     // The window's context menu.
     std::unique_ptr<forms::PopupMenu> windowPopup;
     forms::MenuItem* openDataFilePopupItem;
@@ -127,10 +129,13 @@ class MainWindow : public forms::Form {
     // The chart window (MainWindowChart.cpp): shown by "Chart" and a double click on the
     // small chart; given the analysis after every import, open, run and forecast.
     void showChart();
+    // "Service" > "Fit report": the fitted model of the working files.
+    void showFitReport();
     void updateChart(const veltrana::ForecastOutcome* forecast = nullptr);
     // A new series (import, open): no exclusion marks until a run.
     void restartChart();
     veltrana::ChartWindow* chartWindow = nullptr;
+    veltrana::FitReportWindow* fitReportWindow = nullptr;
     // The exclusions of the last run, which its rebuilt series list no longer shows.
     std::vector<bool> chartTicks;
     bool chartExcludeZeros = false;

@@ -12,6 +12,7 @@
 #include "model/ArimaWindow.h"
 #include "model/FitMode.h"
 #include "model/FitReport.h"
+#include "model/FitReportWindow.h"
 #include "model/TrendWindow.h"
 
 #include <mutex>
@@ -98,6 +99,10 @@ void MainWindow::analyse() {
         remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
     if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
     showHealthWarning(remarks);
+}
+
+void MainWindow::showFitReport() {
+    if (fitReportWindow) fitReportWindow->showReport(state.UiLanguage);
 }
 
 void MainWindow::showHealthWarning(QStringList before) {

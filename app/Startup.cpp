@@ -9,6 +9,7 @@
 #include "library/LibraryTexts.h"
 #include "library/SaveAnalysisDialog.h"
 #include "model/ArimaWindow.h"
+#include "model/FitReportWindow.h"
 #include "model/TrendWindow.h"
 #include "smoothing/SmoothingWindow.h"
 #include "web/BrowserWindow.h"
@@ -46,6 +47,8 @@ ProgramWindows::ProgramWindows() {
     smoothingWindow->create();
     chartWindow = new veltrana::ChartWindow();
     chartWindow->create();
+    fitReportWindow = new veltrana::FitReportWindow();
+    fitReportWindow->create();
 
     for (forms::Form* secondary : std::initializer_list<forms::Form*>{
              helpWindow, trendWindow, arimaWindow, saveAnalysisDialog, browserWindow, smoothingWindow})
@@ -57,11 +60,13 @@ ProgramWindows::ProgramWindows() {
     mainWindow->helpWindow = helpWindow;
     mainWindow->browserWindow = browserWindow;
     mainWindow->chartWindow = chartWindow;
+    mainWindow->fitReportWindow = fitReportWindow;
     helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
     helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete fitReportWindow;
     delete chartWindow;
     delete smoothingWindow;
     delete browserWindow;

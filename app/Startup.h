@@ -10,7 +10,8 @@ class BrowserWindow;
 class SmoothingWindow;
 namespace veltrana {
 class ChartWindow;
-}
+class FitReportWindow;
+} // namespace veltrana
 
 // The owner of the windows. Creating it creates them in the designed order (the main
 // window first: its creation writes the language file the others read) and runs each
@@ -30,7 +31,8 @@ class ProgramWindows {
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
-    veltrana::ChartWindow* chartWindow = nullptr; // made last: it is not a designed window
+    veltrana::ChartWindow* chartWindow = nullptr; // made after the designed windows
+    veltrana::FitReportWindow* fitReportWindow = nullptr;
 };
 
 // The program's icon in its drawn sizes (the windows use it; the installed theme icon is

@@ -2,6 +2,7 @@
 // fits on the longest series the program takes.
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "common/WorkerThreads.h"
 #include "model/ArimaFit.h"
 #include "model/ArimaRecord.h"
 #include "model/Determinant.h"
@@ -51,15 +52,32 @@ void BM_DeterminantPlainRecursion(benchmark::State& state) {
 }
 BENCHMARK(BM_DeterminantPlainRecursion)->DenseRange(5, 11)->Unit(benchmark::kMicrosecond);
 
-// One Newton-Raphson iteration's determinants: Delta and the q + 1 replaced ones.
+// One Newton-Raphson iteration's determinants: Delta and the q + 1 replaced ones, with
+// a fresh workspace each time and with one kept as the fit keeps it. Threads as
+// VELTRANA_THREADS allows; "workspace_MB" is the scratch memory of the set.
 void BM_CramerDeterminants(benchmark::State& state) {
     const int order = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) != 0;
     const SquareMatrix m = newtonMatrix(order);
     const std::vector<float> row(static_cast<size_t>(order), 0.01f);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(cramerDeterminants(m, row));
+    DeterminantWorkspace workspace;
+    for (auto _ : state) {
+        if (kept) {
+            benchmark::DoNotOptimize(cramerDeterminants(m, row, &workspace));
+        } else {
+            DeterminantWorkspace fresh;
+            benchmark::DoNotOptimize(cramerDeterminants(m, row, &fresh));
+            workspace.table.swap(fresh.table);
+        }
+    }
+    state.counters["workspace_MB"] = static_cast<double>(workspace.table.capacity() * sizeof(float)) / 1e6;
+    state.counters["threads"] = workerThreadCount();
+    state.SetLabel(kept ? "workspace kept" : "fresh workspace");
 }
-BENCHMARK(BM_CramerDeterminants)->Arg(5)->Arg(8)->Arg(11)->Arg(16)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CramerDeterminants)
+    ->ArgsProduct({{5, 8, 11, 16, 21}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A fresh directory as the current one, with "data0.tmp" of 999 simulated values.
 class FitDirectory {

@@ -107,6 +107,8 @@ const DialogCaptions kDialogCaptions{
     .variant1Panel = {"Variant 1", "Вариант 1"},
     .variant2Panel = {"Variant 2", "Вариант 2"},
     .variant3Panel = {"Variant 3", "Вариант 3"},
+    .preciseFitCheck = {"Precise fit", "Точная подгонка"},
+    .allValuesCheck = {"Use every value", "Использовать все значения"},
 };
 
 std::string fitMessage(const ArimaFitOutcome& o, Language language) {

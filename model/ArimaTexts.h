@@ -25,6 +25,8 @@ struct DialogCaptions {
     Text variant1Panel;
     Text variant2Panel;
     Text variant3Panel;
+    Text preciseFitCheck;
+    Text allValuesCheck;
 };
 extern const DialogCaptions kDialogCaptions;
 

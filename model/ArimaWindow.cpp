@@ -3,6 +3,7 @@
 #include "forms/Colors.h"
 #include "i18n/UiText.h"
 #include "model/ArimaTexts.h"
+#include "model/FitMode.h"
 
 #include <stdexcept>
 
@@ -12,7 +13,7 @@ using namespace veltrana;
 namespace {
 // The designed 360 pixels, and the automatic choice beside them.
 constexpr int kClientWidth = 760;
-constexpr int kClientHeight = 250;
+constexpr int kClientHeight = 300;
 constexpr int kDesignedCountLimit = 10000;
 
 void failIfNotWritten(bool written) {
@@ -55,6 +56,12 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
 
     excludeZeroCheck = new CheckBox(c, 16, 250, 150, 17, QStringLiteral("Exclude Zero Data"));
     excludeZeroCheck->setVisible(false);
+    preciseFitCheck = new CheckBox(c, 16, 252, 328, 17);
+    allValuesCheck = new CheckBox(c, 16, 274, 328, 17);
+    for (CheckBox* box : {preciseFitCheck, allValuesCheck}) {
+        setFontLook(box, clNavy, true, false, false, 13);
+        box->onClick = [this] { keepFitMode(); };
+    }
     buildAutoControls();
 
     applyCaptions();
@@ -73,6 +80,8 @@ void ArimaWindow::applyCaptions() {
     variant1Panel->setCaption(in(t.variant1Panel));
     variant2Panel->setCaption(in(t.variant2Panel));
     variant3Panel->setCaption(in(t.variant3Panel));
+    preciseFitCheck->setCaption(in(t.preciseFitCheck));
+    allValuesCheck->setCaption(in(t.allValuesCheck));
 }
 
 // The count's upper limit first, so the count offered is the current series length and
@@ -88,8 +97,15 @@ void ArimaWindow::applyPreset(ArimaPreset preset) {
 }
 
 ArimaSettings ArimaWindow::record() {
-    return dialogSettings(countSpin->Value(), differencingSpin->Value(), autoRegressionSpin->Value(),
-                          movingAverageSpin->Value());
+    ArimaSettings s = dialogSettings(countSpin->Value(), differencingSpin->Value(),
+                                     autoRegressionSpin->Value(), movingAverageSpin->Value());
+    if (allValuesCheck->Checked()) s.firstResidual = earliestFirstResidual(s.p);
+    return s;
+}
+
+void ArimaWindow::keepFitMode() {
+    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked()}))
+        throw std::runtime_error(std::string("Could not write \"") + files::kFitMode + "\"");
 }
 
 void ArimaWindow::onActivated() {
@@ -97,6 +113,9 @@ void ArimaWindow::onActivated() {
     languageFlag = readLanguageFile(languageFlag);
     applyCaptions();
     applyPreset(ArimaPreset::Variant1);
+    const FitMode mode = readFitMode();
+    preciseFitCheck->setChecked(mode.precise);
+    allValuesCheck->setChecked(mode.allValues);
     showSearch();
 }
 

@@ -32,6 +32,9 @@ class ArimaWindow : public forms::Form {
     forms::Panel* variant3Panel;         // "Variant 3"
     forms::Button* okButton;             // "O. K."
     forms::CheckBox* excludeZeroCheck;   // "Exclude Zero Data", never shown, read by nothing
+    // Under "O. K.": the fit's options, kept in "fitmode.tmp" from click to click.
+    forms::CheckBox* preciseFitCheck; // "Precise fit": double precision, exact derivatives
+    forms::CheckBox* allValuesCheck;  // "Use every value": first residual at p + 1
 
     // The automatic choice, to the right of the designed controls.
     forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
@@ -48,6 +51,8 @@ class ArimaWindow : public forms::Form {
     void applyVariant3();
     void confirm();
     void chooseAutomatically();
+    // Either option box clicked: the choice goes to "fitmode.tmp".
+    void keepFitMode();
 
   private:
     void applyCaptions();

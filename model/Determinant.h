@@ -47,13 +47,18 @@ struct CramerDeterminants {
     float full = 0;
     std::vector<float> replaced; // index r: row r replaced
 };
-// Scratch memory of the routines (2^order floats, and order * 2^(order-1) more for the
-// replaced rows), kept by a caller that asks again and again.
+// Scratch memory of the routines, kept by a caller that asks again and again: base
+// holds 2^order floats for determinant(), table (2^order + order * 2^(order-1)) floats for
+// cramerDeterminants().
 struct DeterminantWorkspace {
     std::vector<float> base;
-    std::vector<float> replaced;
+    std::vector<float> table;
 };
 CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const float> row,
                                       DeterminantWorkspace* workspace = nullptr);
+
+// cramerDeterminants() takes eight lanes at a time where the processor has AVX2 and four
+// otherwise, with the same bits; false forces the four-lane path (for its tests).
+void useWideDeterminantLanes(bool wide);
 
 } // namespace veltrana

@@ -39,24 +39,30 @@ TEST(Determinant, SameBitsAsThePlainRecursion) {
 }
 
 TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
-    // Order 15 runs the threaded path as well.
-    for (int order : {1, 2, 3, 5, 8, 13, 15}) {
-        const SquareMatrix m = randomMatrix(order, rng, false);
-        std::vector<float> row(static_cast<size_t>(order));
-        for (float& x : row)
-            x = value(rng);
-        const CramerDeterminants d = cramerDeterminants(m, row);
-        EXPECT_EQ(bits(d.full), bits(determinant(m)));
-        for (int r = 0; r < order; ++r) {
-            SquareMatrix replaced = m;
-            for (int c = 0; c < order; ++c)
-                replaced.at(r, c) = row[static_cast<size_t>(c)];
-            const float expected = order <= 8 ? test::plainDeterminant(replaced) : determinant(replaced);
-            EXPECT_EQ(bits(d.replaced[static_cast<size_t>(r)]), bits(expected)) << order << " row " << r;
+    // Order 15 runs the threaded path as well; the last matrix holds many zeros, and the
+    // four-lane path (processors without AVX2) is run too.
+    for (bool wide : {true, false}) {
+        useWideDeterminantLanes(wide);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+        for (int order : {1, 2, 3, 5, 8, 13, 15, 9}) {
+            const SquareMatrix m = randomMatrix(order, rng, order == 9);
+            std::vector<float> row(static_cast<size_t>(order));
+            for (float& x : row)
+                x = order == 9 && rng() % 3 == 0 ? 0.0f : value(rng);
+            const CramerDeterminants d = cramerDeterminants(m, row);
+            EXPECT_EQ(bits(d.full), bits(determinant(m)));
+            for (int r = 0; r < order; ++r) {
+                SquareMatrix replaced = m;
+                for (int c = 0; c < order; ++c)
+                    replaced.at(r, c) = row[static_cast<size_t>(c)];
+                const float expected = order <= 9 ? test::plainDeterminant(replaced) : determinant(replaced);
+                EXPECT_EQ(bits(d.replaced[static_cast<size_t>(r)]), bits(expected))
+                    << order << " row " << r << (wide ? "" : " four lanes");
+            }
         }
     }
+    useWideDeterminantLanes(true);
 }
 
 TEST(Determinant, ThreadCountDoesNotChangeBits) {
@@ -83,6 +89,18 @@ TEST(Determinant, SumJustBelowAFloatMidpointRoundsDown) {
     m.at(1, 0) = 1.0f + 0x1.0p-18f;
     EXPECT_EQ(determinant(m), 1.0f + 0x1.0p-23f);
     EXPECT_EQ(test::plainDeterminant(m), 1.0f + 0x1.0p-23f);
+    // The same sum in the Cramer set, as Delta and with either row replaced by its own
+    // values, in both lane widths.
+    for (bool wide : {true, false}) {
+        useWideDeterminantLanes(wide);
+        for (int r = 0; r < 2; ++r) {
+            const std::vector<float> row = {m.at(r, 0), m.at(r, 1)};
+            const CramerDeterminants d = cramerDeterminants(m, row);
+            EXPECT_EQ(d.full, 1.0f + 0x1.0p-23f);
+            EXPECT_EQ(d.replaced[static_cast<size_t>(r)], 1.0f + 0x1.0p-23f) << r;
+        }
+    }
+    useWideDeterminantLanes(true);
 }
 
 TEST(Determinant, ClosedForms) {

@@ -26,6 +26,7 @@ class WindowsTest : public TempDirTest {
         browserWindow = m_windows->browserWindow;
         smoothingWindow = m_windows->smoothingWindow;
         chartWindow = m_windows->chartWindow;
+        fitReportWindow = m_windows->fitReportWindow;
         mainWindow->Show();
     }
     void TearDown() override {
@@ -76,6 +77,7 @@ class WindowsTest : public TempDirTest {
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
     ChartWindow* chartWindow = nullptr;
+    FitReportWindow* fitReportWindow = nullptr;
 
   private:
     std::unique_ptr<ProgramWindows> m_windows;
