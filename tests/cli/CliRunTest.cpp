@@ -189,9 +189,14 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
 
 TEST_F(CliRunTest, BoundsOfAFittedArima111MatchAnIndependentComputation) {
     writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
-    const auto r = runCli({"run", "series.txt", "--arima", "1,1,1", "--forecast", "end,10", "--intervals"});
+    const auto r = runCli(
+        {"run", "series.txt", "--arima", "1,1,1", "--forecast", "end,10", "--intervals", "--save", "a111"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // Nothing new is stored: the analysis opened again has the same bounds.
+    const auto reopened = runCli({"forecast", "a111", "--from", "end", "--steps", "10", "--intervals"});
+    ASSERT_EQ(reopened.exitStatus, 0) << reopened.err;
+    EXPECT_EQ(reopened.out, r.out);
     const std::vector<double> out = numbers(r.out);
     ASSERT_EQ(out.size(), 50u) << r.out;
 
