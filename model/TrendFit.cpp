@@ -346,7 +346,8 @@ TrendFitResult fitTrendBlock(int step, std::span<const float> values, std::span<
             result.pairs.push_back({best.rate, amplitude});
             out.recordsFitted += 1;
             for (int t = r.separationFrom; t <= r.separationTo; ++t)
-                result.remainders.push_back(remainderOf(r.modelCode, best, series[static_cast<size_t>(t)], t));
+                result.remainders.push_back(
+                    remainderOf(r.modelCode, best, series[static_cast<size_t>(t)], t));
         } catch (const NumericFault& e) {
             keepFault(result, e, intervalText(step, k + 1, r));
             return result;
