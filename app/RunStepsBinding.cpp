@@ -2,6 +2,8 @@
 #include "app/AnalysisRun.h"
 #include "model/ArimaFit.h"
 #include "model/ArimaTexts.h"
+#include "model/AutoArimaTexts.h"
+#include "model/SeasonalFit.h"
 #include "model/TrendFit.h"
 #include "model/TrendTexts.h"
 
@@ -19,6 +21,19 @@ RunSteps defaultRunSteps(bool preciseFit) {
         return r;
     };
     steps.arima = [preciseFit](AnalysisState&, const std::function<bool(int)>& pass) {
+        // A seasonal part is always fitted precisely, on the whole polynomial.
+        if (const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+            seasonal && seasonal->settings.active()) {
+            const SeasonalFitOutcome out = fitSeasonalArima(pass);
+            StepResult r;
+            if (out.status == SeasonalFitStatus::Refused) r.status = StepStatus::Refused;
+            if (out.status == SeasonalFitStatus::Cancelled) r.status = StepStatus::Cancelled;
+            if (!autoArimaTexts::seasonalFitMessage(out, Language::English).empty())
+                r.cause = [out](Language language) {
+                    return autoArimaTexts::seasonalFitMessage(out, language);
+                };
+            return r;
+        }
         // Newton-Raphson iterations report as the step itself (pass 0), so a long start
         // can be cancelled too.
         ArimaFitOptions options;

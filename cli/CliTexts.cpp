@@ -7,7 +7,7 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-                        [--arima auto[,COUNT] [--max-order N]]
+                        [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
                         [--precise] [--all-values] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
@@ -37,6 +37,10 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
                          prints "orders: D,P,Q" (not with trend steps)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
+  --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
+                         D seasonal differences (0-2), seasonal orders P, Q (0-3),
+                         always fitted precisely; with --arima auto give S alone and
+                         D (by seasonal strength), P, Q (up to 2) are chosen too
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
@@ -77,7 +81,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
-                        [--arima auto[,ЧИСЛО] [--max-order N]]
+                        [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
                         [--precise] [--all-values] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
@@ -108,6 +112,10 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          "orders: D,P,Q" (не вместе с шагами тренда)
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
+  --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
+                         сезонных разностей (0-2), сезонные порядки P, Q (0-3),
+                         всегда точная подгонка; с --arima auto укажите только S,
+                         тогда D (по силе сезонности), P, Q (до 2) тоже выбираются
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую

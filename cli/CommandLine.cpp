@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
+#include "model/SeasonalPart.h"
 
 #include <charconv>
 #include <climits>
@@ -158,6 +159,26 @@ std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
     return arima;
 }
 
+std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
+    const auto parts = split(text, ',');
+    if (parts.size() != 1 && parts.size() != 4) return std::nullopt;
+    SeasonArg season;
+    auto period = parseInRange(parts[0], 0, kMaxSeasonalPeriod);
+    if (!period) return std::nullopt;
+    season.period = *period;
+    if (parts.size() == 4) {
+        auto D = parseInRange(parts[1], 0, kMaxSeasonalDifferencing);
+        auto P = parseInRange(parts[2], 0, kMaxSeasonalPartOrder);
+        auto Q = parseInRange(parts[3], 0, kMaxSeasonalPartOrder);
+        if (!D || !P || !Q) return std::nullopt;
+        season.ordersGiven = true;
+        season.D = *D;
+        season.P = *P;
+        season.Q = *Q;
+    }
+    return season;
+}
+
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
@@ -220,7 +241,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
          seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false,
-         seenChart = false, seenChartSize = false, seenExport = false;
+         seenChart = false, seenChartSize = false, seenExport = false, seenSeason = false;
     std::pair<int, int> chartSize{0, 0}; // none given
     bool intervals = false;
     std::optional<std::string> exportFile;
@@ -330,6 +351,11 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (!v || !once(seenMaxOrder, option)) continue;
             call.run.maxOrder = parseInRange(*v, 0, kMaxAutoOrder);
             if (!call.run.maxOrder) p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--season") {
+            auto v = value();
+            if (!v || !once(seenSeason, option)) continue;
+            call.run.season = parseSeasonArg(*v);
+            if (!call.run.season) p.fail(UsageFault::BadValue, option);
         } else if (call.command == Command::Run && option == "--forecast") {
             auto v = value();
             if (!v || !once(seenForecast, option)) continue;

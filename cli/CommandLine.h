@@ -5,7 +5,7 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
-//                         [--max-order N] [--precise] [--all-values] [--report]
+//                         [--max-order N] [--season S[,D,P,Q]] [--precise] [--all-values] [--report]
 //                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
 //                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
 //   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report] [--intervals]
@@ -61,6 +61,13 @@ struct ArimaArg {
     std::optional<int> count; // the analysis count; the series length when absent
 };
 
+// The seasonal part: the period alone (for the automatic choice) or all four values.
+struct SeasonArg {
+    int period = 0;
+    bool ordersGiven = false;
+    int D = 0, P = 0, Q = 0;
+};
+
 struct ForecastArg {
     long long from = 0; // 1-based item of the series list; up to ten digits, maybe beyond it
     int steps = 0;
@@ -79,6 +86,7 @@ struct RunArgs {
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
+    std::optional<SeasonArg> season;
     bool report = false;         // the fit report (with --arima auto also the candidates)
     bool precise = false;        // the precise ARIMA fit
     bool allValues = false;      // first residual at p + 1
@@ -138,6 +146,7 @@ std::optional<std::vector<PositionRange>> parsePositionList(const std::string& t
 std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& text);
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
 std::optional<ForecastArg> parseForecastArg(const std::string& text);
+std::optional<SeasonArg> parseSeasonArg(const std::string& text);
 // "WIDTHxHEIGHT", each side within kMinChartSide ... kMaxChartSide.
 std::optional<std::pair<int, int>> parseChartSize(const std::string& text);
 // Whether a picture name ends with ".png" or ".svg" (any case) after some name.

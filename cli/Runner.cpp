@@ -22,6 +22,7 @@
 #include "model/ArimaTexts.h"
 #include "model/AutoArima.h"
 #include "model/AutoArimaTexts.h"
+#include "model/SeasonalPart.h"
 #include "model/FitMode.h"
 #include "model/FitReport.h"
 #include "model/FitReportTexts.h"
@@ -228,8 +229,19 @@ class Runner {
         ArimaOrders orders{arima.d, arima.p, arima.q};
         const int count = arima.count.value_or(n);
         if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
+        const std::optional<SeasonArg>& season = m_call.run.season;
+        SeasonalSettings seasonal;
+        if (season) seasonal = {season->period, season->D, season->P, season->Q};
+        if (seasonal.active()) {
+            if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
+            SeasonalFitOutcome check;
+            check.analysisCount = count;
+            check.limit = count / 3;
+            check.refusal = SeasonalRefusal::PeriodTooLong;
+            if (seasonal.period > count / 3) return refuse(autoArimaTexts::seasonalFitMessage(check, m_lang));
+        }
         if (arima.automatic) {
-            if (int rc = chooseOrders(count, orders); rc != kExitDone) return rc;
+            if (int rc = chooseOrders(count, orders, seasonal); rc != kExitDone) return rc;
         } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
@@ -238,12 +250,14 @@ class Runner {
         if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
         if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
+        if (!writeSeasonalSettings(seasonal))
+            return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kSeasonal}));
         return kExitDone;
     }
 
     // The window's "Auto": the search on the first `count` values, the chosen orders (and
     // with --report every candidate) on standard output.
-    int chooseOrders(int count, ArimaOrders& orders) {
+    int chooseOrders(int count, ArimaOrders& orders, SeasonalSettings& seasonal) {
         const AutoSeries series = autoSearchSeries(count);
         if (series.status != AutoSeriesStatus::Ready)
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
@@ -252,6 +266,7 @@ class Runner {
             options.maxP = options.maxQ = *m_call.run.maxOrder;
             options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
         }
+        options.period = seasonal.period;
         OrderSearchResult result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
@@ -266,6 +281,11 @@ class Runner {
         const CandidateResult& w = result.winner();
         orders = {result.d, w.order.p, w.order.q};
         m_io.out << "orders: " << str(orders.d) << ',' << str(orders.p) << ',' << str(orders.q) << '\n';
+        if (seasonal.active()) {
+            seasonal = {seasonal.period, result.D, w.order.P, w.order.Q};
+            m_io.out << "season: " << str(seasonal.period) << ',' << str(seasonal.D) << ',' << str(seasonal.P)
+                     << ',' << str(seasonal.Q) << '\n';
+        }
         if (m_call.run.report) {
             m_io.out << "search: " << summary << '\n';
             for (const CandidateResult& c : result.ranked)

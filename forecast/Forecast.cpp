@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "model/SeasonalPart.h"
 #include "model/TrendBlocks.h"
 
 #include <algorithm>
@@ -64,6 +65,22 @@ ArimaModel readArimaModel() {
     readOr(in, c0);
     for (int v = 1; v <= m.q; ++v)
         readOr(in, m.theta[static_cast<size_t>(v)]);
+    // A seasonal part multiplies into the factors: the model is forecast with the whole
+    // polynomials and the seasonal differences, as the ordinary differences are.
+    if (const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+        seasonal && seasonal->settings.active() && seasonal->fitted) {
+        const ExpandedSeasonal e =
+            expandSeasonalModel(std::vector<double>(m.phi.begin() + 1, m.phi.end()),
+                                std::vector<double>(m.theta.begin() + 1, m.theta.end()), *seasonal);
+        m.p = static_cast<int>(e.ar.size());
+        m.q = static_cast<int>(e.ma.size());
+        m.phi.assign(1, 0.0f);
+        for (double v : e.ar)
+            m.phi.push_back(storeFloat(v, kRoutine));
+        m.theta.assign(1, 0.0f);
+        for (double v : e.ma)
+            m.theta.push_back(storeFloat(v, kRoutine));
+    }
     // The fit estimates c0 on the series divided by the scale divisor; the forecast
     // works in tenths.
     m.c0 = storeFloat(static_cast<long double>(c0) * m.scaleDivisor / 10.0L, kRoutine);

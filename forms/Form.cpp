@@ -81,16 +81,27 @@ QPoint besideOwner(const QRect& owner, const QSize& size, const QRect& screen) {
     return {x, y};
 }
 
+void Form::setOwner(Form* owner) {
+    m_owner = owner;
+    // The window systems keep a dialog-type window above the window it is transient for
+    // (a plain window is not marked transient); it stays non-modal and keeps its buttons.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
 void Form::placeBesideOwner() {
     if (!m_owner || !m_owner->isVisible()) return;
     // Before its first showing the window's frame is not known; the owner's frame
     // margins stand in for it.
     const QSize margins = m_owner->frameGeometry().size() - m_owner->geometry().size();
-    const QSize frame = (isVisible() ? frameGeometry().size() : sizeHint().expandedTo(size())) +
-                        (isVisible() ? QSize() : margins);
+    if (!isVisible()) adjustSize(); // the fixed client area and the menu, if any
+    const QSize frame = isVisible() ? frameGeometry().size() : size() + margins;
     const QScreen* screen = m_owner->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), frame * 4);
-    move(besideOwner(m_owner->frameGeometry(), frame, area));
+    QPoint at = besideOwner(m_owner->frameGeometry(), frame, area);
+    // Before its first showing the window system takes the position as the client's.
+    if (!isVisible()) at += m_owner->geometry().topLeft() - m_owner->frameGeometry().topLeft();
+    move(at);
 }
 
 void Form::bringToFront() {

@@ -40,7 +40,7 @@ class Form : public QWidget {
     void Close();
     // A secondary window of `owner`: it opens beside the owner on the owner's screen and
     // the window system keeps it above the owner (transient for it).
-    void setOwner(Form* owner) { m_owner = owner; }
+    void setOwner(Form* owner);
     Form* owner() const { return m_owner; }
     // Brings a shown window to the front (restored if minimised) without activating it,
     // so its activation handler does not run.

@@ -13,7 +13,10 @@ namespace veltrana {
 namespace {
 
 // The order in which a save writes, and a delete removes, the members.
-constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex", ".dat", ".ana"};
+constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex", ".dat", ".ana", ".sea"};
+// Members that are new beside the designed eight: a save without the working file
+// removes an older copy's member, so the name does not reopen with a stale part.
+constexpr const char* kNewMembers[] = {".sea"};
 
 const char* workingFileOf(const std::string& extension) {
     for (const AnalysisMember& m : kAnalysisMembers)
@@ -304,6 +307,10 @@ WriteStatus writeAnalysisSet(const std::string& name, bool addToList, FileFault*
             setFault(fault, batch.fault());
             return WriteStatus::WriteFailed;
         }
+        if (working && !fileExists(working) &&
+            std::find(std::begin(kNewMembers), std::end(kNewMembers), std::string(extension)) !=
+                std::end(kNewMembers))
+            batch.remove(name + extension);
     }
     if (addToList) {
         const char* list = files::kAnalysisList;

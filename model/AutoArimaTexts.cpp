@@ -1,6 +1,7 @@
 #include "model/AutoArimaTexts.h"
 
 #include "common/NumberFormat.h"
+#include "model/ModelHealth.h"
 
 #include <cstdio>
 
@@ -91,6 +92,42 @@ std::string searchSummary(const OrderSearchResult& r, Language language) {
         line += Text{"; out of time: the rest were not fitted", "; время вышло: остальные не подогнаны"}.pick(
             language);
     return line;
+}
+
+std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {
+    switch (o.refusal) {
+    case SeasonalRefusal::None: break;
+    case SeasonalRefusal::NoArimaRecord:
+        return Text{"The ARIMA record or its seasonal settings are missing",
+                    "Нет записи АРСС или её сезонных настроек"}
+            .pick(language);
+    case SeasonalRefusal::NoDataFile:
+        return fillText({"The working series holds fewer than the %1 values to analyse",
+                         "В рабочем ряду меньше %1 значений для анализа"},
+                        language, {formatInt(o.analysisCount)});
+    case SeasonalRefusal::PeriodTooLong:
+        return fillText({"The period is longer than a third of the %1 values: at most %2",
+                         "Период длиннее трети из %1 значений: не более %2"},
+                        language, {formatInt(o.analysisCount), formatInt(o.limit)});
+    case SeasonalRefusal::TooFewValues:
+        return fillText({"Too few values for these orders: they need at least %1, the analysis has %2",
+                         "Мало значений для этих порядков: нужно не менее %1, в анализе %2"},
+                        language, {formatInt(o.limit), formatInt(o.analysisCount)});
+    case SeasonalRefusal::CannotWrite:
+        return Text{"Could not write \"par.tmp\" or \"seasonal.tmp\"",
+                    "Не удалось записать \"par.tmp\" или \"seasonal.tmp\""}
+            .pick(language);
+    }
+    if (o.status != SeasonalFitStatus::Done) return {};
+    if (outsideUnitDisc(o.arRootMax))
+        return fillText({"warning: the AR part is not stationary (root modulus %1): forecasts will diverge",
+                         "предупреждение: AR-часть нестационарна (модуль корня %1): прогноз разойдётся"},
+                        language, {number(o.arRootMax)});
+    if (outsideUnitDisc(o.maRootMax))
+        return fillText({"warning: the MA part is not invertible (root modulus %1)",
+                         "предупреждение: MA-часть необратима (модуль корня %1)"},
+                        language, {number(o.maRootMax)});
+    return {};
 }
 
 std::string autoSeriesMessage(const AutoSeries& series, int count, Language language) {

@@ -3,6 +3,7 @@
 // messages of the search, in both languages.
 #include "i18n/Language.h"
 #include "model/AutoArima.h"
+#include "model/SeasonalFit.h"
 
 #include <string>
 
@@ -10,6 +11,9 @@ namespace veltrana::autoArimaTexts {
 
 inline constexpr Text kAutoButton{"Auto", "Авто"};
 inline constexpr Text kWideSearch{"Orders up to 10", "Порядки до 10"};
+inline constexpr Text kSeasonArgument{
+    "--season takes the period alone with --arima auto, and S,D,P,Q with given orders",
+    "--season принимает только период с --arima auto и S,D,P,Q с заданными порядками"};
 inline constexpr Text kCancel{"Cancel", "Отмена"};
 inline constexpr Text kProgressTitle{"Choosing the orders", "Выбор порядков"};
 inline constexpr Text kProgressLabel{"Fitted %1 of %2 candidate models", "Подогнано %1 из %2 моделей"};
@@ -26,6 +30,10 @@ std::string ordersText(const CandidateOrder& order, int d, int period, int D);
 
 // One line on what the search did and chose (or why it chose nothing).
 std::string searchSummary(const OrderSearchResult& result, Language language);
+
+// What a seasonal fit has to say: a refusal naming its limit, or a model whose part is
+// not stationary or not invertible; empty when there is nothing to say.
+std::string seasonalFitMessage(const SeasonalFitOutcome& outcome, Language language);
 
 // Why the search cannot start on the current data; empty when it can.
 std::string autoSeriesMessage(const AutoSeries& series, int count, Language language);

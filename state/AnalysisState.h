@@ -31,6 +31,8 @@ inline constexpr const char* kTrendBlocks = "trendexp.tmp";
 inline constexpr const char* kTrendParams = "par-exp.tmp";
 inline constexpr const char* kArimaRecords = "arma.tmp";
 inline constexpr const char* kArimaParams = "par.tmp";
+// The seasonal part of the ARIMA step (model/SeasonalPart.h); older copies ignore it.
+inline constexpr const char* kSeasonal = "seasonal.tmp";
 // The library's list of saved analyses (the language file is in i18n/Language.h).
 inline constexpr const char* kAnalysisList = "ans";
 } // namespace files
@@ -43,7 +45,9 @@ struct AnalysisMember {
 };
 
 // The members in the order an open restores them (a save writes ".arm" before ".tre").
-inline constexpr std::array<AnalysisMember, 8> kAnalysisMembers{{
+// ".sea", the seasonal part, is new: a copy that knows only the eight designed members
+// neither saves nor restores it, and an analysis without it opens without a seasonal part.
+inline constexpr std::array<AnalysisMember, 9> kAnalysisMembers{{
     {".fln", files::kFileName, true},
     {".fll", files::kFileLength, true},
     {".tre", files::kTrendBlocks, false},
@@ -52,6 +56,7 @@ inline constexpr std::array<AnalysisMember, 8> kAnalysisMembers{{
     {".pex", files::kTrendParams, false},
     {".dat", files::kData0, true},
     {".ana", files::kAnalysis, true},
+    {".sea", files::kSeasonal, false},
 }};
 
 struct AnalysisState {

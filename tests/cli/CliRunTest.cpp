@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -393,6 +394,21 @@ TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
                                std::to_string(expected.winner().order.p) + "\n" +
                                std::to_string(expected.winner().order.q) + "\n";
     EXPECT_EQ(readFile("arma.tmp").substr(0, record.size()), record);
+
+    // A seasonal part: the period at most a third of the values; with auto, the period
+    // alone and the seasonal orders printed after the others.
+    const auto tooLong = runCli({"run", "sim.txt", "--arima", "0,1,0", "--season", "67,0,1,0"});
+    EXPECT_EQ(tooLong.exitStatus, 1);
+    EXPECT_EQ(tooLong.err, "The period is longer than a third of the 200 values: at most 66\n");
+    EXPECT_EQ(runCli({"run", "sim.txt", "--arima", "auto", "--season", "12,1,0,0"}).exitStatus, 1);
+    const auto seasonal = runCli({"run", "sim.txt", "--arima", "auto", "--season", "12"});
+    ASSERT_EQ(seasonal.exitStatus, 0) << seasonal.err;
+    EXPECT_NE(seasonal.out.find("\nseason: 12,"), std::string::npos) << seasonal.out;
+    EXPECT_EQ(readFile("seasonal.tmp").substr(0, 3), "12\n");
+    // Given orders are fitted as they are and their coefficients kept beside them.
+    ASSERT_EQ(runCli({"run", "sim.txt", "--arima", "0,1,0", "--season", "4,0,1,1"}).exitStatus, 0);
+    const std::string fitted = readFile("seasonal.tmp");
+    EXPECT_EQ(std::count(fitted.begin(), fitted.end(), '\n'), 6) << fitted;
 
     // Without --report only the orders; a plan with a trend step is refused.
     EXPECT_EQ(runCli({"run", "sim.txt", "--arima", "auto,150"}).out.substr(0, 8), "orders: ");

@@ -46,8 +46,10 @@ inline void writeRunFiles() {
 
 // The same analysis saved under `name` as earlier copies of the program wrote it (CR LF).
 inline void writeSavedAnalysis(const std::string& name, const std::string& dataFile = "series.txt") {
+    // Only the designed eight: earlier copies know no other member.
     for (const AnalysisMember& m : kAnalysisMembers)
-        writeText(name + m.extension, withCrLf(runFiles().at(m.workingFile)));
+        if (const auto it = runFiles().find(m.workingFile); it != runFiles().end())
+            writeText(name + m.extension, withCrLf(it->second));
     writeText(name + ".fln", dataFile + "\r\n");
     writeSeries(dataFile);
 }

@@ -1,0 +1,113 @@
+#include "model/SeasonalFit.h"
+
+#include "common/NumberFormat.h"
+#include "common/SeriesReader.h"
+#include "common/TextFiles.h"
+#include "model/ModelHealth.h"
+#include "model/OrderSearch.h"
+#include "model/PreciseFit.h"
+#include "model/UnitRoot.h"
+
+namespace veltrana {
+
+SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettings& s) {
+    SeasonalFitOutcome out;
+    out.analysisCount = a.analysisCount;
+    const int N = a.analysisCount;
+    if (s.period > N / 3) {
+        out.refusal = SeasonalRefusal::PeriodTooLong;
+        out.limit = N / 3;
+        return out;
+    }
+    const int parameters = a.p + a.q + s.P + s.Q + 1;
+    const int lost = a.d + s.D * s.period + a.p + s.P * s.period; // differences and AR start
+    if (N - lost < kResidualsPerParameter * parameters) {
+        out.refusal = SeasonalRefusal::TooFewValues;
+        out.limit = lost + kResidualsPerParameter * parameters;
+        return out;
+    }
+    out.status = SeasonalFitStatus::Done;
+    return out;
+}
+
+SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass) {
+    SeasonalFitOutcome out;
+    // As the designed fit: "par.tmp" stays empty unless the fit completes.
+    if (!writeWholeFile(files::kArimaParams, "")) {
+        out.refusal = SeasonalRefusal::CannotWrite;
+        return out;
+    }
+    const ArimaRecordRead record = readArimaRecord();
+    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+    if (record.status != ArimaRecordStatus::Read || !seasonal) {
+        out.refusal = SeasonalRefusal::NoArimaRecord;
+        return out;
+    }
+    const ArimaSettings& a = record.settings;
+    const SeasonalSettings& s = seasonal->settings;
+    out = checkSeasonalFit(a, s);
+    if (out.refusal != SeasonalRefusal::None) return out;
+    out.status = SeasonalFitStatus::Refused;
+    const SeriesRead data = readSeries(files::kData0, a.analysisCount);
+    if (static_cast<int>(data.values.size()) < a.analysisCount || a.scaleDivisor == 0) {
+        out.refusal = SeasonalRefusal::NoDataFile;
+        return out;
+    }
+    std::vector<double> w;
+    for (float v : data.values)
+        w.push_back(static_cast<double>(v) / a.scaleDivisor);
+    for (int i = 0; i < s.D; ++i)
+        w = difference(w, s.period);
+    for (int i = 0; i < a.d; ++i)
+        w = difference(w);
+
+    const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, true);
+    PreciseFitSettings settings;
+    settings.firstResidual = structure.arLags() + 1;
+    bool cancelled = false;
+    const PreciseFitResult r = fitPrecise(structure, w, settings, {}, [&](int pass) {
+        if (onPass && !onPass(pass)) cancelled = true;
+        return !cancelled;
+    });
+    out.passes = r.passes;
+    if (cancelled) {
+        out.status = SeasonalFitStatus::Cancelled;
+        return out;
+    }
+    // beta: mu, phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
+    const std::vector<double>& b = r.beta;
+    const double mu = b[0];
+    std::vector<double> phi(b.begin() + 1, b.begin() + 1 + a.p);
+    std::vector<double> Phi(b.begin() + 1 + a.p, b.begin() + 1 + a.p + s.P);
+    std::vector<double> theta(b.begin() + 1 + a.p + s.P, b.begin() + 1 + a.p + s.P + a.q);
+    std::vector<double> Theta(b.begin() + 1 + a.p + s.P + a.q, b.end());
+    double phiSum = 0, PhiSum = 0;
+    for (double v : phi)
+        phiSum += v;
+    for (double v : Phi)
+        PhiSum += v;
+    const double c0 = (1 - phiSum) * (1 - PhiSum) * mu;
+
+    const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
+    out.arRootMax = health.arRootMax;
+    out.maRootMax = health.maRootMax;
+
+    std::string par;
+    for (double v : phi)
+        par += formatReal(static_cast<float>(v)) + "\n";
+    par += formatReal(static_cast<float>(c0)) + "\n";
+    for (double v : theta)
+        par += formatReal(static_cast<float>(v)) + "\n";
+    SeasonalPart part = *seasonal;
+    part.fitted = true;
+    part.Phi = Phi;
+    part.Theta = Theta;
+    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par)) {
+        out.refusal = SeasonalRefusal::CannotWrite;
+        return out;
+    }
+    out.status = SeasonalFitStatus::Done;
+    return out;
+}
+
+} // namespace veltrana
