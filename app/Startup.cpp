@@ -50,8 +50,9 @@ ProgramWindows::ProgramWindows() {
     fitReportWindow = new veltrana::FitReportWindow();
     fitReportWindow->create();
 
-    for (forms::Form* secondary : std::initializer_list<forms::Form*>{
-             helpWindow, trendWindow, arimaWindow, saveAnalysisDialog, browserWindow, smoothingWindow})
+    for (forms::Form* secondary :
+         std::initializer_list<forms::Form*>{helpWindow, trendWindow, arimaWindow, saveAnalysisDialog,
+                                             browserWindow, smoothingWindow, chartWindow, fitReportWindow})
         secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;

@@ -86,7 +86,7 @@ void Form::setOwner(Form* owner) {
     // The window systems keep a dialog-type window above the window it is transient for
     // (a plain window is not marked transient); it stays non-modal and keeps its buttons.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void Form::placeBesideOwner() {

@@ -392,11 +392,22 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
     }
     const std::string dataFile = splitLines(readWholeFile(name + ".fln")).front();
 
-    // The working files of absent members go, as resetPlan would delete them.
+    // A save leaves the members of an older analysis of the name that the new one has
+    // no working file for; the forecast would apply such an ARIMA or trend to this plan.
+    const std::string anaText = readWholeFile(name + ".ana");
+    const bool trends = anaText.find(std::to_string(kMethodTrend)) != std::string::npos;
+    const bool arima = anaText.find(std::to_string(kMethodArima)) != std::string::npos;
+    const auto needed = [&](const std::string& extension) {
+        if (extension == ".tre" || extension == ".pex") return trends;
+        if (extension == ".arm" || extension == ".par") return arima;
+        return true;
+    };
+
+    // The working files of absent (or unneeded) members go, as resetPlan would delete them.
     FileBatch batch;
     for (const AnalysisMember& m : kAnalysisMembers) {
         const std::string member = name + m.extension;
-        if (!fileExists(member)) {
+        if (!fileExists(member) || !needed(m.extension)) {
             batch.remove(m.workingFile);
             continue;
         }

@@ -152,12 +152,13 @@ struct OpenResult {
 // is safe and every member (checkSavedAnalysis); the first fault is returned and the
 // state and every file stay as they were. Then, all at once: resetPlan;
 // "filename.tmp", "filelenght.tmp", "data0.tmp", "analysis.tmp" and the working files of
-// the optional members present are replaced by line copies (those of absent optional
-// members stay deleted); importedFileName and currentDataFile become the data file,
-// seriesLength the first integer of ".fll" (unchanged when there is none), resultsReady
-// and alreadyAnalysed 1; the plan is rebuilt from ".ana", one step per line, each
-// reading the next integer into methodCode (kept when there is none) and calling
-// appendPlanStep; stepCursor ends at the number of steps.
+// the optional members present that the plan reads (".tre" and ".pex" with a trend step,
+// ".arm" and ".par" with the ARIMA step) are replaced by line copies (those of absent or
+// unread members stay deleted: an older save of the name may have left them); importedFileName and
+// currentDataFile become the data file, seriesLength the first integer of ".fll" (unchanged when there is
+// none), resultsReady and alreadyAnalysed 1; the plan is rebuilt from ".ana", one step per line, each reading
+// the next integer into methodCode (kept when there is none) and calling appendPlanStep; stepCursor ends at
+// the number of steps.
 OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& selected);
 
 enum class DeleteStatus {

@@ -1,7 +1,9 @@
 #include "model/FitReportTexts.h"
 
-#include "model/ArimaTexts.h"
 #include "i18n/Language.h"
+#include "model/ArimaTexts.h"
+#include "model/ResidualCheckTexts.h"
+#include "model/ResidualChecks.h"
 
 #include <charconv>
 #include <cmath>
@@ -50,6 +52,13 @@ constexpr Label kLabels[] = {
     {"stop", {"Stopped", "Остановка"}},
     {"ar_root_max", {"Largest AR root modulus", "Наибольший модуль корня АР"}},
     {"ma_root_max", {"Largest MA root modulus", "Наибольший модуль корня СС"}},
+    {"ljung_box_lag", {"Ljung-Box lags k", "Лагов Льюнга-Бокса k"}},
+    {"ljung_box_q", {"Ljung-Box Q", "Льюнг-Бокс Q"}},
+    {"ljung_box_df", {"Ljung-Box degrees of freedom k - p - q", "Степеней свободы Льюнга-Бокса k - p - q"}},
+    {"ljung_box_p", {"Ljung-Box p-value", "p-значение Льюнга-Бокса"}},
+    {"acf_bound", {"Residual ACF bound 1.96/sqrt(m)", "Граница АКФ остатков 1.96/sqrt(m)"}},
+    {"acf", {"Residual ACF, lag", "АКФ остатков, лаг"}},
+    {"white_noise", {"Residuals", "Остатки"}},
     {"warning", {"Warning", "Предупреждение"}},
 };
 
@@ -122,6 +131,12 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     plain("stop", r.info ? r.info->stop : unknown);
     plain("ar_root_max", number(r.health.arRootMax));
     plain("ma_root_max", number(r.health.maRootMax));
+    const ResidualChecks checks = residualChecks(r.residuals, m.p, m.q);
+    for (const auto& [key, value] : residualCheckKeys(checks)) {
+        const bool lag = key.rfind("acf", 0) == 0 && key != "acf_bound";
+        add(key, lag ? "acf" : key, lag ? " " + key.substr(3) : "", value ? number(*value) : "nan");
+    }
+    plain("white_noise", whiteNoiseSentence(checks, language));
     const std::string warning = arimaTexts::healthWarning(r.health, language);
     plain("warning", warning.empty() ? kNone.pick(language) : warning);
     return out;

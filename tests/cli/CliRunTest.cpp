@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace veltrana {
@@ -188,9 +189,14 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
 
 TEST_F(CliRunTest, BoundsOfAFittedArima111MatchAnIndependentComputation) {
     writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
-    const auto r = runCli({"run", "series.txt", "--arima", "1,1,1", "--forecast", "end,10", "--intervals"});
+    const auto r = runCli(
+        {"run", "series.txt", "--arima", "1,1,1", "--forecast", "end,10", "--intervals", "--save", "a111"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // Nothing new is stored: the analysis opened again has the same bounds.
+    const auto reopened = runCli({"forecast", "a111", "--from", "end", "--steps", "10", "--intervals"});
+    ASSERT_EQ(reopened.exitStatus, 0) << reopened.err;
+    EXPECT_EQ(reopened.out, r.out);
     const std::vector<double> out = numbers(r.out);
     ASSERT_EQ(out.size(), 50u) << r.out;
 
@@ -233,6 +239,52 @@ TEST_F(CliRunTest, BoundsOfAFittedArima111MatchAnIndependentComputation) {
     }
     // The bounds widen with the step, as an integrated model's must.
     EXPECT_GT(out[49] - out[48], 2 * (out[4] - out[3]));
+}
+
+TEST_F(CliRunTest, TheReportEndsWithTheResidualChecks) {
+    writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    const auto r = runCli({"run", "series.txt", "--arima", "1,1,1", "--precise", "--all-values", "--report"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    std::vector<std::string> keys;
+    std::map<std::string, std::string> report;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto colon = line.find(": "); colon != std::string::npos) {
+            keys.push_back(line.substr(0, colon));
+            report[keys.back()] = line.substr(colon + 2);
+        }
+    const auto value = [&](const std::string& key) { return std::stod(report.at(key)); };
+    const int m = std::stoi(report.at("residuals"));
+    ASSERT_EQ(m, 198); // 199 differences from position 2 (p + 1) on
+    EXPECT_EQ(report.at("ljung_box_lag"), "24");
+    EXPECT_EQ(report.at("ljung_box_df"), "22");
+    EXPECT_NEAR(value("acf_bound"), 1.96 / std::sqrt(198.0), 1e-15);
+    // Q from the printed autocorrelations, and its tail for 22 degrees of freedom as the
+    // Poisson sum e^(-Q/2) sum (i < 11) (Q/2)^i / i!.
+    double q = 0;
+    for (int k = 1; k <= 24; ++k)
+        q += std::pow(value("acf" + std::to_string(k)), 2) / (m - k);
+    q *= m * (m + 2.0);
+    EXPECT_NEAR(value("ljung_box_q"), q, 1e-9 * q);
+    double tail = 0, term = std::exp(-q / 2);
+    for (int i = 0; i < 11; ++i) {
+        tail += term;
+        term *= (q / 2) / (i + 1);
+    }
+    EXPECT_NEAR(value("ljung_box_p"), tail, 1e-9);
+    EXPECT_EQ(report.at("white_noise")
+                  .rfind(tail >= 0.05 ? "The residuals look like white noise at 5%"
+                                      : "The residuals do not look like white noise at 5%",
+                         0),
+              0u)
+        << report.at("white_noise");
+    // After the health lines, before the warning.
+    const auto at = [&](const std::string& key) {
+        return std::find(keys.begin(), keys.end(), key) - keys.begin();
+    };
+    EXPECT_LT(at("ma_root_max"), at("ljung_box_lag"));
+    EXPECT_LT(at("acf24"), at("white_noise"));
+    EXPECT_EQ(at("white_noise") + 1, at("warning"));
 }
 
 struct Refusal {

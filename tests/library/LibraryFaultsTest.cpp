@@ -1,9 +1,10 @@
 // Saved analyses against killed saves, damaged members and folders in the way.
 #include "common/TextFiles.h"
+#include "forecast/Forecast.h"
 #include "i18n/Language.h"
-#include "library/LibraryTexts.h"
 #include "library/AnalysisLibrary.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryTexts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,34 @@ TEST_F(LibraryFaultsTest, FoldersInTheWayAreNamedAndNothingChanges) {
     EXPECT_EQ(state.resultsReady, 1);
     EXPECT_EQ(libraryTexts::openFailure(opened, Language::English),
               "Write failed, the analysis was not opened: par.tmp (Is a directory)");
+}
+
+// A trend-only analysis saved over a trend, ARIMA one of the same name leaves the old
+// ARIMA members on disk (a save writes only the members it has); opened, it must
+// forecast as it did when it was saved, not with the old ARIMA model.
+TEST_F(LibraryFaultsTest, OlderMembersTheSavedPlanDoesNotUseAreNotRestored) {
+    test::writeSavedAnalysis("x");
+    writeFile("ans", "x\r\n");
+    test::writeRunFiles();
+    deleteFile("arma.tmp");
+    deleteFile("par.tmp");
+    writeFile("analysis.tmp", "1\n");
+    AnalysisState state;
+    state.seriesLength = 4;
+    state.resultsReady = 1;
+    const ForecastRequest request{3, 4, 1};
+    const ForecastOutcome saved = computeForecast(state, request);
+    ASSERT_EQ(saved.status, ForecastStatus::Done);
+    std::int32_t saveState = kSaveAsked;
+    ASSERT_EQ(saveClick(saveState, "x").outcome, SaveClickOutcome::Saved);
+    ASSERT_TRUE(exists("x.arm")); // the older member stays, as a save leaves it
+
+    writeFile("arma.tmp", test::runFiles().at("arma.tmp"));
+    writeFile("par.tmp", "0.9\n5\n");
+    ASSERT_EQ(openAnalysis(state, std::string("x")).status, OpenStatus::Opened);
+    EXPECT_FALSE(exists("arma.tmp"));
+    EXPECT_FALSE(exists("par.tmp"));
+    EXPECT_EQ(computeForecast(state, request).listValues, saved.listValues);
 }
 
 TEST_F(LibraryFaultsTest, DeleteRemovesEveryLineOfTheName) {
