@@ -7,10 +7,12 @@
 #include "model/ArimaRecord.h"
 #include "model/Determinant.h"
 #include "model/PlainDeterminant.h"
+#include "model/PlainRefinement.h"
 #include "support/SimulatedSeries.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -78,6 +80,49 @@ BENCHMARK(BM_CramerDeterminants)
     ->ArgsProduct({{5, 8, 11, 16, 21}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The designed fit of a sunspot-like series (289 yearly values of an 11-year cycle, mean
+// 50) with the dialog's settings: preparation, initial estimates and refinement in memory,
+// against the same with the plain refinement (tests/model/PlainRefinement.h), which must
+// give the same bits. Each iteration runs both; "x_plain" is the plain one's time over
+// the program's.
+void BM_DesignedFit289(benchmark::State& state) {
+    const int p = static_cast<int>(state.range(0)), q = static_cast<int>(state.range(1));
+    std::vector<float> stored;
+    for (double x : test::simulateArma({1.36, -0.68}, {}, 50.0, 289, 1749, 15.0))
+        stored.push_back(static_cast<float>(x));
+    const ArimaSettings s = dialogSettings(289, 0, p, q);
+    auto programFit = [&] {
+        const ArimaSeries series = prepareArimaSeries(s, stored);
+        const ArimaStart start = initialArimaEstimates(s, series);
+        return refineArima(s, series, ArimaParameters{series.mean, start.phi, start.theta}).params;
+    };
+    auto plainFit = [&] {
+        const ArimaSeries series = prepareArimaSeries(s, stored);
+        const ArimaStart start = initialArimaEstimates(s, series);
+        return test::plainRefinement(s, series, ArimaParameters{series.mean, start.phi, start.theta}).params;
+    };
+    const ArimaParameters a = programFit(), b = plainFit();
+    if (a.mean != b.mean || a.phi != b.phi || a.theta != b.theta) {
+        state.SkipWithError("the fit differs from the plain transcription");
+        return;
+    }
+    double programTime = 0, plainTime = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(programFit());
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(elapsed);
+        programTime += elapsed;
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plainFit());
+        plainTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["x_plain"] = plainTime / programTime;
+    state.counters["plain_ms"] = 1000 * plainTime / static_cast<double>(state.iterations());
+    state.counters["threads"] = workerThreadCount();
+}
+BENCHMARK(BM_DesignedFit289)->Args({7, 4})->Args({10, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A fresh directory as the current one, with "data0.tmp" of 999 simulated values.
 class FitDirectory {

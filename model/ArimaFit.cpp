@@ -5,6 +5,7 @@
 #include "common/Parallel.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "common/WorkerThreads.h"
 #include "model/Determinant.h"
 #include "model/FitMode.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace veltrana {
@@ -57,33 +59,69 @@ struct ResidualModel {
     int n, p, q, K;
 };
 
-// Residuals at beta + add (both 1-based over the P parameters), written to a[K..n];
-// a must point at an array whose indices 1 - q .. K - 1 hold 0. Returns the sum of
-// squares over t = K..n. The perturbed parameters are formed in long double and never
-// stored.
+// Residuals at beta + adds[c] for several trial vectors c side by side (all 1-based over
+// the P parameters), each written to a[c][K..n]; every a[c] must point at an array whose
+// indices 1 - q .. K - 1 hold 0. sums[c] is the sum of squares over t = K..n. The
+// perturbed parameters are formed in long double and never stored. Each trial's
+// statements are those of one sequence in their order; only the trials take turns, so
+// their independent chains of rounded statements overlap.
+void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
+                       std::span<const std::vector<float>* const> adds, std::span<float* const> a,
+                       float* sums) {
+    const int p = m.p, q = m.q;
+    const size_t count = adds.size();
+    // Parameters by order, then by trial: phi[i * count + c].
+    std::vector<ld> mu(count), phi(static_cast<size_t>(p + 1) * count),
+        theta(static_cast<size_t>(q + 1) * count);
+    for (size_t c = 0; c < count; ++c) {
+        const std::vector<float>& add = *adds[c];
+        mu[c] = static_cast<ld>(beta[1]) + add[1];
+        for (int i = 1; i <= p; ++i)
+            phi[i * count + c] = static_cast<ld>(beta[1 + i]) + add[1 + i];
+        for (int j = 1; j <= q; ++j)
+            theta[j * count + c] = static_cast<ld>(beta[1 + p + j]) + add[1 + p + j];
+    }
+    const float* w = m.w.data();
+    std::vector<float> sum(count, 0.0f), at(count);
+    for (int t = m.K; t <= m.n; ++t) {
+        std::fill(at.begin(), at.end(), 0.0f);
+        for (int j = 1; j <= q; ++j)
+            for (size_t c = 0; c < count; ++c)
+                at[c] = store(theta[j * count + c] * a[c][t - j] + at[c], kRefine);
+        for (int j = 1; j <= p; ++j) {
+            const ld wj = w[t - j];
+            for (size_t c = 0; c < count; ++c)
+                at[c] = store(at[c] - (wj - mu[c]) * phi[j * count + c], kRefine);
+        }
+        for (size_t c = 0; c < count; ++c) {
+            at[c] = store((static_cast<ld>(at[c]) + w[t]) - mu[c], kRefine);
+            a[c][t] = at[c];
+            sum[c] = store(static_cast<ld>(sum[c]) + square(at[c]), kRefine);
+        }
+    }
+    std::copy(sum.begin(), sum.end(), sums);
+}
+
+// The same for one trial vector: returns its sum of squares.
 float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const std::vector<float>& add,
                   float* a) {
-    const int p = m.p, q = m.q;
-    const ld mu = static_cast<ld>(beta[1]) + add[1];
-    ld phi[kMaxArimaOrder + 1];
-    ld theta[kMaxArimaOrder + 1];
-    for (int i = 1; i <= p; ++i)
-        phi[i] = static_cast<ld>(beta[1 + i]) + add[1 + i];
-    for (int j = 1; j <= q; ++j)
-        theta[j] = static_cast<ld>(beta[1 + p + j]) + add[1 + p + j];
-    const float* w = m.w.data();
+    const std::vector<float>* adds[] = {&add};
+    float* rows[] = {a};
     float sum = 0;
-    for (int t = m.K; t <= m.n; ++t) {
-        float at = 0;
-        for (int j = 1; j <= q; ++j)
-            at = store(theta[j] * a[t - j] + at, kRefine);
-        for (int j = 1; j <= p; ++j)
-            at = store(at - (static_cast<ld>(w[t - j]) - mu) * phi[j], kRefine);
-        at = store((static_cast<ld>(at) + w[t]) - mu, kRefine);
-        a[t] = at;
-        sum = store(static_cast<ld>(sum) + square(at), kRefine);
-    }
+    residualSequences(m, beta, adds, rows, &sum);
     return sum;
+}
+
+// out[c] := sum over t of x[t] * ys[c][t], each a float running sum in increasing t;
+// the sums take turns term by term.
+void dotsSideBySide(const float* x, std::span<const float* const> ys, int span, float* out) {
+    const size_t count = ys.size();
+    std::fill(out, out + count, 0.0f);
+    for (int t = 0; t < span; ++t) {
+        const ld xt = x[t];
+        for (size_t c = 0; c < count; ++c)
+            out[c] = store(xt * ys[c][t] + out[c], kRefine);
+    }
 }
 
 // Residual buffer with zeros before K (and before position 1, down to 1 - q).
@@ -334,15 +372,10 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
     const int span = n - K + 1; // residual positions
     const ResidualModel model{series.w, n, p, q, K};
 
-    std::vector<float> beta(static_cast<size_t>(P) + 1, 0.0f);
-    beta[1] = start.mean;
-    for (int i = 1; i <= p; ++i)
-        beta[1 + i] = start.phi[i];
-    for (int j = 1; j <= q; ++j)
-        beta[1 + p + j] = start.theta[j];
+    std::vector<float> beta = parameterVector(start, p, q);
 
     auto rowSize = static_cast<size_t>(span);
-    std::vector<float> a0(rowSize); // a0[t - K]
+    std::vector<float> A0(rowSize); // a0[t - K]
     std::vector<std::vector<float>> D(static_cast<size_t>(P) + 1, std::vector<float>(rowSize));
     std::vector<std::vector<float>> G(static_cast<size_t>(P) + 1,
                                       std::vector<float>(static_cast<size_t>(P) + 1));
@@ -358,6 +391,7 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
     float lambda = settings.initialDamping;
     bool recompute = true;
     ResidualBuffer trialBuffer(n, q);
+    std::vector<ResidualBuffer> buffers(static_cast<size_t>(P) + 1, ResidualBuffer(n, q));
     const std::vector<float> noStep(static_cast<size_t>(P) + 1, 0.0f);
 
     for (int pass = 1;; ++pass) {
@@ -373,41 +407,50 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
 
         if (recompute) {
             // Derivatives: k = 0 is the current point, k >= 1 perturbs parameter k. The
-            // sequences are independent, so they may run on several threads.
+            // sequences are independent: they run side by side in groups, the groups on
+            // several threads when the pass is large.
             std::vector<float> S(static_cast<size_t>(P) + 1);
-            std::vector<std::vector<float>> rows(static_cast<size_t>(P) + 1);
-            parallelFor(
-                P + 1,
-                [&](int k) {
-                    std::vector<float> delta = noStep;
-                    if (k >= 1) delta[k] = kDerivativeStep;
-                    ResidualBuffer buf(n, q);
-                    float* a = buf.at1();
-                    S[k] = residualsAt(model, beta, delta, a);
-                    rows[k].assign(a + K, a + n + 1);
-                },
-                minParallel);
-            S0 = S[0];
-            a0 = rows[0];
+            std::vector<std::vector<float>> deltas(static_cast<size_t>(P) + 1, noStep);
             for (int k = 1; k <= P; ++k)
+                deltas[k][k] = kDerivativeStep;
+            const int groups = minParallel <= P + 1 ? std::min((P + 1 + 3) / 4, workerThreadCount()) : 1;
+            parallelFor(
+                groups,
+                [&](int group) {
+                    const int k0 = (P + 1) * group / groups, k1 = (P + 1) * (group + 1) / groups;
+                    std::vector<const std::vector<float>*> adds;
+                    std::vector<float*> rows;
+                    for (int k = k0; k < k1; ++k) {
+                        adds.push_back(&deltas[k]);
+                        rows.push_back(buffers[k].at1());
+                    }
+                    residualSequences(model, beta, adds, rows, &S[k0]);
+                },
+                2);
+            S0 = S[0];
+            const float* a0 = buffers[0].at1() + K;
+            for (int k = 1; k <= P; ++k) {
+                const float* ak = buffers[k].at1() + K;
                 for (int t = 0; t < span; ++t)
-                    D[k][t] = store((static_cast<ld>(a0[t]) - rows[k][t]) * kDerivativeScale, kRefine);
+                    D[k][t] = store((static_cast<ld>(a0[t]) - ak[t]) * kDerivativeScale, kRefine);
+            }
+            std::copy(a0, a0 + span, A0.begin());
 
             // Normal equations; G is symmetric to the bit (the products commute exactly).
+            // Row i's sums (G_ii .. G_iP and g_i) take turns term by term.
             parallelFor(
                 P,
                 [&](int row) {
                     const int i = row + 1;
-                    for (int j = i; j <= P; ++j) {
-                        float sum = 0;
-                        for (int t = 0; t < span; ++t)
-                            sum = store(static_cast<ld>(D[i][t]) * D[j][t] + sum, kRefine);
-                        G[i][j] = sum;
-                    }
-                    float sum = 0;
-                    for (int t = 0; t < span; ++t)
-                        sum = store(static_cast<ld>(D[i][t]) * a0[t] + sum, kRefine);
-                    g[i] = sum;
+                    std::vector<const float*> ys;
+                    for (int j = i; j <= P; ++j)
+                        ys.push_back(D[j].data());
+                    ys.push_back(A0.data());
+                    std::vector<float> sums(ys.size());
+                    dotsSideBySide(D[i].data(), ys, span, sums.data());
+                    for (int j = i; j <= P; ++j)
+                        G[i][j] = sums[static_cast<size_t>(j - i)];
+                    g[i] = sums.back();
                 },
                 minParallel);
             for (int i = 1; i <= P; ++i)
@@ -476,14 +519,30 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
         recompute = true;
     }
 
-    out.params.mean = beta[1];
-    out.params.phi.assign(static_cast<size_t>(p) + 1, 0.0f);
-    out.params.phi[0] = -1;
+    out.params = parametersOf(beta, p, q);
+    return out;
+}
+
+std::vector<float> parameterVector(const ArimaParameters& params, int p, int q) {
+    std::vector<float> beta(static_cast<size_t>(p + q + 1) + 1, 0.0f);
+    beta[1] = params.mean;
     for (int i = 1; i <= p; ++i)
-        out.params.phi[i] = beta[1 + i];
-    out.params.theta.assign(static_cast<size_t>(q) + 1, 0.0f);
+        beta[1 + i] = params.phi[i];
     for (int j = 1; j <= q; ++j)
-        out.params.theta[j] = beta[1 + p + j];
+        beta[1 + p + j] = params.theta[j];
+    return beta;
+}
+
+ArimaParameters parametersOf(const std::vector<float>& beta, int p, int q) {
+    ArimaParameters out;
+    out.mean = beta[1];
+    out.phi.assign(static_cast<size_t>(p) + 1, 0.0f);
+    out.phi[0] = -1;
+    for (int i = 1; i <= p; ++i)
+        out.phi[i] = beta[1 + i];
+    out.theta.assign(static_cast<size_t>(q) + 1, 0.0f);
+    for (int j = 1; j <= q; ++j)
+        out.theta[j] = beta[1 + p + j];
     return out;
 }
 

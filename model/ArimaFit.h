@@ -192,6 +192,11 @@ struct ArimaParameters {
     std::vector<float> phi;   // [0..p], phi[0] = -1
     std::vector<float> theta; // [0..q], theta[0] unused
 };
+// The refinement's parameter vector beta[1..P] (mu, phi_1..phi_p, theta_1..theta_q;
+// beta[0] unused) and back.
+std::vector<float> parameterVector(const ArimaParameters& params, int p, int q);
+ArimaParameters parametersOf(const std::vector<float>& beta, int p, int q);
+
 struct ArimaRefinement {
     ArimaParameters params; // as refined: those before the last computed step
     int passes = 0;

@@ -2,6 +2,7 @@
 #include "app/RunTexts.h"
 #include "common/NumericFault.h"
 #include "model/ArimaRecord.h"
+#include "model/PlainRefinement.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -453,6 +455,47 @@ TEST(ArimaRefinement, TrialWithAnEqualSumIsASuccess) {
     EXPECT_EQ(r.stop, ArimaStop::Converged);
     EXPECT_EQ(r.passes, 1);
     EXPECT_EQ(r.params.mean, 0.003f);
+}
+
+// The refinement overlaps its independent chains (the residual sequences of one
+// derivative pass, the sums of one row of the normal matrix) and spreads large passes over
+// threads; every parameter keeps the bits of the plain one-statement-after-the-other
+// refinement, for any thread count. (10, 10) on 999 values is large enough for threads.
+TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
+    const struct {
+        int count, d, p, q;
+        double scale; // of the stored values; the fit divides by 1e6
+    } cases[] = {{289, 0, 7, 4, 1e6},
+                 {289, 0, 10, 4, 1e6},
+                 {200, 1, 2, 3, 1e4},
+                 {120, 0, 0, 0, 1e6},
+                 {999, 0, 10, 10, 1e6}};
+    const char* old = std::getenv("VELTRANA_THREADS");
+    const std::string saved = old ? old : "";
+    for (const auto& c : cases) {
+        const std::vector<double> v = simulateArma({1.2, -0.5}, {0.4}, 3.0, c.count, 5, 0.8);
+        std::vector<float> stored;
+        for (double x : v)
+            stored.push_back(static_cast<float>(x * c.scale));
+        const ArimaSettings s = dialogSettings(c.count, c.d, c.p, c.q);
+        const ArimaSeries series = prepareArimaSeries(s, stored);
+        const ArimaStart start = initialArimaEstimates(s, series);
+        const ArimaParameters initial{series.mean, start.phi, start.theta};
+        const test::PlainRefinement plain = test::plainRefinement(s, series, initial);
+        for (const char* threads : {"1", "2", "16"}) {
+            ::setenv("VELTRANA_THREADS", threads, 1);
+            const ArimaRefinement r = refineArima(s, series, initial);
+            const std::string what = std::to_string(c.p) + "," + std::to_string(c.q) + " threads " + threads;
+            EXPECT_EQ(r.passes, plain.passes) << what;
+            EXPECT_EQ(r.params.mean, plain.params.mean) << what;
+            EXPECT_EQ(r.params.phi, plain.params.phi) << what;
+            EXPECT_EQ(r.params.theta, plain.params.theta) << what;
+        }
+    }
+    if (old)
+        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
+    else
+        ::unsetenv("VELTRANA_THREADS");
 }
 
 // ---- Regressions ----
