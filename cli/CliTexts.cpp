@@ -35,7 +35,7 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --arima-variant 1|2|3  the ARIMA step of a preset: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
   --arima auto[,COUNT]   the ARIMA step with the orders chosen automatically, as the
                          ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
-                         prints "orders: D,P,Q" (not with trend steps)
+                         prints "orders: D,P,Q" (after trend steps: on what they leave)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
@@ -109,7 +109,7 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --arima-variant 1|2|3  шаг АРСС по варианту: 1 = 1,7,1; 2 = 0,7,4; 3 = 0,10,4
   --arima auto[,ЧИСЛО]   шаг АРСС с автоматическим выбором порядков, как кнопка
                          "Авто" окна АРСС: d по тесту KPSS, p и q по AICc; выводит
-                         "orders: D,P,Q" (не вместе с шагами тренда)
+                         "orders: D,P,Q" (после шагов тренда: по тому, что они оставят)
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D

@@ -273,7 +273,8 @@ class Runner {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
                 });
         }
-        const std::string summary = autoArimaTexts::searchSummary(result, m_lang);
+        const std::string summary =
+            autoArimaTexts::trendNote(series, m_lang) + autoArimaTexts::searchSummary(result, m_lang);
         if (!result.found()) return refuse(summary);
         const CandidateResult& w = result.winner();
         orders = {result.d, w.order.p, w.order.q};

@@ -142,7 +142,8 @@ void ArimaWindow::chooseAutomatically() {
         },
         {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
     lastSearch = result;
-    searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::searchSummary(result, language)));
+    searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::trendNote(series, language) +
+                                                          autoArimaTexts::searchSummary(result, language)));
     setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);
     if (result.found()) {
         differencingSpin->setValue(result.d);

@@ -24,7 +24,7 @@ std::vector<double> hannanRissanenStart(std::span<const double> w, const Candida
 enum class AutoSeriesStatus {
     Ready,
     NoDataFile,      // "filename.tmp" missing or names no readable file
-    TrendStepsFirst, // the plan removes trends first: the series the ARIMA step sees is not known yet
+    TrendStepsFirst, // the plan's trend steps cannot be fitted on the series
     TooFewValues     // the data file holds fewer values than the analysis count
 };
 
@@ -32,11 +32,12 @@ struct AutoSeries {
     AutoSeriesStatus status = AutoSeriesStatus::NoDataFile;
     std::vector<double> values; // the first `count` values of the imported series
     int found = 0;              // values read
+    int trendSteps = 0;         // trend steps removed in memory first
 };
 
 // The series the ARIMA step of the current plan would fit: the imported data file named
-// in "filename.tmp", its first `count` values, when the plan has no trend step (no
-// "trendexp.tmp").
+// in "filename.tmp", with the trend steps of "trendexp.tmp" removed in memory (no
+// exclusion marks), its first `count` values.
 AutoSeries autoSearchSeries(int count);
 
 // searchArimaOrders with preciseCandidateFit.

@@ -130,6 +130,13 @@ std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {
     return {};
 }
 
+std::string trendNote(const AutoSeries& series, Language language) {
+    if (series.trendSteps == 0) return {};
+    return fillText(
+        {"After %1 trend steps (without exclusions): ", "После шагов тренда (%1, без исключений): "},
+        language, {formatInt(series.trendSteps)});
+}
+
 std::string autoSeriesMessage(const AutoSeries& series, int count, Language language) {
     switch (series.status) {
     case AutoSeriesStatus::Ready: return {};
@@ -137,10 +144,10 @@ std::string autoSeriesMessage(const AutoSeries& series, int count, Language lang
         return Text{"Open a data file first", "Сначала откройте файл данных"}.pick(language);
     case AutoSeriesStatus::TrendStepsFirst:
         return Text{
-            "Auto chooses the orders of a plan without trend steps: the series the ARIMA step will see "
-            "is known only after the run",
-            "Авто выбирает порядки для плана без шагов тренда: ряд, который увидит шаг АРСС, известен "
-            "только после анализа"}
+            "The plan's trend steps cannot be fitted on this series, so Auto cannot see what the ARIMA "
+            "step will fit",
+            "Шаги тренда плана не подгоняются на этом ряду, поэтому Авто не видит ряд, который получит "
+            "шаг АРСС"}
             .pick(language);
     case AutoSeriesStatus::TooFewValues:
         return fillText({"The data file holds %1 values, fewer than the %2 to analyse",

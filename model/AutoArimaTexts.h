@@ -36,6 +36,9 @@ std::string searchSummary(const OrderSearchResult& result, Language language);
 // not stationary or not invertible; empty when there is nothing to say.
 std::string seasonalFitMessage(const SeasonalFitOutcome& outcome, Language language);
 
+// "After N trend steps (without exclusions): " before the summary; empty without.
+std::string trendNote(const AutoSeries& series, Language language);
+
 // Why the search cannot start on the current data; empty when it can.
 std::string autoSeriesMessage(const AutoSeries& series, int count, Language language);
 

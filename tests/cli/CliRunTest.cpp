@@ -462,11 +462,13 @@ TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
     const std::string fitted = readFile("seasonal.tmp");
     EXPECT_EQ(std::count(fitted.begin(), fitted.end(), '\n'), 6) << fitted;
 
-    // Without --report only the orders; a plan with a trend step is refused.
+    // Without --report only the orders.
     EXPECT_EQ(runCli({"run", "sim.txt", "--arima", "auto,150"}).out.substr(0, 8), "orders: ");
-    const auto trend = runCli({"run", "sim.txt", "--trend", "1-200/200", "--arima", "auto"});
-    EXPECT_EQ(trend.exitStatus, 1);
-    EXPECT_EQ(trend.err.rfind("Auto chooses the orders of a plan without trend steps", 0), 0u) << trend.err;
+    // After a trend step the search runs on what the step leaves.
+    const auto trend = runCli({"run", "sim.txt", "--trend", "1-200/200", "--arima", "auto", "--report"});
+    EXPECT_EQ(trend.exitStatus, 0) << trend.err;
+    EXPECT_NE(trend.out.find("\nsearch: After 1 trend steps (without exclusions): d = "), std::string::npos)
+        << trend.out;
 }
 
 TEST_F(CliRunTest, SmoothWritesTheWindowSums) {

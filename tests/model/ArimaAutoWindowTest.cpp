@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace veltrana {
@@ -95,17 +96,25 @@ TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
     screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
 }
 
-TEST_F(ArimaAutoWindowTest, PlanWithATrendStepIsRefusedAndKeepsTheOrders) {
+// With a trend step first the search runs on the series the step leaves, and says so;
+// without a data file it refuses in red and leaves the orders alone.
+TEST_F(ArimaAutoWindowTest, TrendStepsAreRemovedFirstAndNoDataIsRefused) {
     importSeries150();
     addTrendStep();
     trendWindow->Close();
     openArima();
     ASSERT_TRUE(arimaWindow->Visible());
     clickAuto();
-    EXPECT_TRUE(
-        arimaWindow->searchSummaryLabel->caption().startsWith("Auto chooses the orders of a plan without"));
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith(
+        "After 1 trend steps (without exclusions): d = "))
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+    EXPECT_GT(arimaWindow->candidatesTable->rowCount(), 0);
+
+    QTest::mouseClick(arimaWindow->variant1Panel, Qt::LeftButton);
+    std::remove("filename.tmp");
+    clickAuto();
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->caption(), "Open a data file first");
     EXPECT_EQ(arimaWindow->searchSummaryLabel->palette().color(QPalette::WindowText), forms::clRed);
-    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
     EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
     EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
     EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);

@@ -104,7 +104,7 @@ TEST(AutoArima, HannanRissanenStartIsNearTheTruth) {
 
 class AutoSeriesTest : public test::TempDirTest {};
 
-TEST_F(AutoSeriesTest, ReadsTheImportedSeriesUnlessTrendsComeFirst) {
+TEST_F(AutoSeriesTest, ReadsTheImportedSeriesAndRefusesTrendsThatCannotBeFitted) {
     EXPECT_EQ(autoSearchSeries(5).status, AutoSeriesStatus::NoDataFile);
     writeFile("series.txt", "1 2 3\n4 5\n6\n");
     writeFile("filename.tmp", "series.txt\n");
@@ -114,7 +114,8 @@ TEST_F(AutoSeriesTest, ReadsTheImportedSeriesUnlessTrendsComeFirst) {
     const AutoSeries seven = autoSearchSeries(7);
     EXPECT_EQ(seven.status, AutoSeriesStatus::TooFewValues);
     EXPECT_EQ(seven.found, 6);
-    writeFile("trendexp.tmp", "1\n1\n6\n1\n6\n1\n6\n314159\n");
+    // A trend block the trend fit refuses (model code 3) leaves the series unknown.
+    writeFile("trendexp.tmp", "3\n1\n6\n1\n6\n1\n6\n314159\n");
     EXPECT_EQ(autoSearchSeries(5).status, AutoSeriesStatus::TrendStepsFirst);
 }
 
