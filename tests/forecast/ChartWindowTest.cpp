@@ -22,7 +22,9 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <QXYSeries>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace veltrana {
@@ -80,7 +82,10 @@ class ChartWindowTest : public test::WindowsTest {
              {std::pair{"width=\"", size.width()}, std::pair{"height=\"", size.height()}}) {
             const size_t at = text.find(attribute);
             ASSERT_NE(at, std::string::npos) << attribute;
-            const double mm = std::stod(text.substr(at + std::string(attribute).size()));
+            // from_chars: the file has a point whatever the locale.
+            const char* from = text.data() + at + std::string(attribute).size();
+            double mm = 0;
+            std::from_chars(from, text.data() + text.size(), mm);
             EXPECT_NEAR(mm / 25.4 * 96, pixels, 0.01) << attribute;
         }
     }
@@ -328,6 +333,50 @@ TEST_F(ChartWindowTest, AutocorrelationTabShowsBarsAndBounds) {
     ASSERT_TRUE(ticks);
     EXPECT_EQ(ticks->categoriesLabels().join(QLatin1Char(' ')),
               QStringLiteral("-0.4 -0.3 -0.2 -0.1 0.0 0.1 0.2 0.3 0.4"));
+}
+
+// Series that give no span or sit far from zero still get finite axes that hold every
+// point, with room above and below.
+TEST_F(ChartWindowTest, FlatAndSingleSeriesGetAxesAroundThem) {
+    const struct {
+        const char* text;
+        double lo, hi;
+    } cases[] = {{"5\n", 5, 5},
+                 {"0\n0\n0\n", 0, 0},
+                 {"500\n500.5\n499.5\n", 499.5, 500.5},
+                 {"-3e+20\n2e+20\n", -3e20, 2e20}};
+    for (const auto& c : cases) {
+        importSeries("s.txt", c.text);
+        ASSERT_TRUE(one("series")) << c.text;
+        const ChartRanges r = *chartWindow->forecastView->ranges();
+        EXPECT_TRUE(std::isfinite(r.yMin) && std::isfinite(r.yMax)) << c.text;
+        EXPECT_LT(r.yMin, c.lo) << c.text;
+        EXPECT_GT(r.yMax, c.hi) << c.text;
+        EXPECT_LT(r.xMin, 1) << c.text;
+        EXPECT_GT(r.xMax, 1) << c.text;
+    }
+}
+
+TEST_F(ChartWindowTest, CommaLocaleReadsOutWithACommaAndPicturesStillWrite) {
+    if (!std::getenv("VELTRANA_COMMA_LOCALE")) GTEST_SKIP() << "runs under the comma locale only";
+    importSeries("s.txt", "0.5\n1.25\n0.75\n");
+    openChart();
+    QXYSeries* series = one("series");
+    ASSERT_TRUE(series);
+    QTest::mouseMove(plot(), pixelOf(series->at(0), series));
+    EXPECT_EQ(chartWindow->readoutLabel->text(), QStringLiteral("Series at 1: 0,5"));
+    auto* y = qobject_cast<QCategoryAxis*>(chart()->axes(Qt::Vertical).first());
+    ASSERT_TRUE(y);
+    EXPECT_TRUE(y->categoriesLabels().contains(QStringLiteral("1,0")))
+        << y->categoriesLabels().join(' ').toStdString();
+    std::string longer;
+    for (int t = 1; t <= 20; ++t)
+        longer += std::to_string(t) + ".5\n";
+    writeFile("t.txt", longer);
+    const auto run =
+        test::runCli({"run", "t.txt", "--trend", "1-20/20", "--forecast", "20,2", "--chart", "c.svg"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    expectSvgSize("c.svg", QSize(1200, 700));
 }
 
 TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {
