@@ -51,11 +51,11 @@ class DataFileRestore {
 
 } // namespace
 
-void recordRunStep(AnalysisState& state) {
+bool recordRunStep(AnalysisState& state) {
     const int cursor = state.stepCursor;
     state.methodCode =
         cursor >= 0 && cursor <= kMaxPlanSteps ? state.methodSteps[static_cast<size_t>(cursor)] : 0;
-    appendToFile(files::kAnalysis, formatInt(state.methodCode) + "\n");
+    return appendToFile(files::kAnalysis, formatInt(state.methodCode) + "\n");
 }
 
 RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunSteps& steps,
@@ -143,7 +143,13 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
             keepTicks();
             return outcome;
         }
-        recordRunStep(state);
+        // Without its code in "analysis.tmp" the forecast would not add this step back.
+        if (!recordRunStep(state)) {
+            outcome.refusal = RunRefusal::WriteFailed;
+            outcome.writeFault = files::kAnalysis;
+            keepTicks();
+            return outcome;
+        }
         StepResult result;
         try {
             if (state.methodCode == kMethodTrend) {

@@ -15,7 +15,7 @@ namespace veltrana {
 // Sets methodCode to entry stepCursor of methodSteps and appends it in decimal and a
 // line break to "analysis.tmp" (created when missing). A cursor outside the plan array
 // records 0.
-void recordRunStep(AnalysisState& state);
+[[nodiscard]] bool recordRunStep(AnalysisState& state);
 
 // What one fitting step reports back to the run.
 enum class StepStatus {

@@ -151,7 +151,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::onActivated() {
     reloadAnalysesList();
-    writeLanguageFile(state.UiLanguage);
+    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }
 
 void MainWindow::onClosed() {
@@ -281,5 +281,5 @@ void MainWindow::switchLanguage() {
     const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
-    writeLanguageFile(state.UiLanguage);
+    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }

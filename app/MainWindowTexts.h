@@ -35,6 +35,9 @@ extern const MainWindowCaptions kMainWindowCaptions;
 
 namespace msg {
 inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"};
+inline constexpr Text kLanguageFileNotWritten{
+    "Could not write the language file \"enru\": the other windows keep the language they had",
+    "Не удалось записать файл языка \"enru\": остальные окна останутся на прежнем языке"};
 inline constexpr Text kPlanClosed{"ARIMA is a total method ...", "АРСС - итоговый метод ..."};
 inline constexpr Text kAlreadyAnalysed{"Analysis is already complete", "Анализ уже произведен"};
 inline constexpr Text kPlanFull{"A plan holds at most 9 steps: press \"Clear  ->\" to start a new one",

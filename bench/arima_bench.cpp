@@ -136,7 +136,7 @@ class FitDirectory {
         std::string text;
         for (double v : test::simulateArma({0.6}, {0.3}, mean, 999, 20261219, sd))
             text += formatReal(v) + "\n";
-        writeWholeFile("data0.tmp", text);
+        if (!writeWholeFile("data0.tmp", text)) throw std::runtime_error("bench set-up: a write failed");
     }
     ~FitDirectory() {
         std::filesystem::current_path(m_old);
@@ -152,7 +152,8 @@ class FitDirectory {
 // Series 2: values of order 1e6, scaled to order 1, where Newton-Raphson iterates.
 void fitBench(benchmark::State& state, int d, int p, int q, double mean, double sd) {
     FitDirectory dir(mean, sd);
-    writeWholeFile("arma.tmp", formatArimaRecord(dialogSettings(999, d, p, q)));
+    if (!writeWholeFile("arma.tmp", formatArimaRecord(dialogSettings(999, d, p, q))))
+        throw std::runtime_error("bench set-up: a write failed");
     ArimaFitOutcome o;
     for (auto _ : state)
         o = fitArima();

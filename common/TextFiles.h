@@ -32,22 +32,22 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
 // Writes the lines with CR LF breaks, replacing the file atomically. Returns false when
 // the file could not be written (the old content then stays).
-bool writeLinesCrLf(const std::string& path, const std::vector<std::string>& lines);
+[[nodiscard]] bool writeLinesCrLf(const std::string& path, const std::vector<std::string>& lines);
 
 // Line-by-line copy with CR LF breaks (atomic replacement of the target). A missing
 // source is skipped silently and returns false.
-bool copyLines(const std::string& source, const std::string& target);
+[[nodiscard]] bool copyLines(const std::string& source, const std::string& target);
 
 // Plain write that creates or empties the file first (not atomic): the working files.
-bool writeWholeFile(const std::string& path, const std::string& content);
+[[nodiscard]] bool writeWholeFile(const std::string& path, const std::string& content);
 
 // Appends to the file, creating it when missing.
-bool appendToFile(const std::string& path, const std::string& content);
+[[nodiscard]] bool appendToFile(const std::string& path, const std::string& content);
 
 // Writes a temporary file in the same folder, flushes it to disk, then renames it over
 // path, so the old content stays until the new one is complete. Returns false on any
 // failure; the temporary file is removed then.
-bool replaceFileAtomically(const std::string& path, const std::string& content);
+[[nodiscard]] bool replaceFileAtomically(const std::string& path, const std::string& content);
 
 // Why a write, rename or removal failed: the file and the system's error number.
 struct FileFault {
@@ -74,13 +74,13 @@ class FileBatch {
     ~FileBatch();
 
     // Returns false when the temporary file could not be written completely.
-    bool stage(const std::string& path, const std::string& content);
+    [[nodiscard]] bool stage(const std::string& path, const std::string& content);
     // The file is deleted at commit (a missing one is skipped).
     void remove(const std::string& path);
     // Returns false when nothing could be changed (a target is a folder, the journal
     // could not be written) or a rename failed after the journal was written; in that
     // last case the journal stays and the next recoverFolder() retries it.
-    bool commit();
+    [[nodiscard]] bool commit();
     // The first fault of stage() or commit().
     const FileFault& fault() const { return m_fault; }
 

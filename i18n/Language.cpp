@@ -6,8 +6,8 @@
 
 namespace veltrana {
 
-void writeLanguageFile(Language language) {
-    writeWholeFile(files::kLanguage, std::to_string(static_cast<int>(language)) + "\n");
+bool writeLanguageFile(Language language) {
+    return writeWholeFile(files::kLanguage, std::to_string(static_cast<int>(language)) + "\n");
 }
 
 Language readLanguageFile(Language current) {

@@ -32,8 +32,9 @@ const Text* findByEnglish(const Text (&texts)[N], std::string_view english) {
 // The text in a language with %1 ... %9 replaced by the arguments in order.
 std::string fillText(const Text& text, Language language, const std::vector<std::string>& args);
 
-// Writes "enru": the value and a line break, replacing the whole file.
-void writeLanguageFile(Language language);
+// Writes "enru": the value and a line break, replacing the whole file. False when it
+// could not be written.
+[[nodiscard]] bool writeLanguageFile(Language language);
 
 // Reads "enru"; a missing or unreadable file keeps `current`; any value other than 1
 // is English.

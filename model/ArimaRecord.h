@@ -44,7 +44,7 @@ std::string formatArimaRecord(const ArimaSettings& settings);
 
 // Appends the record to "arma.tmp" (or `path`), creating the file when missing.
 // Returns false when the file could not be written.
-bool appendArimaRecord(const ArimaSettings& settings, const std::string& path = files::kArimaRecords);
+[[nodiscard]] bool appendArimaRecord(const ArimaSettings& settings, const std::string& path = files::kArimaRecords);
 
 enum class ArimaRecordStatus {
     Read,      // all eleven fields of the first record were read

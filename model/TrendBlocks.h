@@ -35,8 +35,8 @@ std::string formatTrendRecord(const TrendRecord& record);
 
 // Append one record, or the end-of-block marker, to "trendexp.tmp" in the current
 // directory (created when missing). False when the file could not be written.
-bool appendTrendRecord(const TrendRecord& record);
-bool appendTrendBlockEnd();
+[[nodiscard]] bool appendTrendRecord(const TrendRecord& record);
+[[nodiscard]] bool appendTrendBlockEnd();
 
 // One block as read back.
 struct TrendBlock {

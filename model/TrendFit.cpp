@@ -268,6 +268,105 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
     }
 }
 
+namespace {
+
+// A fault of the fit, with where it happened, kept for the caller.
+void keepFault(TrendFitResult& result, const NumericFault& e, const FaultPhrase& where) {
+    try {
+        rethrowFault(e, where);
+    } catch (const NumericFault& f) {
+        result.fault = f;
+    }
+}
+
+} // namespace
+
+TrendFitResult fitTrendBlock(int step, std::span<const float> values, std::span<const std::int32_t> marks,
+                             const TrendBlock& block) {
+    TrendFitResult result;
+    TrendFitOutcome& out = result.outcome;
+    const int n = static_cast<int>(values.size());
+    out.step = step;
+    out.seriesLength = n;
+    out.blockComplete = block.complete;
+    if (step < 1) {
+        out = refuse(out, TrendFitRefusal::InvalidStep);
+        return result;
+    }
+    if (n < 1) {
+        out = refuse(out, TrendFitRefusal::NoSeries);
+        return result;
+    }
+    if (static_cast<int>(marks.size()) < n) {
+        out.valuesFound = static_cast<int>(marks.size());
+        out = refuse(out, TrendFitRefusal::MarksTooShort);
+        return result;
+    }
+    const int recordCount = static_cast<int>(block.records.size());
+    if (block.incompleteRecord) {
+        out = refuse(out, TrendFitRefusal::IncompleteRecord, recordCount + 1);
+        return result;
+    }
+    std::int32_t expectedStart = 1;
+    for (int k = 0; k < recordCount; ++k) {
+        const TrendRecord& r = block.records[static_cast<size_t>(k)];
+        const TrendFitRefusal why = checkRecord(r, expectedStart, n);
+        if (why != TrendFitRefusal::None) {
+            out = refuse(out, why, k + 1);
+            return result;
+        }
+        expectedStart = r.separationTo + 1;
+    }
+
+    if (recordCount == 0) {
+        result.remainders.assign(values.begin(), values.end());
+        return result;
+    }
+
+    std::vector<float> series(static_cast<size_t>(n) + 1, 0.0f);
+    std::vector<std::int32_t> marked(static_cast<size_t>(n) + 1, 0);
+    try {
+        for (int i = 1; i <= n; ++i) {
+            series[static_cast<size_t>(i)] =
+                st(static_cast<long double>(values[static_cast<size_t>(i - 1)]) / kScale, "trend fit");
+            marked[static_cast<size_t>(i)] = marks[static_cast<size_t>(i - 1)];
+        }
+    } catch (const NumericFault& e) {
+        result.fault = e;
+        return result;
+    }
+
+    TrendBest best;
+    for (int k = 0; k < recordCount; ++k) {
+        const TrendRecord& r = block.records[static_cast<size_t>(k)];
+        try {
+            best.sum = kBestSumStart;
+            searchTrendRate(r, series, marked, best);
+            const float amplitude = st(static_cast<long double>(best.amplitude) * kScale, "amplitude");
+            result.pairs.push_back({best.rate, amplitude});
+            out.recordsFitted += 1;
+            for (int t = r.separationFrom; t <= r.separationTo; ++t)
+                result.remainders.push_back(
+                    remainderOf(r.modelCode, best, series[static_cast<size_t>(t)], t));
+        } catch (const NumericFault& e) {
+            keepFault(result, e, intervalText(step, k + 1, r));
+            return result;
+        }
+    }
+
+    // Points after the last separation interval get the last record's trend.
+    const TrendRecord& last = block.records.back();
+    for (int t = last.separationTo + 1; t <= n; ++t) {
+        try {
+            result.remainders.push_back(remainderOf(last.modelCode, best, series[static_cast<size_t>(t)], t));
+        } catch (const NumericFault& e) {
+            keepFault(result, e, {"trend step %1, remainder of point %2", {formatInt(step), formatInt(t)}});
+            return result;
+        }
+    }
+    return result;
+}
+
 TrendFitOutcome fitTrendStep(AnalysisState& state) {
     TrendFitOutcome out;
     const int step = state.trendRunCount;
@@ -282,73 +381,36 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
         out.valuesFound = static_cast<int>(read.values.size());
         return refuse(out, TrendFitRefusal::SeriesTooShort);
     }
-    std::vector<std::int32_t> marks(static_cast<size_t>(n) + 1, 0);
+    std::vector<std::int32_t> marks(static_cast<size_t>(n), 0);
     {
         TokenReader in(files::kChecked);
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 0; i < n; ++i) {
             if (!in.readInto(marks[static_cast<size_t>(i)])) {
-                out.valuesFound = i - 1;
+                out.valuesFound = i;
                 return refuse(out, TrendFitRefusal::MarksTooShort);
             }
         }
     }
-
     const TrendBlock block = readTrendBlock(files::kTrendBlocks, step);
-    out.blockComplete = block.complete;
-    const int recordCount = static_cast<int>(block.records.size());
-    if (block.incompleteRecord) return refuse(out, TrendFitRefusal::IncompleteRecord, recordCount + 1);
-    std::int32_t expectedStart = 1;
-    for (int k = 0; k < recordCount; ++k) {
-        const TrendRecord& r = block.records[static_cast<size_t>(k)];
-        const TrendFitRefusal why = checkRecord(r, expectedStart, n);
-        if (why != TrendFitRefusal::None) return refuse(out, why, k + 1);
-        expectedStart = r.separationTo + 1;
-    }
+    const std::vector<float> values(read.values.begin(), read.values.begin() + n);
+    // The block is checked whole before anything is written; the fit itself writes
+    // nothing, so a fault in it leaves the pairs and remainders found before it.
+    const TrendFitResult result = fitTrendBlock(step, values, marks, block);
+    if (result.outcome.status == TrendFitStatus::Refused) return result.outcome;
 
     std::ofstream params(files::kTrendParams, std::ios::binary | std::ios::app);
-    if (!params) return refuse(out, TrendFitRefusal::CannotWrite);
+    if (!params) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
     std::ofstream data(files::kData0, std::ios::binary | std::ios::trunc);
-    if (!data) return refuse(out, TrendFitRefusal::CannotWrite);
-
-    if (recordCount == 0) {
-        for (float v : read.values)
-            data << formatReal(v) << '\n';
-        return out;
-    }
-
-    std::vector<float> series(static_cast<size_t>(n) + 1, 0.0f);
-    for (int i = 1; i <= n; ++i)
-        series[static_cast<size_t>(i)] =
-            st(static_cast<long double>(read.values[static_cast<size_t>(i - 1)]) / kScale, "trend fit");
-
-    TrendBest best;
-    for (int k = 0; k < recordCount; ++k) {
-        const TrendRecord& r = block.records[static_cast<size_t>(k)];
-        const FaultPhrase where = intervalText(step, k + 1, r);
-        try {
-            best.sum = kBestSumStart;
-            searchTrendRate(r, series, marks, best);
-            const float amplitude = st(static_cast<long double>(best.amplitude) * kScale, "amplitude");
-            params << formatReal(best.rate) << '\n' << formatReal(amplitude) << '\n';
-            params.flush();
-            out.recordsFitted += 1;
-            for (int t = r.separationFrom; t <= r.separationTo; ++t)
-                data << formatReal(remainderOf(r.modelCode, best, series[static_cast<size_t>(t)], t)) << '\n';
-        } catch (const NumericFault& e) {
-            rethrowFault(e, where);
-        }
-    }
-
-    // Points after the last separation interval get the last record's trend.
-    const TrendRecord& last = block.records.back();
-    for (int t = last.separationTo + 1; t <= n; ++t) {
-        try {
-            data << formatReal(remainderOf(last.modelCode, best, series[static_cast<size_t>(t)], t)) << '\n';
-        } catch (const NumericFault& e) {
-            rethrowFault(e, {"trend step %1, remainder of point %2", {formatInt(step), formatInt(t)}});
-        }
-    }
-    return out;
+    if (!data) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
+    for (const auto& [rate, amplitude] : result.pairs)
+        params << formatReal(rate) << '\n' << formatReal(amplitude) << '\n';
+    for (float v : result.remainders)
+        data << formatReal(v) << '\n';
+    params.flush();
+    data.flush();
+    if (!params || !data) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
+    if (result.fault) throw *result.fault;
+    return result.outcome;
 }
 
 } // namespace veltrana

@@ -16,7 +16,12 @@
 #include "model/TrendBlocks.h"
 #include "state/AnalysisState.h"
 
+#include "common/NumericFault.h"
+
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace veltrana {
@@ -63,6 +68,20 @@ struct TrendFitOutcome {
 // remainder) does; what was written until then stays written. The fit keeps no state between calls and writes
 // no field of `state`.
 TrendFitOutcome fitTrendStep(AnalysisState& state);
+
+// The fit of one block in memory: values[0..N-1] of the series (stored unit), marks of
+// the same points (1 = excluded) and the block; reads and writes no file. The checks
+// and numbers are those of fitTrendStep, which writes what this returns.
+struct TrendFitResult {
+    TrendFitOutcome outcome; // Refused: nothing was fitted
+    // One pair per record fitted: the rate and the amplitude times 1000, as "par-exp.tmp" gets them.
+    std::vector<std::pair<float, float>> pairs;
+    std::vector<float> remainders; // "data0.tmp" in order: the detrended values times 1000
+    // The first floating-point fault; pairs and remainders hold what came before it.
+    std::optional<NumericFault> fault;
+};
+TrendFitResult fitTrendBlock(int step, std::span<const float> values, std::span<const std::int32_t> marks,
+                             const TrendBlock& block);
 
 // The trial rate j of the model's grid: the double constants combined in long double,
 // then rounded to float (so j = 10000 of the single grid is about −2.6e-18, not 0).

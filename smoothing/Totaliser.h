@@ -20,7 +20,7 @@ std::vector<float> totalise(const std::vector<float>& values, int k, int s);
 
 // Writes one sum per line in the six-digit file notation, each with a line break,
 // creating or emptying the file. Returns false when the file could not be written.
-bool writeTotals(const std::string& path, const std::vector<float>& sums);
+[[nodiscard]] bool writeTotals(const std::string& path, const std::vector<float>& sums);
 
 enum class ChooseStatus {
     NoFile,       // no such file (or the dialog was cancelled): nothing read

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -332,7 +334,7 @@ TEST_F(AnalysisRunTest, RecordRunStepAppendsTheCode) {
     state.methodSteps[2] = 7;
     for (int cursor : {1, 2}) {
         state.stepCursor = cursor;
-        recordRunStep(state);
+        EXPECT_TRUE(recordRunStep(state));
     }
     EXPECT_EQ(state.methodCode, 7);
     EXPECT_EQ(readFile("analysis.tmp"), "1\n7\n");
@@ -350,6 +352,19 @@ TEST_F(AnalysisRunTest, DataCopyThatCannotBeWrittenEndsTheRunWithTheFile) {
     EXPECT_EQ(state.resultsReady, 0);
     EXPECT_EQ(runRefusalMessage(out.refusal, Language::English, 10, 0, out.writeFault),
               "Could not write data0.tmp (is the disk full?); the analysis was not run");
+}
+
+TEST_F(AnalysisRunTest, AStepCodeThatCannotBeRecordedEndsTheRunBeforeTheStep) {
+    prepare(numbers(10), {kMethodTrend, kMethodArima});
+    writeArima(1);
+    // "analysis.tmp" is a folder with a file in it: the run cannot delete it, nor append.
+    std::filesystem::create_directory("analysis.tmp");
+    writeFile("analysis.tmp/x", "");
+    const RunOutcome out = run();
+    EXPECT_EQ(out.refusal, RunRefusal::WriteFailed);
+    EXPECT_EQ(out.writeFault, "analysis.tmp");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(state.resultsReady, 0);
 }
 
 } // namespace

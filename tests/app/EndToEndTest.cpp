@@ -35,8 +35,8 @@ class EndToEndTest : public test::TempDirTest {
     void addTrendStep() {
         startFreshPlanIfPending(state);
         addPlanStep(state, kMethodTrend);
-        appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200));
-        appendTrendBlockEnd();
+        EXPECT_TRUE(appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200)));
+        EXPECT_TRUE(appendTrendBlockEnd());
     }
     RunOutcome runPlan() { return runAnalysis(state, RunInputs{}, defaultRunSteps()); }
     ForecastOutcome forecastFromTheEnd(int steps) {

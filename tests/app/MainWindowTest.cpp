@@ -3,7 +3,9 @@
 #include "support/WindowsFixture.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <clocale>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace veltrana {
@@ -114,6 +116,18 @@ TEST_F(MainWindowTest, ClearEmptiesThePlanButKeepsTheSeries) {
     EXPECT_EQ(statusText(), "");
     EXPECT_EQ(mainWindow->planList->count(), 1);
     EXPECT_TRUE(exists("trendexp.tmp"));
+}
+
+TEST_F(MainWindowTest, ALanguageFileThatCannotBeWrittenIsTold) {
+    // "enru" is a folder with a file in it: the switch cannot write the language file.
+    std::filesystem::remove("enru"); // written at start-up
+    std::filesystem::create_directory("enru");
+    writeFile("enru/x", "");
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    EXPECT_EQ(mainWindow->caption(), "Велтрана - АНАЛИЗ");
+    EXPECT_EQ(statusText(),
+              "Не удалось записать файл языка \"enru\": остальные окна останутся на прежнем языке");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRoundTrip) {

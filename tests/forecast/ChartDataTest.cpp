@@ -26,11 +26,11 @@ class ChartDataTest : public test::TempDirTest {
     // Two trend steps and an ARIMA step as a run leaves them: step 1 is 2 e^(0.1 t) on
     // 1..5 and 3 e^(0.05 t) from 6 on, step 2 the double trend e^(0.02 t) + e^(-0.02 t).
     void twoTrendSteps() {
-        appendTrendRecord(makeTrendRecord(false, 1, 5, 1, 5));
-        appendTrendRecord(makeTrendRecord(false, 6, 10, 6, 10));
-        appendTrendBlockEnd();
-        appendTrendRecord(makeTrendRecord(true, 1, 10, 1, 10));
-        appendTrendBlockEnd();
+        EXPECT_TRUE(appendTrendRecord(makeTrendRecord(false, 1, 5, 1, 5)));
+        EXPECT_TRUE(appendTrendRecord(makeTrendRecord(false, 6, 10, 6, 10)));
+        EXPECT_TRUE(appendTrendBlockEnd());
+        EXPECT_TRUE(appendTrendRecord(makeTrendRecord(true, 1, 10, 1, 10)));
+        EXPECT_TRUE(appendTrendBlockEnd());
         writeFile("par-exp.tmp", "0.1\n2\n0.05\n3\n0.02\n1\n");
         writeFile("analysis.tmp", "1\n1\n7\n");
         state.resultsReady = 1;

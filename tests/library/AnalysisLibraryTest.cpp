@@ -315,10 +315,10 @@ TEST_F(AnalysisLibraryTest, ForecastIsTheSameAfterSaveAndOpen) {
     ASSERT_EQ(importDataFile(state, test::dataFile("trend-arma-200.txt")).status, ImportStatus::Imported);
     startFreshPlanIfPending(state);
     addPlanStep(state, kMethodTrend);
-    appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200));
-    appendTrendBlockEnd();
+    EXPECT_TRUE(appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200)));
+    EXPECT_TRUE(appendTrendBlockEnd());
     addPlanStep(state, kMethodArima);
-    appendArimaRecord(dialogSettings(200, 1, 1, 1));
+    EXPECT_TRUE(appendArimaRecord(dialogSettings(200, 1, 1, 1)));
     ASSERT_TRUE(runAnalysis(state, RunInputs{}, defaultRunSteps()).succeeded());
     const ForecastRequest request{199, 31, 5};
     const ForecastOutcome before = computeForecast(state, request);

@@ -42,7 +42,7 @@ class ArimaFitTest : public test::TempDirTest {
     }
     static void writeRecord(const ArimaSettings& settings) {
         writeFile("arma.tmp", "");
-        appendArimaRecord(settings);
+        EXPECT_TRUE(appendArimaRecord(settings));
     }
     static ArimaSettings orders(int N, int d, int p, int q) { return dialogSettings(N, d, p, q); }
     static std::vector<double> parLines() {

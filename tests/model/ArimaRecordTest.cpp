@@ -9,14 +9,14 @@ namespace {
 class ArimaRecordTest : public test::TempDirTest {};
 
 TEST_F(ArimaRecordTest, DialogRecordToTheByte) {
-    appendArimaRecord(dialogSettings(120, 1, 7, 1));
+    EXPECT_TRUE(appendArimaRecord(dialogSettings(120, 1, 7, 1)));
     EXPECT_EQ(readFile("arma.tmp"), "120\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
 }
 
 TEST_F(ArimaRecordTest, AppendsAndReadsTheFirstRecord) {
     writeFile("arma.tmp", "");
-    appendArimaRecord(dialogSettings(120, 0, 10, 4));
-    appendArimaRecord(dialogSettings(50, 2, 3, 3));
+    EXPECT_TRUE(appendArimaRecord(dialogSettings(120, 0, 10, 4)));
+    EXPECT_TRUE(appendArimaRecord(dialogSettings(50, 2, 3, 3)));
     EXPECT_EQ(readFile("arma.tmp"), "120\n0\n0\n10\n4\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n"
                                     "50\n2\n0\n3\n3\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
     const ArimaRecordRead r = readArimaRecord();
