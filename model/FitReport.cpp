@@ -1,9 +1,11 @@
 #include "model/FitReport.h"
+#include "model/OrderSearch.h"
+#include "model/SeasonalPart.h"
 
-#include "state/AnalysisState.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/PreciseFit.h"
+#include "state/AnalysisState.h"
 
 #include <cmath>
 #include <limits>
@@ -115,8 +117,42 @@ FitReport computeFitReport() {
         if (!v) break;
         values.push_back(*v);
     }
-    FitReport r = computeFitReport(record.settings, values, readParameters());
-    r.info = readFitInfo(readWholeFile(files::kArimaParams));
+    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+    if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
+        FitReport r = computeFitReport(record.settings, values, readParameters());
+        r.info = readFitInfo(readWholeFile(files::kArimaParams));
+        return r;
+    }
+    // A seasonal model is reported as the ARMA model of the seasonally differenced series
+    // with the whole polynomials, its residuals from where the seasonal fit formed them.
+    const SeasonalSettings& s = seasonal->settings;
+    ArimaSettings settings = record.settings;
+    std::vector<float> w = values;
+    for (int k = 0; k<s.D&& static_cast<int>(w.size())> s.period; ++k) {
+        std::vector<float> next;
+        for (size_t t = static_cast<size_t>(s.period); t < w.size(); ++t)
+            next.push_back(w[t] - w[t - static_cast<size_t>(s.period)]);
+        w = std::move(next);
+    }
+    settings.analysisCount = std::max(0, settings.analysisCount - s.D * s.period);
+    const std::vector<double> par = readParameters();
+    if (static_cast<int>(par.size()) < settings.p + settings.q + 1) return FitReport{};
+    SeasonalPart factors = *seasonal;
+    factors.settings.D = 0;
+    const ExpandedSeasonal e = expandSeasonalModel(
+        std::vector<double>(par.begin(), par.begin() + settings.p),
+        std::vector<double>(par.begin() + settings.p + 1, par.begin() + settings.p + 1 + settings.q),
+        factors);
+    std::vector<double> expanded = e.ar;
+    expanded.push_back(par[static_cast<size_t>(settings.p)]);
+    expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
+    const int parameters =
+        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
+    settings.p = static_cast<int>(e.ar.size());
+    settings.q = static_cast<int>(e.ma.size());
+    settings.firstResidual = settings.p + 1;
+    FitReport r = computeFitReport(settings, w, expanded);
+    if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
     return r;
 }
 
