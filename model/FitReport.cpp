@@ -1,9 +1,9 @@
 #include "model/FitReport.h"
 
-#include "state/AnalysisState.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "model/PreciseFit.h"
+#include "state/AnalysisState.h"
 
 #include <cmath>
 #include <limits>
@@ -31,7 +31,7 @@ FitCriteria fitCriteria(double ss, int m, int parameterCount) {
 }
 
 FitReport computeFitReport(const ArimaSettings& settings, std::span<const float> values,
-                           std::span<const double> parameters) {
+                           std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
     FitReport r;
     FittedModel& model = r.model;
     model.p = settings.p;
@@ -48,11 +48,27 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     model.phi.assign(parameters.begin(), parameters.begin() + p);
     model.theta.assign(parameters.begin() + p + 1, parameters.begin() + p + 1 + q);
     model.c0 = parameters[static_cast<size_t>(p)] * static_cast<double>(settings.scaleDivisor);
-    double sumPhi = 0;
+    const bool seasonalFit = seasonal && seasonal->settings.active() && seasonal->fitted;
+    std::vector<double> arAll = model.phi, maAll = model.theta;
+    double level = 1;
     for (double f : model.phi)
-        sumPhi += f;
-    model.mu = sumPhi == 1 ? kNaN : model.c0 / (1 - sumPhi);
-    r.health = modelHealth(model.phi, model.theta);
+        level -= f;
+    if (seasonalFit) {
+        model.period = seasonal->settings.period;
+        model.seasonalD = seasonal->settings.D;
+        model.Phi = seasonal->Phi;
+        model.Theta = seasonal->Theta;
+        arAll = multiplyLagPolynomials(model.Phi, model.period, model.phi);
+        maAll = multiplyLagPolynomials(model.Theta, model.period, model.theta);
+        double seasonalLevel = 1;
+        for (double f : model.Phi)
+            seasonalLevel -= f;
+        level *= seasonalLevel;
+        // The seasonal fit starts its residuals where the whole AR side allows.
+        model.firstResidual = static_cast<int>(arAll.size()) + 1;
+    }
+    model.mu = level == 0 ? kNaN : model.c0 / level;
+    r.health = modelHealth(arAll, maAll);
 
     const int N = settings.analysisCount;
     if (N < 0 || static_cast<int>(values.size()) < N) {
@@ -61,20 +77,29 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     }
     std::vector<double>& w = r.differenced;
     w.assign(values.begin(), values.begin() + N);
-    for (int k = 1; k <= d && !w.empty(); ++k) {
-        for (size_t j = 0; j + 1 < w.size(); ++j)
-            w[j] = w[j + 1] - w[j];
-        w.pop_back();
-    }
-    const int n = N - d;
-    const int K = settings.firstResidual;
-    if (n < K || K <= p || K < 1) {
+    auto differenceAt = [&w](size_t lag) {
+        if (w.size() <= lag) {
+            w.clear();
+            return;
+        }
+        for (size_t j = 0; j + lag < w.size(); ++j)
+            w[j] = w[j + lag] - w[j];
+        w.resize(w.size() - lag);
+    };
+    for (int k = 1; k <= model.seasonalD; ++k)
+        differenceAt(static_cast<size_t>(model.period));
+    for (int k = 1; k <= d; ++k)
+        differenceAt(1);
+    const int n = static_cast<int>(w.size());
+    const int K = model.firstResidual;
+    if (n < K || K <= static_cast<int>(arAll.size()) || K < 1) {
         r.status = FitReportStatus::NoResidualPosition;
         return r;
     }
-    r.ss = conditionalSumOfSquares(w, K, model.phi, model.theta, model.c0, &r.residuals);
+    r.ss = conditionalSumOfSquares(w, K, arAll, maAll, model.c0, &r.residuals);
     r.residualCount = n - K + 1;
-    r.criteria = fitCriteria(r.ss, r.residualCount, p + q + 1);
+    const int parameterCount = p + q + 1 + static_cast<int>(model.Phi.size() + model.Theta.size());
+    r.criteria = fitCriteria(r.ss, r.residualCount, parameterCount);
     r.status = FitReportStatus::Done;
     return r;
 }
@@ -94,15 +119,17 @@ std::vector<double> readParameters() {
 std::optional<FittedModel> readFittedModel() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
-    FitReport r = computeFitReport(record.settings, {}, readParameters());
+    FitReport r = computeFitReport(record.settings, {}, readParameters(), readSeasonalPart());
     if (r.status == FitReportStatus::NoModel) return std::nullopt;
     return r.model;
 }
 
 std::optional<ModelHealth> fittedModelHealth() {
-    const std::optional<FittedModel> m = readFittedModel();
-    if (!m) return std::nullopt;
-    return modelHealth(m->phi, m->theta);
+    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
+    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
+    const FitReport r = computeFitReport(record.settings, {}, readParameters(), readSeasonalPart());
+    if (r.status == FitReportStatus::NoModel) return std::nullopt;
+    return r.health;
 }
 
 FitReport computeFitReport() {
@@ -115,7 +142,7 @@ FitReport computeFitReport() {
         if (!v) break;
         values.push_back(*v);
     }
-    FitReport r = computeFitReport(record.settings, values, readParameters());
+    FitReport r = computeFitReport(record.settings, values, readParameters(), readSeasonalPart());
     r.info = readFitInfo(readWholeFile(files::kArimaParams));
     return r;
 }
