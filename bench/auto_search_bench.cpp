@@ -46,4 +46,27 @@ void BM_AutoSearchWide500(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoSearchWide500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The seasonal search on 240 monthly values: (1,0,0)(0,1,1)_12 around a level, D by
+// the seasonal strength, then d, p, q <= 5, P, Q <= 2, p + q + P + Q <= 5.
+void BM_SeasonalSearch240(benchmark::State& state) {
+    test::Normal normal(5);
+    std::vector<double> a(300), x(300, 0.0);
+    for (int t = 0; t < 300; ++t) {
+        a[t] = normal();
+        const double w = a[t] - (t >= 12 ? 0.6 * a[t - 12] : 0.0) +
+                         (t >= 1 ? 0.5 * (x[t - 1] - (t >= 13 ? x[t - 13] : 0.0)) : 0.0);
+        x[t] = w + (t >= 12 ? x[t - 12] : 0.0);
+    }
+    const std::vector<double> y(x.begin() + 60, x.end());
+    OrderSearchOptions options;
+    options.period = 12;
+    setThreads(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const OrderSearchResult r = chooseArimaOrders(y, options);
+        benchmark::DoNotOptimize(r.ranked.data());
+    }
+    setThreads(0);
+}
+BENCHMARK(BM_SeasonalSearch240)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

@@ -22,10 +22,10 @@
 #include "model/ArimaTexts.h"
 #include "model/AutoArima.h"
 #include "model/AutoArimaTexts.h"
-#include "model/SeasonalPart.h"
 #include "model/FitMode.h"
 #include "model/FitReport.h"
 #include "model/FitReportTexts.h"
+#include "model/SeasonalPart.h"
 #include "model/TrendBlocks.h"
 #include "model/TrendTexts.h"
 #include "smoothing/SmoothingTexts.h"
@@ -234,11 +234,8 @@ class Runner {
         if (season) seasonal = {season->period, season->D, season->P, season->Q};
         if (seasonal.active()) {
             if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
-            SeasonalFitOutcome check;
-            check.analysisCount = count;
-            check.limit = count / 3;
-            check.refusal = SeasonalRefusal::PeriodTooLong;
-            if (seasonal.period > count / 3) return refuse(autoArimaTexts::seasonalFitMessage(check, m_lang));
+            if (const auto tooLong = periodTooLong(seasonal.period, count))
+                return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, m_lang));
         }
         if (arima.automatic) {
             if (int rc = chooseOrders(count, orders, seasonal); rc != kExitDone) return rc;

@@ -131,9 +131,11 @@ void ArimaWindow::applyVariant3() {
 
 void ArimaWindow::confirm() {
     failIfNotWritten(dialog.okClicked(record()));
+    keepSeasonalPart();
     Close();
 }
 
 void ArimaWindow::onClosed() {
     failIfNotWritten(dialog.closed(record()));
+    keepSeasonalPart();
 }

@@ -40,7 +40,16 @@ class ArimaWindow : public forms::Form {
     forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
     forms::CheckBox* wideSearchCheck; // "Orders up to 10" instead of 5
     forms::Label* searchSummaryLabel; // what the search did, red when it could not
-    QTableWidget* candidatesTable;    // the ranked candidates
+    // The seasonal part: period (0 or 1: none), D, P, Q, kept in "seasonal.tmp".
+    forms::Label* periodLabel;
+    forms::CSpinEdit* periodSpin;
+    forms::Label* seasonalDLabel;
+    forms::CSpinEdit* seasonalDSpin;
+    forms::Label* seasonalPLabel;
+    forms::CSpinEdit* seasonalPSpin;
+    forms::Label* seasonalQLabel;
+    forms::CSpinEdit* seasonalQSpin;
+    QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
 
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1".
@@ -58,6 +67,7 @@ class ArimaWindow : public forms::Form {
     void applyCaptions();
     void buildAutoControls();
     void showSearch();
+    void keepSeasonalPart();
     void applyPreset(veltrana::ArimaPreset preset);
     veltrana::ArimaSettings record();
 };

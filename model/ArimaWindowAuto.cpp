@@ -7,7 +7,11 @@
 #include "forms/Progress.h"
 #include "i18n/UiText.h"
 #include "model/AutoArima.h"
+#include "model/SeasonalPart.h"
+
 #include "model/AutoArimaTexts.h"
+#include <stdexcept>
+#include <string>
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -55,11 +59,30 @@ void ArimaWindow::buildAutoControls() {
     candidatesTable->verticalHeader()->setVisible(false);
     candidatesTable->verticalHeader()->setDefaultSectionSize(18);
     candidatesTable->horizontalHeader()->setStretchLastSection(true);
+
+    // The seasonal part under the table.
+    periodLabel = navyLabel(c, kLeft, 252, 70, 16);
+    periodSpin = new CSpinEdit(c, kLeft + 74, 248, 57, 22, 0, kMaxSeasonalPeriod, 0);
+    seasonalDLabel = navyLabel(c, kLeft + 142, 252, 18, 16, QStringLiteral("D:"));
+    seasonalDSpin = new CSpinEdit(c, kLeft + 162, 248, 45, 22, 0, kMaxSeasonalDifferencing, 0);
+    seasonalPLabel = navyLabel(c, kLeft + 218, 252, 18, 16, QStringLiteral("P:"));
+    seasonalPSpin = new CSpinEdit(c, kLeft + 238, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
+    seasonalQLabel = navyLabel(c, kLeft + 294, 252, 18, 16, QStringLiteral("Q:"));
+    seasonalQSpin = new CSpinEdit(c, kLeft + 314, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
+}
+
+// The seasonal settings beside the record: the file goes when there is no period, so
+// the plan is non-seasonal as before.
+void ArimaWindow::keepSeasonalPart() {
+    if (!writeSeasonalSettings(
+            {periodSpin->Value(), seasonalDSpin->Value(), seasonalPSpin->Value(), seasonalQSpin->Value()}))
+        throw std::runtime_error(std::string("Could not write \"") + files::kSeasonal + "\"");
 }
 
 // Captions of the automatic controls and the table as the last search left it.
 void ArimaWindow::showSearch() {
     autoButton->setCaption(uiText(autoArimaTexts::kAutoButton, languageFlag));
+    periodLabel->setCaption(uiText(autoArimaTexts::kPeriodLabel, languageFlag));
     wideSearchCheck->setCaption(uiText(autoArimaTexts::kWideSearch, languageFlag));
     candidatesTable->setHorizontalHeaderLabels({uiText(autoArimaTexts::kColumnOrders, languageFlag),
                                                 uiText(autoArimaTexts::kColumnAicc, languageFlag),
@@ -95,6 +118,13 @@ void ArimaWindow::chooseAutomatically() {
     }
     OrderSearchOptions options;
     if (wideSearchCheck->Checked()) options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
+    options.period = periodSpin->Value();
+    if (const auto tooLong = periodTooLong(options.period, count); tooLong && options.seasonal()) {
+        searchSummaryLabel->setCaption(
+            QString::fromStdString(autoArimaTexts::seasonalFitMessage(*tooLong, languageFlag)));
+        setFontLook(searchSummaryLabel, clRed, true);
+        return;
+    }
     SearchBoard board;
     OrderSearchResult result;
     const Language language = languageFlag;
@@ -118,6 +148,11 @@ void ArimaWindow::chooseAutomatically() {
         differencingSpin->setValue(result.d);
         autoRegressionSpin->setValue(result.winner().order.p);
         movingAverageSpin->setValue(result.winner().order.q);
+        if (result.period >= 2) {
+            seasonalDSpin->setValue(result.D);
+            seasonalPSpin->setValue(result.winner().order.P);
+            seasonalQSpin->setValue(result.winner().order.Q);
+        }
     }
     showSearch();
 }

@@ -14,7 +14,7 @@ namespace veltrana {
 namespace {
 
 ArmaStructure structureOf(const CandidateOrder& o, int period) {
-    return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, true);
+    return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, o.withMean);
 }
 
 // Least squares by the normal equations, Gauss elimination with partial pivoting.

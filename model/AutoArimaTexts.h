@@ -14,6 +14,7 @@ inline constexpr Text kWideSearch{"Orders up to 10", "Порядки до 10"};
 inline constexpr Text kSeasonArgument{
     "--season takes the period alone with --arima auto, and S,D,P,Q with given orders",
     "--season принимает только период с --arima auto и S,D,P,Q с заданными порядками"};
+inline constexpr Text kPeriodLabel{"Period:", "Период:"};
 inline constexpr Text kCancel{"Cancel", "Отмена"};
 inline constexpr Text kProgressTitle{"Choosing the orders", "Выбор порядков"};
 inline constexpr Text kProgressLabel{"Fitted %1 of %2 candidate models", "Подогнано %1 из %2 моделей"};

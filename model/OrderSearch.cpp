@@ -106,8 +106,9 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         return result;
     }
 
-    const std::vector<CandidateOrder> orders =
-        searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
+    std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
+    for (CandidateOrder& o : orders)
+        o.withMean = seasonalModelHasMean(seasonal, result.d, result.D);
     std::vector<CandidateResult> all(orders.size());
     std::vector<char> runnable(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {

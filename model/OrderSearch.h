@@ -27,7 +27,8 @@ struct CandidateOrder {
     int q = 0;
     int P = 0;
     int Q = 0;
-    int parameterCount() const { return p + q + P + Q + 1; } // the mean is always refined
+    bool withMean = true; // a seasonal model differenced twice or more has none
+    int parameterCount() const { return p + q + P + Q + (withMean ? 1 : 0); }
 };
 
 // What a fit of one candidate gives back.
@@ -122,6 +123,13 @@ struct OrderSearchResult {
     bool found() const { return !ranked.empty() && ranked.front().verdict == CandidateVerdict::Chosen; }
     const CandidateResult& winner() const { return ranked.front(); }
 };
+
+// Whether a model refines a mean: always without a seasonal part (as the designed fit
+// does); with one only while d + D < 2, since a constant after two differences is a
+// trend in the slope that a forecast should not extrapolate.
+inline bool seasonalModelHasMean(bool seasonal, int d, int D) {
+    return !seasonal || d + D < 2;
+}
 
 // What the search reports while it runs: fits finished out of the total.
 using SearchProgress = std::function<void(int done, int total)>;

@@ -10,16 +10,21 @@
 
 namespace veltrana {
 
+std::optional<SeasonalFitOutcome> periodTooLong(int period, int count) {
+    if (period <= count / 3) return std::nullopt;
+    SeasonalFitOutcome out;
+    out.refusal = SeasonalRefusal::PeriodTooLong;
+    out.analysisCount = count;
+    out.limit = count / 3;
+    return out;
+}
+
 SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettings& s) {
     SeasonalFitOutcome out;
     out.analysisCount = a.analysisCount;
     const int N = a.analysisCount;
-    if (s.period > N / 3) {
-        out.refusal = SeasonalRefusal::PeriodTooLong;
-        out.limit = N / 3;
-        return out;
-    }
-    const int parameters = a.p + a.q + s.P + s.Q + 1;
+    if (const auto tooLong = periodTooLong(s.period, N)) return *tooLong;
+    const int parameters = a.p + a.q + s.P + s.Q + (seasonalModelHasMean(true, a.d, s.D) ? 1 : 0);
     const int lost = a.d + s.D * s.period + a.p + s.P * s.period; // differences and AR start
     if (N - lost < kResidualsPerParameter * parameters) {
         out.refusal = SeasonalRefusal::TooFewValues;
@@ -61,7 +66,8 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
     for (int i = 0; i < a.d; ++i)
         w = difference(w);
 
-    const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, true);
+    const bool withMean = seasonalModelHasMean(true, a.d, s.D);
+    const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, withMean);
     PreciseFitSettings settings;
     settings.firstResidual = structure.arLags() + 1;
     bool cancelled = false;
@@ -74,13 +80,14 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
         out.status = SeasonalFitStatus::Cancelled;
         return out;
     }
-    // beta: mu, phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
+    // beta: [mu], phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
     const std::vector<double>& b = r.beta;
-    const double mu = b[0];
-    std::vector<double> phi(b.begin() + 1, b.begin() + 1 + a.p);
-    std::vector<double> Phi(b.begin() + 1 + a.p, b.begin() + 1 + a.p + s.P);
-    std::vector<double> theta(b.begin() + 1 + a.p + s.P, b.begin() + 1 + a.p + s.P + a.q);
-    std::vector<double> Theta(b.begin() + 1 + a.p + s.P + a.q, b.end());
+    const int f = structure.firstCoefficient();
+    const double mu = withMean ? b[0] : 0.0;
+    std::vector<double> phi(b.begin() + f, b.begin() + f + a.p);
+    std::vector<double> Phi(b.begin() + f + a.p, b.begin() + f + a.p + s.P);
+    std::vector<double> theta(b.begin() + f + a.p + s.P, b.begin() + f + a.p + s.P + a.q);
+    std::vector<double> Theta(b.begin() + f + a.p + s.P + a.q, b.end());
     double phiSum = 0, PhiSum = 0;
     for (double v : phi)
         phiSum += v;

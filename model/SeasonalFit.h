@@ -6,6 +6,7 @@
 #include "model/SeasonalPart.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace veltrana {
@@ -35,6 +36,9 @@ struct SeasonalFitOutcome {
 // non-seasonal phi, c0 = (1 - sum phi)(1 - sum Phi) mu, theta) and the seasonal
 // coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels.
 SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass = {});
+
+// The refusal of a period longer than a third of `count` values; nothing when it fits.
+std::optional<SeasonalFitOutcome> periodTooLong(int period, int count);
 
 // The refusals named before any arithmetic, from the settings and the count alone.
 SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& arima, const SeasonalSettings& seasonal);

@@ -32,6 +32,9 @@ def run_cli(cli, train, h, arima, extra, workdir):
         return None, r.stderr.strip().splitlines()[-1] if r.stderr.strip() else f"exit {r.returncode}", ""
     lines = r.stdout.strip().splitlines()
     chosen = next((l.split(": ")[1] for l in lines if l.startswith("orders: ")), "")
+    season = next((l.split(": ")[1] for l in lines if l.startswith("season: ")), "")
+    if season:
+        chosen += " (" + season + ")"
     numbers = [float(l) for l in lines if l and (l[0].isdigit() or l[0] == "-")]
     warn = " ".join(l for l in r.stderr.splitlines() if l.startswith("warning"))
     return numbers[-h:], warn, chosen
@@ -56,7 +59,8 @@ def main():
         h, period = len(test), int(r["freq"])
         out = {"name": r["name"], "n": len(train), "h": h, "r_model": r["r_model"]}
         for label, arima, flags in [
-            ("auto", lambda n: ["--arima", f"auto,{n}"], extra + a.auto_flags.split()),
+            ("auto", lambda n: ["--arima", f"auto,{n}"] + (["--season", str(period)] if a.panel == "seasonal" else []),
+             extra + a.auto_flags.split()),
             ("variant1", lambda n: ["--arima", f"1,7,1,{n}"], extra),
         ]:
             fc, note, chosen = run_cli(a.cli, train, h, arima, flags, work)

@@ -7,11 +7,13 @@
 #include "support/SimulatedSeries.h"
 #include "support/WindowsFixture.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace veltrana {
@@ -107,6 +109,46 @@ TEST_F(ArimaAutoWindowTest, PlanWithATrendStepIsRefusedAndKeepsTheOrders) {
     EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
     EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
     EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+}
+
+// Typing a period makes Auto search the seasonal candidates too and fill D, P, Q; "O. K."
+// keeps them in "seasonal.tmp" beside the ordinary record, and a period of 0 removes it.
+TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
+    std::string s;
+    std::vector<double> values;
+    for (int t = 0; t < 120; ++t) {
+        const double v = 100 + 10 * std::sin(6.283185307179586 * t / 12) + 0.5 * ((t * 7919) % 13 - 6);
+        s += formatReal(v) + "\n";
+        values.push_back(std::stod(formatReal(v)));
+    }
+    importSeries("m.txt", s);
+    openArima();
+    EXPECT_EQ(arimaWindow->periodLabel->caption(), "Period:");
+    QLineEdit* period = arimaWindow->periodSpin->editor();
+    QTest::mouseDClick(period, Qt::LeftButton);
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(period, "41");
+    QTest::keyClick(period, Qt::Key_Return);
+    clickAuto();
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->caption(),
+              "The period is longer than a third of the 120 values: at most 40");
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(period, "12");
+    QTest::keyClick(period, Qt::Key_Return);
+    clickAuto();
+    OrderSearchOptions options;
+    options.period = 12;
+    const OrderSearchResult expected = chooseArimaOrders(values, options);
+    ASSERT_TRUE(expected.found());
+    EXPECT_EQ(arimaWindow->seasonalDSpin->Value(), expected.D);
+    EXPECT_EQ(arimaWindow->seasonalPSpin->Value(), expected.winner().order.P);
+    EXPECT_EQ(arimaWindow->seasonalQSpin->Value(), expected.winner().order.Q);
+    EXPECT_TRUE(arimaWindow->candidatesTable->item(0, 0)->text().endsWith(")12"));
+    screenshot(arimaWindow, QStringLiteral("arima-seasonal-english"));
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_EQ(readFile("seasonal.tmp"), "12\n" + std::to_string(expected.D) + "\n" +
+                                            std::to_string(expected.winner().order.P) + "\n" +
+                                            std::to_string(expected.winner().order.Q) + "\n");
 }
 
 } // namespace

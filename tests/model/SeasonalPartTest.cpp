@@ -127,10 +127,11 @@ TEST_F(SeasonalFitTest, RefusalsNameTheLimit) {
     EXPECT_EQ(o.limit, 11);
     a.analysisCount = 36;
     o = checkSeasonalFit(a, {12, 1, 1, 1});
-    // d + sD + p + sP = 26 values before the first residual, then 3 per parameter (5).
+    // d + sD + p + sP = 26 values before the first residual, then 3 per parameter (4:
+    // after d + D = 2 differences there is no mean).
     EXPECT_EQ(o.refusal, SeasonalRefusal::TooFewValues);
-    EXPECT_EQ(o.limit, 41);
-    a.analysisCount = 41;
+    EXPECT_EQ(o.limit, 38);
+    a.analysisCount = 38;
     EXPECT_EQ(checkSeasonalFit(a, {12, 1, 1, 1}).refusal, SeasonalRefusal::None);
 }
 
