@@ -1,4 +1,6 @@
 #include "model/FitReport.h"
+#include "model/OrderSearch.h"
+#include "model/SeasonalPart.h"
 
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
@@ -31,7 +33,7 @@ FitCriteria fitCriteria(double ss, int m, int parameterCount) {
 }
 
 FitReport computeFitReport(const ArimaSettings& settings, std::span<const float> values,
-                           std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
+                           std::span<const double> parameters) {
     FitReport r;
     FittedModel& model = r.model;
     model.p = settings.p;
@@ -48,27 +50,11 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     model.phi.assign(parameters.begin(), parameters.begin() + p);
     model.theta.assign(parameters.begin() + p + 1, parameters.begin() + p + 1 + q);
     model.c0 = parameters[static_cast<size_t>(p)] * static_cast<double>(settings.scaleDivisor);
-    const bool seasonalFit = seasonal && seasonal->settings.active() && seasonal->fitted;
-    std::vector<double> arAll = model.phi, maAll = model.theta;
-    double level = 1;
+    double sumPhi = 0;
     for (double f : model.phi)
-        level -= f;
-    if (seasonalFit) {
-        model.period = seasonal->settings.period;
-        model.seasonalD = seasonal->settings.D;
-        model.Phi = seasonal->Phi;
-        model.Theta = seasonal->Theta;
-        arAll = multiplyLagPolynomials(model.Phi, model.period, model.phi);
-        maAll = multiplyLagPolynomials(model.Theta, model.period, model.theta);
-        double seasonalLevel = 1;
-        for (double f : model.Phi)
-            seasonalLevel -= f;
-        level *= seasonalLevel;
-        // The seasonal fit starts its residuals where the whole AR side allows.
-        model.firstResidual = static_cast<int>(arAll.size()) + 1;
-    }
-    model.mu = level == 0 ? kNaN : model.c0 / level;
-    r.health = modelHealth(arAll, maAll);
+        sumPhi += f;
+    model.mu = sumPhi == 1 ? kNaN : model.c0 / (1 - sumPhi);
+    r.health = modelHealth(model.phi, model.theta);
 
     const int N = settings.analysisCount;
     if (N < 0 || static_cast<int>(values.size()) < N) {
@@ -77,29 +63,20 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     }
     std::vector<double>& w = r.differenced;
     w.assign(values.begin(), values.begin() + N);
-    auto differenceAt = [&w](size_t lag) {
-        if (w.size() <= lag) {
-            w.clear();
-            return;
-        }
-        for (size_t j = 0; j + lag < w.size(); ++j)
-            w[j] = w[j + lag] - w[j];
-        w.resize(w.size() - lag);
-    };
-    for (int k = 1; k <= model.seasonalD; ++k)
-        differenceAt(static_cast<size_t>(model.period));
-    for (int k = 1; k <= d; ++k)
-        differenceAt(1);
-    const int n = static_cast<int>(w.size());
-    const int K = model.firstResidual;
-    if (n < K || K <= static_cast<int>(arAll.size()) || K < 1) {
+    for (int k = 1; k <= d && !w.empty(); ++k) {
+        for (size_t j = 0; j + 1 < w.size(); ++j)
+            w[j] = w[j + 1] - w[j];
+        w.pop_back();
+    }
+    const int n = N - d;
+    const int K = settings.firstResidual;
+    if (n < K || K <= p || K < 1) {
         r.status = FitReportStatus::NoResidualPosition;
         return r;
     }
-    r.ss = conditionalSumOfSquares(w, K, arAll, maAll, model.c0, &r.residuals);
+    r.ss = conditionalSumOfSquares(w, K, model.phi, model.theta, model.c0, &r.residuals);
     r.residualCount = n - K + 1;
-    const int parameterCount = p + q + 1 + static_cast<int>(model.Phi.size() + model.Theta.size());
-    r.criteria = fitCriteria(r.ss, r.residualCount, parameterCount);
+    r.criteria = fitCriteria(r.ss, r.residualCount, p + q + 1);
     r.status = FitReportStatus::Done;
     return r;
 }
@@ -119,17 +96,19 @@ std::vector<double> readParameters() {
 std::optional<FittedModel> readFittedModel() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
-    FitReport r = computeFitReport(record.settings, {}, readParameters(), readSeasonalPart());
+    FitReport r = computeFitReport(record.settings, {}, readParameters());
     if (r.status == FitReportStatus::NoModel) return std::nullopt;
     return r.model;
 }
 
 std::optional<ModelHealth> fittedModelHealth() {
-    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
-    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
-    const FitReport r = computeFitReport(record.settings, {}, readParameters(), readSeasonalPart());
-    if (r.status == FitReportStatus::NoModel) return std::nullopt;
-    return r.health;
+    const std::optional<FittedModel> m = readFittedModel();
+    if (!m) return std::nullopt;
+    // The whole report knows a seasonal part; without the data it cannot be made, and
+    // the factors of "par.tmp" are what there is.
+    const FitReport r = computeFitReport();
+    if (r.status == FitReportStatus::Done) return r.health;
+    return modelHealth(m->phi, m->theta);
 }
 
 FitReport computeFitReport() {
@@ -142,8 +121,42 @@ FitReport computeFitReport() {
         if (!v) break;
         values.push_back(*v);
     }
-    FitReport r = computeFitReport(record.settings, values, readParameters(), readSeasonalPart());
-    r.info = readFitInfo(readWholeFile(files::kArimaParams));
+    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+    if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
+        FitReport r = computeFitReport(record.settings, values, readParameters());
+        r.info = readFitInfo(readWholeFile(files::kArimaParams));
+        return r;
+    }
+    // A seasonal model is reported as the ARMA model of the seasonally differenced series
+    // with the whole polynomials, its residuals from where the seasonal fit formed them.
+    const SeasonalSettings& s = seasonal->settings;
+    ArimaSettings settings = record.settings;
+    std::vector<float> w = values;
+    for (int k = 0; k<s.D&& static_cast<int>(w.size())> s.period; ++k) {
+        std::vector<float> next;
+        for (size_t t = static_cast<size_t>(s.period); t < w.size(); ++t)
+            next.push_back(w[t] - w[t - static_cast<size_t>(s.period)]);
+        w = std::move(next);
+    }
+    settings.analysisCount = std::max(0, settings.analysisCount - s.D * s.period);
+    const std::vector<double> par = readParameters();
+    if (static_cast<int>(par.size()) < settings.p + settings.q + 1) return FitReport{};
+    SeasonalPart factors = *seasonal;
+    factors.settings.D = 0;
+    const ExpandedSeasonal e = expandSeasonalModel(
+        std::vector<double>(par.begin(), par.begin() + settings.p),
+        std::vector<double>(par.begin() + settings.p + 1, par.begin() + settings.p + 1 + settings.q),
+        factors);
+    std::vector<double> expanded = e.ar;
+    expanded.push_back(par[static_cast<size_t>(settings.p)]);
+    expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
+    const int parameters =
+        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
+    settings.p = static_cast<int>(e.ar.size());
+    settings.q = static_cast<int>(e.ma.size());
+    settings.firstResidual = settings.p + 1;
+    FitReport r = computeFitReport(settings, w, expanded);
+    if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
     return r;
 }
 

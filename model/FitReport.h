@@ -16,7 +16,6 @@
 #include "model/ArimaRecord.h"
 #include "model/FitMode.h"
 #include "model/ModelHealth.h"
-#include "model/SeasonalPart.h"
 
 #include <optional>
 #include <span>
@@ -34,12 +33,6 @@ struct FittedModel {
     double scaleDivisor = 1e6; // s of the record
     int analysisCount = 0;     // N
     int firstResidual = 66;    // K
-    // A fitted seasonal part ("seasonal.tmp"): period 0 when there is none. phi and theta
-    // above are then the non-seasonal factors; the residuals and the health are those
-    // of the whole model phi(B) Phi(B^s), theta(B) Theta(B^s) on the series differenced
-    // D times at lag s and d times, from the first position that model allows.
-    int period = 0, seasonalD = 0;
-    std::vector<double> Phi, Theta; // recursion sign, as phi and theta
 };
 
 // The conditional-likelihood criteria of a fit with m residuals, sum of squares ss and
@@ -73,8 +66,7 @@ struct FitReport {
 // In memory: the record, the first N values of the working series and the numbers of
 // "par.tmp" (phi_1..phi_p, c0, theta_1..theta_q). NoModel when parameters is short.
 FitReport computeFitReport(const ArimaSettings& settings, std::span<const float> values,
-                           std::span<const double> parameters,
-                           const std::optional<SeasonalPart>& seasonal = std::nullopt);
+                           std::span<const double> parameters);
 
 // From the working files in the current folder.
 FitReport computeFitReport();

@@ -38,11 +38,6 @@ constexpr Label kLabels[] = {
     {"phi", {"phi", "phi"}},
     {"theta", {"theta", "theta"}},
     {"ma", {"MA (Box-Jenkins)", "СС (Бокс-Дженкинс)"}},
-    {"period", {"Seasonal period s", "Сезонный период s"}},
-    {"seasonal_d", {"Seasonal differencing D", "Сезонных разностей D"}},
-    {"Phi", {"Phi", "Phi"}},
-    {"Theta", {"Theta", "Theta"}},
-    {"sma", {"Seasonal MA (Box-Jenkins)", "Сезонная СС (Бокс-Дженкинс)"}},
     {"mu", {"Mean mu", "Среднее mu"}},
     {"c0", {"Constant c0", "Постоянная c0"}},
     {"sigma2", {"sigma^2 = SS/(m - P)", "sigma^2 = SS/(m - P)"}},
@@ -121,16 +116,6 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
         add("theta" + std::to_string(j + 1), "theta", "_" + std::to_string(j + 1), number(m.theta[j]));
     for (size_t j = 0; j < m.theta.size(); ++j)
         add("ma" + std::to_string(j + 1), "ma", " " + std::to_string(j + 1), number(-m.theta[j]));
-    if (m.period > 0) {
-        plain("period", std::to_string(m.period));
-        plain("seasonal_d", std::to_string(m.seasonalD));
-        for (size_t i = 0; i < m.Phi.size(); ++i)
-            add("Phi" + std::to_string(i + 1), "Phi", "_" + std::to_string(i + 1), number(m.Phi[i]));
-        for (size_t j = 0; j < m.Theta.size(); ++j)
-            add("Theta" + std::to_string(j + 1), "Theta", "_" + std::to_string(j + 1), number(m.Theta[j]));
-        for (size_t j = 0; j < m.Theta.size(); ++j)
-            add("sma" + std::to_string(j + 1), "sma", " " + std::to_string(j + 1), number(-m.Theta[j]));
-    }
     plain("mu", number(m.mu));
     plain("c0", number(m.c0));
     plain("sigma2", number(r.criteria.sigma2));

@@ -73,7 +73,7 @@ std::vector<double> multiplyLagPolynomials(const std::vector<double>& c, int spa
             r[i + k] += a[i] * b[k];
     std::vector<double> out(r.size() - 1);
     for (size_t i = 1; i < r.size(); ++i)
-        out[i - 1] = -r[i];
+        out[i - 1] = 0.0 - r[i]; // no negative zeros where a lag has no term
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "model/FitReport.h"
 #include "model/FitMode.h"
+#include "model/SeasonalPart.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,6 @@ TEST_F(FitReportTest, ASeasonalPartEntersTheResidualsAndTheCriteria) {
     ASSERT_TRUE(writeSeasonalPart(part));
     const FitReport r = computeFitReport();
     ASSERT_EQ(r.status, FitReportStatus::Done);
-    EXPECT_EQ(r.model.period, 2);
     EXPECT_EQ(r.model.firstResidual, 4);
     const std::vector<double> expected = {1.125, 1.5, 1.875, 2.25, 2.625};
     ASSERT_EQ(r.residuals.size(), expected.size());
