@@ -6,6 +6,7 @@
 #include "i18n/UiText.h"
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -125,6 +127,26 @@ void ChartView::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
+QString ChartView::bandsAt(double position) const {
+    QString text;
+    for (int level : {80, 95}) {
+        const QString name = QStringLiteral("band%1").arg(level);
+        for (QAbstractSeries* s : chart()->series()) {
+            auto* band = qobject_cast<QAreaSeries*>(s);
+            if (!band || band->objectName() != name || !band->upperSeries() || !band->lowerSeries()) continue;
+            const QList<QPointF> upper = band->upperSeries()->points();
+            const QList<QPointF> lower = band->lowerSeries()->points();
+            for (qsizetype i = 0; i < upper.size() && i < lower.size(); ++i)
+                if (upper[i].x() == position)
+                    text += QString::fromStdString(
+                        fillText(kChartBandReadout, m_language,
+                                 {std::to_string(level), listNumber(lower[i].y()).toStdString(),
+                                  listNumber(upper[i].y()).toStdString()}));
+        }
+    }
+    return text;
+}
+
 QString ChartView::pointNear(QPointF viewPos) const {
     const QPointF at = chart()->mapFromScene(mapToScene(viewPos.toPoint()));
     if (!chart()->plotArea().contains(at)) return {};
@@ -154,6 +176,7 @@ QString ChartView::pointNear(QPointF viewPos) const {
                 QString::fromStdString(fillText(kChartReadout, m_language,
                                                 {xy->name().toStdString(), std::to_string(std::lround(p.x())),
                                                  listNumber(p.y()).toStdString()}));
+            if (xy->objectName() == QLatin1String("forecast")) text += bandsAt(p.x());
         }
     }
     return text;

@@ -46,6 +46,8 @@ class ChartView : public QChartView {
 
   private:
     QString pointNear(QPointF viewPos) const;
+    // "; 80%: lower … upper" for each band at a forecast position.
+    QString bandsAt(double position) const;
 
     std::optional<ChartRanges> m_initial;
     bool m_panning = false;

@@ -27,7 +27,7 @@ class InstallTest : public test::TempDirTest {
 };
 
 TEST_F(InstallTest, PutsEveryPartInItsPlace) {
-    for (const char* program : {"bin/veltrana-cli", "bin/veltrana-start"}) {
+    for (const char* program : {"bin/veltrana-cli", "bin/veltrana-start", "bin/veltrana-chart"}) {
         const fs::path p = prefix + "/" + program;
         ASSERT_TRUE(fs::exists(p)) << program;
         EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
@@ -62,6 +62,32 @@ TEST_F(InstallTest, InstalledRunnerRunsAPlanInAnyFolder) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
     EXPECT_EQ(test::runProcess({cli, "list"}).out, "p\n");
+
+    // The picture comes from the chart tool beside the runner: a PNG of the asked size
+    // (width and height stand big-endian at bytes 16 and 20).
+    const auto c = test::runProcess(
+        {cli, "forecast", "p", "--from", "8", "--steps", "3", "--chart", "p.png", "--chart-size", "300x200"});
+    ASSERT_EQ(c.exitStatus, 0) << c.err;
+    const std::string png = readFile("p.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 300u);
+    EXPECT_EQ(word(20), 200u);
+
+    // A runner without the tool beside it does everything but the picture.
+    fs::create_directories("alone");
+    fs::copy_file(cli, "alone/veltrana-cli");
+    const std::string alone = fs::absolute("alone/veltrana-cli").string();
+    EXPECT_EQ(test::runProcess({alone, "forecast", "p", "--from", "8", "--steps", "2"}).exitStatus, 0);
+    const auto missing =
+        test::runProcess({alone, "forecast", "p", "--from", "8", "--steps", "2", "--chart", "q.svg"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("veltrana-chart cannot be started"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists("q.svg"));
 }
 
 } // namespace

@@ -228,6 +228,44 @@ TEST_F(ChartWindowTest, HoverReadsOutThePointUnderTheCursor) {
                   QString::fromStdString(formatListNumber(series->at(9).y(), systemDecimalSeparator())));
 }
 
+// An ARIMA forecast: the readout of a forecast point adds its bands, and the
+// autocorrelation tab zooms and resets like the forecast tab.
+TEST_F(ChartWindowTest, ArimaForecastReadsOutItsBandsAndTheSecondTabResets) {
+    writeFile("m.txt", readFile(test::dataFile("mean500-200.txt")));
+    const auto saved = test::runCli({"run", "m.txt", "--arima", "0,1,1", "--save", "m"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    mainWindow->onActivated();
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->openAnalysis();
+    forecastFrom(199, 5);
+    openChart();
+    QXYSeries* forecast = one("forecast");
+    ASSERT_TRUE(forecast);
+    const ChartData& data = chartWindow->data();
+    ASSERT_TRUE(data.forecast);
+    ASSERT_EQ(data.forecast->bands.size(), 2u);
+    auto n = [](double v) { return QString::fromStdString(formatListNumber(v, systemDecimalSeparator())); };
+    QTest::mouseMove(plot(), pixelOf(forecast->at(1), forecast));
+    EXPECT_EQ(chartWindow->readoutLabel->text(),
+              QStringLiteral("Forecast at 201: ") + mainWindow->forecastList->itemText(1) +
+                  QStringLiteral("; 80%: ") + n(data.forecast->bands[0].lower[1]) + QStringLiteral(" … ") +
+                  n(data.forecast->bands[0].upper[1]) + QStringLiteral("; 95%: ") +
+                  n(data.forecast->bands[1].lower[1]) + QStringLiteral(" … ") +
+                  n(data.forecast->bands[1].upper[1]));
+
+    chartWindow->tabs->setCurrentIndex(1);
+    ChartView* acf = chartWindow->autocorrelationView;
+    QCoreApplication::processEvents();
+    const ChartRanges start = *acf->ranges();
+    const QPoint centre = acf->viewport()->rect().center();
+    QWheelEvent wheel(centre, acf->viewport()->mapToGlobal(centre), {}, {0, 360}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(acf->viewport(), &wheel);
+    EXPECT_LT(acf->ranges()->yMax - acf->ranges()->yMin, start.yMax - start.yMin);
+    clickOn(chartWindow->resetButton);
+    EXPECT_EQ(*acf->ranges(), start);
+}
+
 TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
     trendAnalysis();
     forecastFrom(39, 31);
