@@ -76,6 +76,8 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
         return !cancelled;
     });
     out.passes = r.passes;
+    out.ss = r.ss;
+    out.residuals = r.residualCount;
     if (cancelled) {
         out.status = SeasonalFitStatus::Cancelled;
         return out;

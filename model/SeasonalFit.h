@@ -29,6 +29,8 @@ struct SeasonalFitOutcome {
     int limit = 0;                       // PeriodTooLong: the longest period; TooFewValues: the values needed
     double arRootMax = 0, maRootMax = 0; // of the expanded polynomials
     int passes = 0;
+    double ss = 0;     // at the fitted parameters, in the scaled unit squared
+    int residuals = 0; // m
 };
 
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"

@@ -2,6 +2,7 @@
 #include "forecast/Intervals.h"
 #include "library/AnalysisLibrary.h"
 #include "model/AutoArima.h"
+#include "model/FitReport.h"
 #include "model/SeasonalFit.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
@@ -114,6 +115,17 @@ TEST_F(SeasonalFitTest, SimulatedSeasonalCoefficientsComeBack) {
     const double theta = std::stod(par.substr(par.find('\n') + 1));
     EXPECT_NEAR(theta, 0.4, 3 * std::sqrt((1 - 0.16) / n));
     EXPECT_NEAR(c0 * 1e6, (1 - part->Phi[0]) * 50.0, 0.5);
+
+    // The report rebuilds the same residuals from the files: the 588 after the first
+    // seasonal lag, their sum of squares (in data units) as the fit left it, up to the
+    // six digits the files keep, and AICc with the 3 parameters mu, Phi_1, theta_1.
+    const FitReport report = computeFitReport();
+    ASSERT_EQ(report.status, FitReportStatus::Done);
+    EXPECT_EQ(report.residualCount, 588);
+    EXPECT_EQ(out.residuals, 588);
+    EXPECT_NEAR(report.ss, out.ss * 1e12, 1e-3 * report.ss);
+    EXPECT_NEAR(report.criteria.aicc, fitCriteria(report.ss, 588, 3).aicc, 1e-9);
+    EXPECT_TRUE(report.health.stationary() && report.health.invertible());
 }
 
 TEST_F(SeasonalFitTest, RefusalsNameTheLimit) {
