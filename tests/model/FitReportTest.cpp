@@ -1,5 +1,6 @@
 #include "model/FitReport.h"
 #include "model/FitMode.h"
+#include "model/SeasonalPart.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,31 @@ TEST_F(FitReportTest, ResidualsAndModelFromTheWorkingFiles) {
     EXPECT_EQ(r.residualCount, 4);
     EXPECT_NEAR(r.ss, 9 + 7.5625 + 10.97265625 + 7.138916015625, 1e-9);
     EXPECT_NEAR(r.criteria.sigma2, r.ss / (4 - 3), 1e-9);
+}
+
+// A seasonal part: N = 8, d = 0, p = 1 with phi 0.5, s = 2 with Phi 0.25, c0 = 1:
+// (1 - 0.5B)(1 - 0.25B^2) = 1 - 0.5B - 0.25B^2 + 0.125B^3, so K = 4 and, for
+// w = 1..8, a_4 = 3 - 1.875 = 1.125, a_5 = 1.5, a_6 = 1.875, a_7 = 2.25, a_8 = 2.625.
+TEST_F(FitReportTest, ASeasonalPartEntersTheResidualsAndTheCriteria) {
+    writeFile("data0.tmp", "1\n2\n3\n4\n5\n6\n7\n8\n");
+    writeFile("arma.tmp", "8\n0\n0\n1\n0\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+    writeFile("par.tmp", "0.5\n1e-06\n");
+    SeasonalPart part;
+    part.settings = {2, 0, 1, 0};
+    part.fitted = true;
+    part.Phi = {0.25};
+    ASSERT_TRUE(writeSeasonalPart(part));
+    const FitReport r = computeFitReport();
+    ASSERT_EQ(r.status, FitReportStatus::Done);
+    EXPECT_EQ(r.model.firstResidual, 4);
+    const std::vector<double> expected = {1.125, 1.5, 1.875, 2.25, 2.625};
+    ASSERT_EQ(r.residuals.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(r.residuals[i], expected[i], 1e-9) << i;
+    EXPECT_NEAR(r.ss, 18.984375, 1e-9);
+    EXPECT_NEAR(r.criteria.sigma2, 18.984375 / (5 - 3), 1e-9); // P = p + P + 1
+    EXPECT_NEAR(r.model.mu, 1 / 0.375, 1e-9);
+    EXPECT_NEAR(r.health.arRootMax, 0.5, 1e-12);
 }
 
 TEST_F(FitReportTest, MissingOrShortFilesAreTold) {
