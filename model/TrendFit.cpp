@@ -51,12 +51,12 @@ class TrialEvaluator {
     void single(float w, float& amplitude, float& ssr) {
         const double wd = w;
         const size_t n = m_included.size();
-        for (size_t k = 0; k < n; ++k)
-            m_ep[k] = expl(static_cast<double>(m_included[k]) * wd);
-
+        // The running sum of S_xy waits on each exponential, so it goes beside them.
         float sxy = 0.0f;
-        for (size_t k = 0; k < n; ++k)
+        for (size_t k = 0; k < n; ++k) {
+            m_ep[k] = expl(static_cast<double>(m_included[k]) * wd);
             sxy = st(static_cast<long double>(sxy) + m_ep[k] * m_values[k], "S_xy");
+        }
 
         // Closed form of the sum of exp(2w·i) over the interval, then minus the excluded terms.
         const double e2a = sd(expl(2.0 * wd * m_from), "S_ff");
@@ -79,14 +79,11 @@ class TrialEvaluator {
     void twin(float w, float& amplitude, float& ssr) {
         const double wd = w;
         const size_t n = m_included.size();
+        float sxy = 0.0f;
         for (size_t k = 0; k < n; ++k) {
             const double i = m_included[k];
             m_ep[k] = expl(wd * i);
             m_em[k] = expl(-wd * i);
-        }
-
-        float sxy = 0.0f;
-        for (size_t k = 0; k < n; ++k) {
             const double ep = sd(m_ep[k], "S_xy");
             sxy = st(static_cast<long double>(sxy) + (static_cast<long double>(ep) + m_em[k]) * m_values[k],
                      "S_xy");

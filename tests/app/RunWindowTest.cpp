@@ -5,6 +5,7 @@
 #include "model/TrendWindow.h"
 #include "support/WindowsFixture.h"
 
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -66,6 +67,24 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     // The chart: series in black, forecast in red ending at x = 330, no axis.
     EXPECT_EQ(pixel(322, 20), forms::clBlack); // x_40 is the scale: row 20, x = 330 - 2 * (44 - 40)
     EXPECT_GT(countColour(forms::clRed), 0);
+}
+
+TEST_F(RunWindowTest, TheLongestSeriesRunsWithTheTrendWindowsDefaultInterval) {
+    // 999 values 200 e^(0.001 t): the offered record 1..999 reaches the rates whose sums
+    // leave the float range; those are passed over and the grid rate 0.001 is found.
+    std::string text;
+    for (int t = 1; t <= 999; ++t)
+        text += std::to_string(200 * std::exp(0.001 * t)) + "\n";
+    importSeries("long.txt", text);
+    addTrendStep();
+    EXPECT_EQ(trendWindow->fromSpin->text(), "1");
+    EXPECT_EQ(trendWindow->toSpin->text(), "999");
+    trendWindow->Close();
+    ASSERT_EQ(readFile("trendexp.tmp"), "1\n999\n1\n999\n999\n1\n999\n314159\n");
+    QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->state.resultsReady, 1);
+    EXPECT_EQ(readFile("par-exp.tmp").substr(0, 6), "0.001\n");
 }
 
 // The pictures of the README: a whole analysis (trend, then ARIMA "Variant 2") of the

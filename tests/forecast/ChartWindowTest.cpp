@@ -427,8 +427,12 @@ TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {
         {"forecast", "none", "--from", "3", "--steps", "4", "--chart", "b.svg", "--chart-size", "640x480"});
     EXPECT_EQ(svg.exitStatus, 1); // no such analysis: no picture either
     EXPECT_FALSE(exists("b.svg"));
-    const auto saved = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--save", "m"});
+    // A run without a forecast draws the series (and trends) alone.
+    const auto saved =
+        test::runCli({"run", "s.txt", "--arima", "0,1,1", "--save", "m", "--chart", "run.png"});
     ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    EXPECT_EQ(QImage(QStringLiteral("run.png")).size(), QSize(1200, 700));
     const auto again = test::runCli({"forecast", "m", "--from", "3", "--steps", "4", "--chart", "b.svg",
                                      "--chart-size", "640x480", "--lang", "ru"});
     ASSERT_EQ(again.exitStatus, 0) << again.err;
