@@ -22,10 +22,14 @@ constexpr Text kArNotStationary{"the AR part is not stationary (root modulus %1)
 constexpr Text kMaNotInvertible{"the MA part is not invertible (root modulus %1): forecasts will diverge",
                                 "часть СС не обратима (модуль корня %1): прогноз будет расходиться"};
 
-// Three significant digits, as a root modulus is worth reading.
+// Three significant digits, as a root modulus is worth reading; more when three would
+// show a modulus just off the unit circle as 1 (up to six).
 std::string modulusText(double m) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", m);
+    for (int digits = 3; digits <= 6; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, m);
+        if (std::string(buf) != "1") break;
+    }
     return buf;
 }
 

@@ -1,4 +1,5 @@
 #include "model/ModelHealth.h"
+#include "model/ArimaTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ TEST(ModelHealth, StationaryAndInvertibleVerdicts) {
         EXPECT_EQ(h.invertible(), cases[i].invertible) << i;
         EXPECT_EQ(h.healthy(), cases[i].stationary && cases[i].invertible) << i;
     }
+}
+
+TEST(ModelHealth, TheWarningNamesThePartAndItsModulus) {
+    struct Case {
+        ModelHealth health;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {{0.5, 0.3}, ""},
+        {{0.5, 1.41}, "the MA part is not invertible (root modulus 1.41): forecasts will diverge"},
+        {{46.5, 0.2}, "the AR part is not stationary (root modulus 46.5): forecasts will diverge"},
+        {{1.0, 0.0}, "the AR part is not stationary (root modulus 1): forecasts will diverge"},
+        // Just outside: three digits would say 1.
+        {{1.0024567, 1.0436892},
+         "the AR part is not stationary (root modulus 1.002): forecasts will diverge; "
+         "the MA part is not invertible (root modulus 1.04): forecasts will diverge"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arimaTexts::healthWarning(c.health, Language::English), c.english);
+    EXPECT_EQ(arimaTexts::healthWarning({0.5, 1.41}, Language::Russian),
+              "часть СС не обратима (модуль корня 1.41): прогноз будет расходиться");
 }
 
 } // namespace
