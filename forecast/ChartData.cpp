@@ -175,7 +175,7 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     if (state.resultsReady == 1 && !checks) {
         const FitReport report = computeFitReport();
         if (report.status == FitReportStatus::Done)
-            checks = &ownChecks.emplace(residualChecks(report.residuals, report.model.p, report.model.q));
+            checks = &ownChecks.emplace(residualChecks(report.residuals, report.arFitted, report.maFitted));
     }
     if (state.resultsReady == 1 && forecastDone && !intervals)
         intervals = &ownIntervals.emplace(intervalsFromWorkingFiles(*inputs.forecast));

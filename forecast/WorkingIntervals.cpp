@@ -20,7 +20,7 @@ std::optional<ResidualChecks> residualChecksFromWorkingFiles(const AnalysisState
     if (state.resultsReady != 1) return std::nullopt;
     const FitReport report = computeFitReport();
     if (report.status != FitReportStatus::Done || report.residuals.empty()) return std::nullopt;
-    return residualChecks(report.residuals, report.model.p, report.model.q);
+    return residualChecks(report.residuals, report.arFitted, report.maFitted);
 }
 
 } // namespace veltrana

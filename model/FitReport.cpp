@@ -43,6 +43,8 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     model.analysisCount = settings.analysisCount;
     model.firstResidual = settings.firstResidual;
     const int p = settings.p, q = settings.q, d = settings.d;
+    r.arFitted = p;
+    r.maFitted = q;
     if (p < 0 || q < 0 || d < 0 || static_cast<long long>(parameters.size()) < p + q + 1) {
         r.status = FitReportStatus::NoModel;
         return r;
@@ -125,6 +127,8 @@ FitReport computeFitReport() {
     if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
         FitReport r = computeFitReport(record.settings, values, readParameters());
         r.info = readFitInfo(readWholeFile(files::kArimaParams));
+        r.arFitted = record.settings.p;
+        r.maFitted = record.settings.q;
         return r;
     }
     // A seasonal model is reported as the ARMA model of the seasonally differenced series
@@ -155,8 +159,11 @@ FitReport computeFitReport() {
     settings.p = static_cast<int>(e.ar.size());
     settings.q = static_cast<int>(e.ma.size());
     settings.firstResidual = settings.p + 1;
+    const int arFitted = record.settings.p + s.P, maFitted = record.settings.q + s.Q;
     FitReport r = computeFitReport(settings, w, expanded);
     if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
+    r.arFitted = arFitted;
+    r.maFitted = maFitted;
     return r;
 }
 

@@ -61,6 +61,9 @@ struct FitReport {
     FitCriteria criteria;
     ModelHealth health;
     std::optional<FitInfo> info; // passes, stop, method: only when the note matches "par.tmp"
+    // The coefficients fitted on each side: p + P and q + Q for a seasonal model, whose
+    // model.p and model.q are the degrees of the expanded polynomials.
+    int arFitted = 0, maFitted = 0;
 };
 
 // In memory: the record, the first N values of the working series and the numbers of

@@ -131,7 +131,7 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     plain("stop", r.info ? r.info->stop : unknown);
     plain("ar_root_max", number(r.health.arRootMax));
     plain("ma_root_max", number(r.health.maRootMax));
-    const ResidualChecks checks = residualChecks(r.residuals, m.p, m.q);
+    const ResidualChecks checks = residualChecks(r.residuals, r.arFitted, r.maFitted);
     for (const auto& [key, value] : residualCheckKeys(checks)) {
         const bool lag = key.rfind("acf", 0) == 0 && key != "acf_bound";
         add(key, lag ? "acf" : key, lag ? " " + key.substr(3) : "", value ? number(*value) : "nan");

@@ -126,6 +126,10 @@ TEST_F(SeasonalFitTest, SimulatedSeasonalCoefficientsComeBack) {
     EXPECT_NEAR(report.ss, out.ss * 1e12, 1e-3 * report.ss);
     EXPECT_NEAR(report.criteria.aicc, fitCriteria(report.ss, 588, 3).aicc, 1e-9);
     EXPECT_TRUE(report.health.stationary() && report.health.invertible());
+    // The expanded polynomials have degrees 12 and 1; the residual checks count the
+    // coefficients fitted, Phi_1 and theta_1.
+    EXPECT_EQ(std::pair(report.model.p, report.model.q), std::pair(12, 1));
+    EXPECT_EQ(std::pair(report.arFitted, report.maFitted), std::pair(1, 1));
 }
 
 TEST_F(SeasonalFitTest, RefusalsNameTheLimit) {
