@@ -109,27 +109,24 @@ void ArimaWindow::showSearch() {
 
 void ArimaWindow::chooseAutomatically() {
     const int count = countSpin->Value();
-    const AutoSeries series = autoSearchSeries(count);
-    const std::string refusal = autoArimaTexts::autoSeriesMessage(series, count, languageFlag);
-    if (!refusal.empty()) {
-        searchSummaryLabel->setCaption(QString::fromStdString(refusal));
-        setFontLook(searchSummaryLabel, clRed, true);
-        return;
-    }
     OrderSearchOptions options;
     if (wideSearchCheck->Checked()) options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
     options.period = periodSpin->Value();
-    if (const auto tooLong = periodTooLong(options.period, count); tooLong && options.seasonal()) {
-        searchSummaryLabel->setCaption(
-            QString::fromStdString(autoArimaTexts::seasonalFitMessage(*tooLong, languageFlag)));
+    auto refuse = [this](const std::string& message) {
+        searchSummaryLabel->setCaption(QString::fromStdString(message));
         setFontLook(searchSummaryLabel, clRed, true);
-        return;
-    }
+    };
+    if (const auto tooLong = periodTooLong(options.period, count); tooLong && options.seasonal())
+        return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, languageFlag));
+    // The trend steps and the search both run off the window thread.
     SearchBoard board;
+    AutoSeries series;
     OrderSearchResult result;
     const Language language = languageFlag;
     runWithProgress(
         [&](const std::atomic<bool>& cancel) {
+            series = autoSearchSeries(count);
+            if (series.status != AutoSeriesStatus::Ready) return;
             result = chooseArimaOrders(series.values, options, &cancel, [&board](int done, int total) {
                 board.done = done;
                 board.total = total;
@@ -141,6 +138,8 @@ void ArimaWindow::chooseAutomatically() {
                          {std::to_string(board.done.load()), std::to_string(board.total.load())}));
         },
         {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
+    if (series.status != AutoSeriesStatus::Ready)
+        return refuse(autoArimaTexts::autoSeriesMessage(series, count, language));
     lastSearch = result;
     searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::trendNote(series, language) +
                                                           autoArimaTexts::searchSummary(result, language)));
