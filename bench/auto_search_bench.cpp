@@ -47,7 +47,7 @@ void BM_AutoSearchWide500(benchmark::State& state) {
 BENCHMARK(BM_AutoSearchWide500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The seasonal search on 240 monthly values: (1,0,0)(0,1,1)_12 around a level, D by
-// the seasonal strength, then d, p, q <= 5, P, Q <= 2, p + q + P + Q <= 5.
+// the seasonal strength, then d, p, q <= 5, P, Q <= 1, p + q + P + Q <= 5.
 void BM_SeasonalSearch240(benchmark::State& state) {
     test::Normal normal(5);
     std::vector<double> a(300), x(300, 0.0);

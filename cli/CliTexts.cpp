@@ -40,7 +40,7 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
-                         D (by seasonal strength), P, Q (up to 2) are chosen too
+                         D (by seasonal strength), P, Q (up to 1; 2 with --max-order above 5) are chosen too
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
@@ -115,7 +115,7 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
-                         тогда D (по силе сезонности), P, Q (до 2) тоже выбираются
+                         тогда D (по силе сезонности), P, Q (до 1; до 2 при --max-order больше 5) тоже выбираются
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую

@@ -262,8 +262,15 @@ class Runner {
         if (m_call.run.maxOrder) {
             options.maxP = options.maxQ = *m_call.run.maxOrder;
             options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
+            if (*m_call.run.maxOrder > kDefaultSearchOrder)
+                options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
         }
         options.period = seasonal.period;
+        // A seasonal fit always starts at the earliest residual; so does "Use every value".
+        if (m_call.run.allValues || seasonal.active())
+            options.runFirstResidual = [period = seasonal.period](const CandidateOrder& o) {
+                return everyValueFirstResidual(o, period);
+            };
         OrderSearchResult result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);

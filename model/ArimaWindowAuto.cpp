@@ -110,8 +110,15 @@ void ArimaWindow::showSearch() {
 void ArimaWindow::chooseAutomatically() {
     const int count = countSpin->Value();
     OrderSearchOptions options;
-    if (wideSearchCheck->Checked()) options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
+    if (wideSearchCheck->Checked()) {
+        options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
+        options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
+    }
     options.period = periodSpin->Value();
+    if (allValuesCheck->Checked() || options.seasonal())
+        options.runFirstResidual = [period = options.period](const CandidateOrder& o) {
+            return everyValueFirstResidual(o, period);
+        };
     auto refuse = [this](const std::string& message) {
         searchSummaryLabel->setCaption(QString::fromStdString(message));
         setFontLook(searchSummaryLabel, clRed, true);

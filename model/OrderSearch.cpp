@@ -166,17 +166,34 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     // stable_sort keeps the search order among equal criteria.
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
-    if (!accepted.empty()) {
+    while (!accepted.empty()) {
         // The fewest parameters within the margin; stable, so the lowest AICc among equals.
         size_t pick = 0;
         for (size_t i = 1; i < accepted.size(); ++i)
             if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
                 accepted[i].parameters < accepted[pick].parameters)
                 pick = i;
+        if (const int first = options.runFirstResidual ? options.runFirstResidual(accepted[pick].order) : 0;
+            first > 0 && first != result.firstResidual && !(cancel && cancel->load())) {
+            CandidateResult check = accepted[pick];
+            check.fit = fitter(w, check.order, s, first);
+            judge(check);
+            if (check.verdict != CandidateVerdict::Accepted) {
+                // Ranked by its common-span criteria, marked by the fit the run would keep.
+                accepted[pick].verdict = check.verdict;
+                accepted[pick].arRootMax = check.arRootMax;
+                accepted[pick].maRootMax = check.maRootMax;
+                rejected.insert(rejected.begin(), accepted[pick]);
+                accepted.erase(accepted.begin() + static_cast<long>(pick));
+                continue;
+            }
+        }
         std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
                     accepted.begin() + static_cast<long>(pick) + 1);
         accepted.front().verdict = CandidateVerdict::Chosen;
-    } else if (result.status == OrderSearchStatus::Done)
+        break;
+    }
+    if (accepted.empty() && result.status == OrderSearchStatus::Done)
         result.status = OrderSearchStatus::NoCandidate;
     result.ranked = std::move(accepted);
     result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());

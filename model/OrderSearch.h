@@ -77,7 +77,11 @@ struct CandidateResult {
 
 constexpr int kDefaultTotalOrder = 5;
 constexpr double kDefaultParsimonyMargin = 2.0;
-constexpr int kDefaultSeasonalSearchOrder = 2; // P, Q <= 2
+// P, Q <= 1: the conditional fit starts each seasonal MA lag with s zero residuals, and
+// with Q = 2 on a few years of data the seasonal MA runs to the invertibility boundary
+// and forecasts worse than the simpler models.
+constexpr int kDefaultSeasonalSearchOrder = 1;
+constexpr int kWideSeasonalSearchOrder = 2; // with the wider search
 constexpr int kMaxSeasonalOrder = 3;
 constexpr int kMaxSeasonalSearchDifferencing = 1;
 
@@ -98,6 +102,10 @@ struct OrderSearchOptions {
     // within this margin of the lowest (lowest AICc among equals); 0 takes the lowest.
     double parsimonyMargin = kDefaultParsimonyMargin;
     double timeLimitSeconds = 30; // the search stops launching fits after this
+    // The first residual the run's own fit of an order will use (1-based, differenced
+    // series). When it differs from the common span, the winner is refitted there and
+    // passed over if that fit is unhealthy, since the run keeps that fit, not the ranked one.
+    std::function<int(const CandidateOrder&)> runFirstResidual;
     bool seasonal() const { return period >= 2; }
 };
 
@@ -129,6 +137,12 @@ struct OrderSearchResult {
 // trend in the slope that a forecast should not extrapolate.
 inline bool seasonalModelHasMean(bool seasonal, int d, int D) {
     return !seasonal || d + D < 2;
+}
+
+// The first residual of the run's fit with "Use every value": after the p + sP values the
+// AR side needs.
+inline int everyValueFirstResidual(const CandidateOrder& o, int period) {
+    return o.p + (period >= 2 ? period * o.P : 0) + 1;
 }
 
 // What the search reports while it runs: fits finished out of the total.

@@ -26,7 +26,9 @@ def run_cli(cli, train, h, arima, extra, workdir):
         for v in train + [train[-1]]:
             f.write(repr(v) + "\n")
     n = len(train)
-    args = [cli, "run", data] + arima(n) + extra + ["--forecast", f"{n + 1},{h}"]
+    # Rebuild every one-step prediction (LAST = n): with the default of one, all past
+    # residuals are 0 and the MA terms take no part in the forecast.
+    args = [cli, "run", data] + arima(n) + extra + ["--forecast", f"{n + 1},{h},{n}"]
     r = subprocess.run(args, cwd=workdir, capture_output=True, text=True)
     if r.returncode != 0:
         return None, r.stderr.strip().splitlines()[-1] if r.stderr.strip() else f"exit {r.returncode}", ""

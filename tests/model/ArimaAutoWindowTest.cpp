@@ -147,6 +147,8 @@ TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
     clickAuto();
     OrderSearchOptions options;
     options.period = 12;
+    // A seasonal fit starts at p + sP + 1, so the window checks the winner there.
+    options.runFirstResidual = [](const CandidateOrder& o) { return everyValueFirstResidual(o, 12); };
     const OrderSearchResult expected = chooseArimaOrders(values, options);
     ASSERT_TRUE(expected.found());
     EXPECT_EQ(arimaWindow->seasonalDSpin->Value(), expected.D);

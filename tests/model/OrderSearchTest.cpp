@@ -21,6 +21,26 @@ CandidateFit cannedFit(std::span<const double> w, const CandidateOrder& o, int, 
     return f;
 }
 
+// 40 values of white noise, and a search of d = 0 and every p, q <= 3 with the lowest
+// AICc winning.
+std::vector<double> whiteNoise40() {
+    test::Normal normal(3);
+    std::vector<double> y(40);
+    for (double& v : y)
+        v = normal();
+    return y;
+}
+
+OrderSearchOptions everyOrderUpTo3() {
+    OrderSearchOptions options;
+    options.fixedD = 0;
+    options.maxP = 3;
+    options.maxQ = 3;
+    options.maxTotalOrder = 0;
+    options.parsimonyMargin = 0;
+    return options;
+}
+
 TEST(OrderSearch, CandidatesInSearchOrderAndCriteria) {
     const std::vector<CandidateOrder> c = searchCandidates(2, 1);
     ASSERT_EQ(c.size(), 6u);
@@ -42,16 +62,8 @@ TEST(OrderSearch, CandidatesInSearchOrderAndCriteria) {
 }
 
 TEST(OrderSearch, RanksByAiccAndRejectsUnhealthyAndShortFits) {
-    test::Normal normal(3);
-    std::vector<double> y(40);
-    for (double& v : y)
-        v = normal();
-    OrderSearchOptions options;
-    options.fixedD = 0;
-    options.maxP = 3;
-    options.maxQ = 3;
-    options.maxTotalOrder = 0;
-    options.parsimonyMargin = 0;
+    const std::vector<double> y = whiteNoise40();
+    OrderSearchOptions options = everyOrderUpTo3();
     // (3, 1) is non-stationary, (2, 2) not invertible, (1, 3) fails.
     const CandidateFitter fitter = [](std::span<const double> w, const CandidateOrder& o, int s, int k) {
         CandidateFit f = cannedFit(w, o, s, k);
@@ -118,6 +130,34 @@ TEST(OrderSearch, ParsimonyMarginPrefersFewerParameters) {
     r = searchArimaOrders(y, options, fitter);
     EXPECT_EQ(r.winner().order.p, 1);
     EXPECT_EQ(r.winner().order.q, 1);
+}
+
+// The run refits the winner from its own first residual (here p + 1, the common span
+// starts at 4). (2,1) wins on the common span but its MA root reaches the unit circle
+// when refitted from position 3, so (2,0), next by AICc, is chosen; (2,1) keeps its
+// common-span criteria and is marked by the refit. Without the run's span (2,1) wins.
+TEST(OrderSearch, WinnerUnhealthyOnTheRunsSpanIsPassedOver) {
+    const std::vector<double> y = whiteNoise40();
+    OrderSearchOptions options = everyOrderUpTo3();
+    const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        CandidateFit f = cannedFit(w, o, s, k);
+        if (o.p == 2 && o.q == 1 && k == 3) f.maRootMax = 1.0;
+        return f;
+    };
+    EXPECT_EQ(searchArimaOrders(y, options, fitter).winner().order.q, 1);
+    options.runFirstResidual = [](const CandidateOrder& o) { return everyValueFirstResidual(o, 0); };
+    const OrderSearchResult r = searchArimaOrders(y, options, fitter);
+    ASSERT_TRUE(r.found());
+    EXPECT_EQ(r.winner().order.p, 2);
+    EXPECT_EQ(r.winner().order.q, 0);
+    EXPECT_EQ(r.winner().residuals, 37); // ranked on the common span
+    bool marked = false;
+    for (const CandidateResult& c : r.ranked)
+        if (c.order.p == 2 && c.order.q == 1) marked = c.verdict == CandidateVerdict::NotInvertible;
+    EXPECT_TRUE(marked);
+    // The seasonal AR side needs s values per order.
+    EXPECT_EQ(everyValueFirstResidual({1, 0, 2, 0}, 12), 26);
+    EXPECT_EQ(everyValueFirstResidual({1, 0, 2, 0}, 0), 2);
 }
 
 TEST(OrderSearch, CancelStopsLaunchingFits) {
