@@ -626,7 +626,8 @@ void fitPreciseModel(const ArimaSettings& settings, std::span<const float> value
     PreciseFitSettings fitSettings;
     fitSettings.firstResidual = settings.firstResidual;
     std::vector<std::vector<double>> starts;
-    if (std::vector<double> hr = hannanRissanenStart(p, q, w); !hr.empty()) starts.push_back(std::move(hr));
+    if (std::vector<double> hr = hannanRissanenStart(structure, w); !hr.empty())
+        starts.push_back(std::move(hr));
     starts.push_back(defaultPreciseStart(structure, w));
 
     int passOffset = 0;
