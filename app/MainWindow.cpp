@@ -3,9 +3,11 @@
 #include "app/DataImport.h"
 #include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
+#include "forecast/ChartTexts.h"
 #include "forms/Colors.h"
 #include "forms/Dispatch.h"
 #include "i18n/UiText.h"
+#include "model/FitReportTexts.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -110,9 +112,10 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     arimaMenuItem->onClick = [this] { addArimaStep(); };
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
-    chartMenuItem = mainMenu->addItem(service, QStringLiteral("Chart"));
+    chartMenuItem = mainMenu->addItem(service, tr(kChartMenuItem));
     chartMenuItem->onClick = [this] { showChart(); };
-    fitReportMenuItem = mainMenu->addItem(service, QStringLiteral("Fit report"));
+    fitReportMenuItem =
+        mainMenu->addItem(service, QString::fromStdString(fitReportTexts::title(state.UiLanguage)));
     fitReportMenuItem->onClick = [this] { showFitReport(); };
     openOnDoubleClick(chartImage, [this] { showChart(); });
 
@@ -246,6 +249,9 @@ void MainWindow::applyCaptions(Language language) {
     excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
     setCaption(in(t.window));
     languageSwitch->setCaption(in(t.languageSwitch));
+    // The new items of "Service" follow the language; the designed ones stay as they are.
+    chartMenuItem->setCaption(in(kChartMenuItem));
+    fitReportMenuItem->setCaption(QString::fromStdString(fitReportTexts::title(language)));
     applyForecastCaptions(language);
 }
 

@@ -3,7 +3,6 @@
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
-#include "model/FitReport.h"
 #include "model/ResidualChecks.h"
 #include "model/TrendBlocks.h"
 
@@ -172,10 +171,9 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     std::optional<ResidualChecks> ownChecks;
     const ForecastIntervals* intervals = inputs.intervals;
     const ResidualChecks* checks = inputs.residuals;
-    if (state.resultsReady == 1 && !checks) {
-        const FitReport report = computeFitReport();
-        if (report.status == FitReportStatus::Done)
-            checks = &ownChecks.emplace(residualChecks(report.residuals, report.arFitted, report.maFitted));
+    if (!checks) {
+        ownChecks = residualChecksFromWorkingFiles(state);
+        if (ownChecks) checks = &*ownChecks;
     }
     if (state.resultsReady == 1 && forecastDone && !intervals)
         intervals = &ownIntervals.emplace(intervalsFromWorkingFiles(*inputs.forecast));

@@ -6,6 +6,7 @@
 #include "forms/Form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,7 +31,9 @@ void setFontLook(QWidget* w, const QColor& color, bool bold, bool italic, bool u
     w->setFont(f);
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
+    // A check box's caption is window text; its tick is drawn in the text colour on the
+    // white box, so a white caption would leave the tick unseen.
+    if (!qobject_cast<QCheckBox*>(w)) p.setColor(QPalette::Text, color);
     p.setColor(QPalette::ButtonText, color);
     w->setPalette(p);
 }

@@ -8,6 +8,7 @@
 #include "common/WorkerThreads.h"
 #include "model/Determinant.h"
 #include "model/FitMode.h"
+#include "model/UnitRoot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -617,16 +618,14 @@ void fitPreciseModel(const ArimaSettings& settings, std::span<const float> value
     for (int i = 0; i < N; ++i)
         w[static_cast<size_t>(i)] =
             static_cast<double>(values[static_cast<size_t>(i)]) / settings.scaleDivisor;
-    for (int k = 1; k <= settings.d; ++k) {
-        for (size_t j = 0; j + 1 < w.size(); ++j)
-            w[j] = w[j + 1] - w[j];
-        w.pop_back();
-    }
+    for (int k = 1; k <= settings.d; ++k)
+        w = difference(w);
     const ArmaStructure structure = ArmaStructure::plain(p, q);
     PreciseFitSettings fitSettings;
     fitSettings.firstResidual = settings.firstResidual;
     std::vector<std::vector<double>> starts;
-    if (std::vector<double> hr = hannanRissanenStart(p, q, w); !hr.empty()) starts.push_back(std::move(hr));
+    if (std::vector<double> hr = hannanRissanenStart(structure, w); !hr.empty())
+        starts.push_back(std::move(hr));
     starts.push_back(defaultPreciseStart(structure, w));
 
     int passOffset = 0;

@@ -15,10 +15,8 @@ namespace veltrana {
 CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
                                  int firstResidual);
 
-// The Hannan-Rissanen start for the coefficients of the structure's factors (without the
-// mean): a long autoregression gives residuals, then the series is regressed on its own
-// lags and on the lagged residuals of every factor. Zeros where the regression cannot
-// be formed.
+// The Hannan-Rissanen start of model/PreciseFit.h for the coefficients of the candidate's
+// factors (without the mean). Zeros where the regression cannot be formed.
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
 
 enum class AutoSeriesStatus {

@@ -1,6 +1,7 @@
 #include "model/FitReport.h"
 #include "model/OrderSearch.h"
 #include "model/SeasonalPart.h"
+#include "model/UnitRoot.h"
 
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
@@ -65,11 +66,8 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     }
     std::vector<double>& w = r.differenced;
     w.assign(values.begin(), values.begin() + N);
-    for (int k = 1; k <= d && !w.empty(); ++k) {
-        for (size_t j = 0; j + 1 < w.size(); ++j)
-            w[j] = w[j + 1] - w[j];
-        w.pop_back();
-    }
+    for (int k = 1; k <= d; ++k)
+        w = difference(w);
     const int n = N - d;
     const int K = settings.firstResidual;
     if (n < K || K <= p || K < 1) {

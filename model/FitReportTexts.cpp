@@ -62,6 +62,23 @@ constexpr Label kLabels[] = {
     {"warning", {"Warning", "Предупреждение"}},
 };
 
+// Why the refinement stopped, by the code "fitinfo.tmp" keeps; English shows the code.
+constexpr Text kStopNames[] = {
+    {"converged", "сошлась"},
+    {"pass-limit", "предел числа проходов"},
+    {"damping-overflow", "переполнение демпфирования"},
+    {"sum-converged", "сошлась по сумме квадратов"},
+    {"step-converged", "сошлась по шагу"},
+    {"no-descent", "нет спуска"},
+    {"zero-sum", "нулевая сумма квадратов"},
+    {"cancelled", "прервана"},
+};
+
+std::string stopText(const std::string& code, Language language) {
+    const Text* t = findByEnglish(kStopNames, code);
+    return t ? t->pick(language) : code;
+}
+
 std::string labelOf(const std::string& key, Language language) {
     for (const Label& l : kLabels)
         if (key == l.key) return l.text.pick(language);
@@ -128,7 +145,7 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     const std::string unknown = kUnknown.pick(language);
     plain("method", r.info ? (r.info->precise ? kPrecise : kDesigned).pick(language) : unknown);
     plain("passes", r.info ? std::to_string(r.info->passes) : unknown);
-    plain("stop", r.info ? r.info->stop : unknown);
+    plain("stop", r.info ? stopText(r.info->stop, language) : unknown);
     plain("ar_root_max", number(r.health.arRootMax));
     plain("ma_root_max", number(r.health.maRootMax));
     const ResidualChecks checks = residualChecks(r.residuals, r.arFitted, r.maFitted);

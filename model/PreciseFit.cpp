@@ -473,23 +473,33 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
 
 } // namespace
 
-std::vector<double> hannanRissanenStart(int p, int q, std::span<const double> w, bool withMean) {
+std::vector<double> hannanRissanenStart(const ArmaStructure& s, std::span<const double> w) {
     const int n = static_cast<int>(w.size());
-    if (n == 0 || p < 0 || q < 0) return {};
-    const double mean = withMean ? std::accumulate(w.begin(), w.end(), 0.0) / n : 0.0;
+    if (n == 0) return {};
+    const double mean = s.withMean ? std::accumulate(w.begin(), w.end(), 0.0) / n : 0.0;
     std::vector<double> z(static_cast<size_t>(n) + 1, 0.0); // z[t], t = 1..n
     for (int t = 1; t <= n; ++t)
         z[static_cast<size_t>(t)] = w[static_cast<size_t>(t - 1)] - mean;
     std::vector<double> beta;
-    if (withMean) beta.push_back(mean);
-    if (p == 0 && q == 0) return beta;
+    if (s.withMean) beta.push_back(mean);
+    // One regressor per coefficient, at its factor's lag (no cross terms of the factors).
+    std::vector<int> arLags, maLags;
+    for (const LagFactor& f : s.ar)
+        arLags.insert(arLags.end(), f.lags.begin(), f.lags.end());
+    for (const LagFactor& f : s.ma)
+        maLags.insert(maLags.end(), f.lags.begin(), f.lags.end());
+    if (arLags.empty() && maLags.empty()) return beta;
+    const int maxAr = arLags.empty() ? 0 : *std::max_element(arLags.begin(), arLags.end());
+    const int maxMa = maLags.empty() ? 0 : *std::max_element(maLags.begin(), maLags.end());
+    const int coefficients = static_cast<int>(arLags.size() + maLags.size());
 
-    // Residual estimates from a long autoregression (none needed without an MA part).
+    // Residual estimates from a long autoregression (none needed without an MA part); it
+    // reaches past the longest lag so a seasonal MA leaves its trace in them.
     std::vector<double> e(static_cast<size_t>(n) + 1, 0.0);
     int firstE = 1;
-    if (q > 0) {
-        const int L = std::min(n / 3, std::max(2 * (p + q), 10));
-        if (L < std::max(p, q) + 1) return {};
+    if (!maLags.empty()) {
+        const int L = std::min(n / 3, std::max({2 * coefficients, 10, std::max(maxAr, maxMa) + 2}));
+        if (L < std::max(maxAr, maxMa) + 1) return {};
         std::vector<std::vector<double>> X;
         std::vector<double> y;
         for (int t = L + 1; t <= n; ++t) {
@@ -511,22 +521,22 @@ std::vector<double> hannanRissanenStart(int p, int q, std::span<const double> w,
     }
     std::vector<std::vector<double>> X;
     std::vector<double> y;
-    for (int t = std::max(p + 1, firstE + q); t <= n; ++t) {
+    for (int t = std::max(maxAr + 1, firstE + maxMa); t <= n; ++t) {
         std::vector<double> row;
-        for (int i = 1; i <= p; ++i)
-            row.push_back(z[static_cast<size_t>(t - i)]);
-        for (int j = 1; j <= q; ++j)
-            row.push_back(e[static_cast<size_t>(t - j)]);
+        for (int lag : arLags)
+            row.push_back(z[static_cast<size_t>(t - lag)]);
+        for (int lag : maLags)
+            row.push_back(e[static_cast<size_t>(t - lag)]);
         X.push_back(std::move(row));
         y.push_back(z[static_cast<size_t>(t)]);
     }
     const std::vector<double> c = leastSquares(X, y);
     if (c.empty()) return {};
-    for (int i = 0; i < p; ++i)
-        beta.push_back(c[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < arLags.size(); ++i)
+        beta.push_back(c[i]);
     // z_t = sum phi z_(t-i) + a_t - sum theta_j a_(t-j): the regression gives -theta.
-    for (int j = 0; j < q; ++j)
-        beta.push_back(-c[static_cast<size_t>(p + j)]);
+    for (size_t j = 0; j < maLags.size(); ++j)
+        beta.push_back(-c[arLags.size() + j]);
     return beta;
 }
 

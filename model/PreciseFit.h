@@ -102,12 +102,12 @@ struct PreciseFitResult {
 // coefficient 0.
 std::vector<double> defaultPreciseStart(const ArmaStructure& structure, std::span<const double> w);
 
-// A start for a plain ARMA(p, q) by the Hannan-Rissanen regressions: a long
-// autoregression gives residual estimates, then w_t - mean is regressed on p lagged
-// values and q lagged residual estimates (theta = minus those coefficients). Returns
-// beta as ArmaStructure::plain(p, q, withMean) lays it out, or nothing when the series
-// is too short for the regressions or they are singular.
-std::vector<double> hannanRissanenStart(int p, int q, std::span<const double> w, bool withMean = true);
+// A start by the Hannan-Rissanen regressions: a long autoregression gives residual
+// estimates, then w_t - mean is regressed on the lagged values at every AR factor's lags
+// and the lagged residual estimates at every MA factor's lags, one coefficient each
+// (theta = minus those coefficients). Returns beta as the structure lays it out, or
+// nothing when the series is too short for the regressions or they are singular.
+std::vector<double> hannanRissanenStart(const ArmaStructure& structure, std::span<const double> w);
 
 // Minimises the conditional sum of squares from `start` (parameterCount() values;
 // empty means defaultPreciseStart). An MA factor of the start outside the unit circle

@@ -1,8 +1,12 @@
+#include "forms/Colors.h"
 #include "forms/Controls.h"
 #include "forms/Dispatch.h"
 #include "forms/Form.h"
 #include "support/FakeDialogs.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +132,35 @@ TEST(Forms, SecondaryWindowsOpenBesideTheOwnerOnItsScreen) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(besideOwner(c.owner, size, screen), c.expected) << c.name;
+}
+
+// The main window's check boxes have white captions on teal; the tick inside the white
+// box must still be seen once a click has set it.
+TEST(Forms, ATickIsSeenInACheckBoxWithAWhiteCaption) {
+    QWidget parent;
+    parent.resize(200, 60);
+    CheckBox box(&parent, 10, 10, 160, 28, QStringLiteral("after the last value"));
+    setFontLook(&box, clWhite, true);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    // The darkest pixel inside the indicator, 0 black to 255 white.
+    auto darkest = [&] {
+        const QImage image = box.grab().toImage();
+        int least = 255;
+        for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y)
+            for (int x = indicator.left() + 2; x < indicator.right() - 1; ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    const int empty = darkest();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, indicator.center());
+    ASSERT_TRUE(box.Checked());
+    // A tick drawn in the caption's white would leave the box as light as before.
+    EXPECT_LT(darkest(), 128) << "empty box: " << empty;
+    EXPECT_EQ(box.palette().color(QPalette::WindowText), clWhite);
 }
 
 } // namespace

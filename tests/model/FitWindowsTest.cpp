@@ -6,6 +6,8 @@
 #include "support/WindowsFixture.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -31,12 +33,42 @@ class FitWindowsTest : public test::WindowsTest {
         arimaWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
     }
+    // The Nile's ARIMA(1,1,1) by the designed fit: theta = 1.28.
+    void runNileArima111() {
+        importNile();
+        openArima();
+        setOrders(1, 1, 1);
+        QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+        analyse();
+    }
     void setOrders(int d, int p, int q) {
         arimaWindow->differencingSpin->setValue(d);
         arimaWindow->autoRegressionSpin->setValue(p);
         arimaWindow->movingAverageSpin->setValue(q);
     }
     static void click(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8)); }
+    // The captions of "Service", opened with a click on the menu bar.
+    QStringList serviceItems() {
+        QMenuBar* bar = mainWindow->menuBar();
+        QAction* service = bar->actions().front();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(service).center());
+        QMenu* menu = service->menu();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        return items;
+    }
+    // Clicks the item of the open "Service" menu with this caption.
+    void pickService(const QString& caption) {
+        QMenu* menu = mainWindow->menuBar()->actions().front()->menu();
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "no item " << caption.toStdString();
+    }
     // The report window's value of the row labelled `label`.
     QString reportValue(const QString& label) const {
         QTableWidget* t = fitReportWindow->table;
@@ -82,13 +114,8 @@ TEST_F(FitWindowsTest, TheOptionsAreKeptAndEveryValueGoesIntoTheRecord) {
     EXPECT_EQ(readFile("fitmode.tmp"), "precise 0\nall-values 1\n");
 }
 
-// The Nile's ARIMA(1,1,1) by the designed fit: theta = 1.28.
 TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
-    importNile();
-    openArima();
-    setOrders(1, 1, 1);
-    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
-    analyse();
+    runNileArima111();
     const QString warning = "the MA part is not invertible (root modulus 1.28): forecasts will diverge";
     EXPECT_EQ(statusText(), warning);
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clYellow);
@@ -106,6 +133,47 @@ TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     EXPECT_EQ(reportValue(QString::fromUtf8("Подгонка")), QString::fromUtf8("исходная"));
     EXPECT_TRUE(fitReportWindow->noteLabel->text().contains("ma_j = -theta_j"));
     screenshot(fitReportWindow, QStringLiteral("fit-report-russian"));
+}
+
+// The items added to "Service" follow the language switch, as does the report's reason
+// for stopping; the designed items keep their English captions.
+TEST_F(FitWindowsTest, TheNewServiceItemsAndTheStopReasonFollowTheLanguage) {
+    runNileArima111();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+
+    QStringList items = serviceItems();
+    EXPECT_TRUE(items.contains("Chart")) << items.join('|').toStdString();
+    EXPECT_TRUE(items.contains("Fit report")) << items.join('|').toStdString();
+    pickService("Fit report");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitReportWindow->Visible(); }));
+    const QString stop = reportValue("Stopped");
+    EXPECT_FALSE(stop.isEmpty());
+
+    fitReportWindow->Close();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    items = serviceItems();
+    for (const char* caption : {"Help", "Rambler", "График", "Отчёт о подгонке"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(caption)))
+            << caption << ": " << items.join('|').toStdString();
+    pickService(QString::fromUtf8("Отчёт о подгонке"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitReportWindow->Visible(); }));
+    const struct {
+        const char* code;
+        const char* russian;
+    } stops[] = {{"converged", "сошлась"},
+                 {"pass-limit", "предел числа проходов"},
+                 {"damping-overflow", "переполнение демпфирования"}};
+    const QString russianStop = reportValue(QString::fromUtf8("Остановка"));
+    bool known = false;
+    for (const auto& s : stops)
+        if (stop == s.code) {
+            EXPECT_EQ(russianStop, QString::fromUtf8(s.russian));
+            known = true;
+        }
+    EXPECT_TRUE(known) << stop.toStdString();
 }
 
 TEST_F(FitWindowsTest, WithoutAFittedModelTheReportSaysSo) {
