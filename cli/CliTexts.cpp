@@ -44,7 +44,7 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
-                         orders allow (P + 1) instead of 66
+                         orders allow (p + 1) instead of 66
   --report               print the fit report as "key: value" lines before the
                          forecast (also with the forecast command); with --arima
                          auto also every candidate, its AICc, BIC, sigma and health
@@ -119,7 +119,7 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую
-                         допускают порядки (P + 1), а не с 66
+                         допускают порядки (p + 1), а не с 66
   --report               вывести отчёт о подгонке строками "ключ: значение" перед
                          прогнозом (и в команде forecast); с --arima auto также все
                          модели, их AICc, BIC, сигма и состояние
