@@ -69,6 +69,14 @@ int ArmaStructure::maLags() const {
 
 // ---- Expansion ----
 
+std::vector<double> multiplyPolynomials(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out(a.size() + b.size() - 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            out[i + j] += a[i] * b[j];
+    return out;
+}
+
 namespace {
 
 using Poly = std::vector<double>; // Poly[j] = coefficient of B^j
@@ -78,14 +86,6 @@ Poly factorPoly(const LagFactor& f, const double* c) {
     out[0] = 1;
     for (size_t i = 0; i < f.lags.size(); ++i)
         out[static_cast<size_t>(f.lags[i])] -= c[i];
-    return out;
-}
-
-Poly multiply(const Poly& a, const Poly& b) {
-    Poly out(a.size() + b.size() - 1, 0.0);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j)
-            out[i + j] += a[i] * b[j];
     return out;
 }
 
@@ -103,7 +103,7 @@ void expandSide(const std::vector<LagFactor>& factors, const double* c, std::vec
     }
     Poly product{1.0};
     for (const Poly& p : polys)
-        product = multiply(product, p);
+        product = multiplyPolynomials(product, p);
     const size_t L = product.size() - 1;
     x.assign(L, 0.0);
     for (size_t j = 1; j <= L; ++j)
@@ -115,7 +115,7 @@ void expandSide(const std::vector<LagFactor>& factors, const double* c, std::vec
         // x_j = -product_j, so d x_j / d c_(f,i) = others[j - lag_i].
         Poly others{1.0};
         for (size_t g = 0; g < factors.size(); ++g)
-            if (g != f) others = multiply(others, polys[g]);
+            if (g != f) others = multiplyPolynomials(others, polys[g]);
         for (size_t i = 0; i < factors[f].lags.size(); ++i) {
             const size_t lag = static_cast<size_t>(factors[f].lags[i]);
             std::vector<double>& row = (*jacobian)[offsets[f] + i];

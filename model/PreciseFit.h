@@ -47,6 +47,9 @@ struct ArmaStructure {
     int firstCoefficient() const { return withMean ? 1 : 0; } // index in beta
 };
 
+// The product of two polynomials, p[j] the coefficient of B^j; neither may be empty.
+std::vector<double> multiplyPolynomials(const std::vector<double>& a, const std::vector<double>& b);
+
 // The expanded model at beta.
 struct ExpandedArma {
     double mean = 0;

@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "model/PreciseFit.h"
 
 #include <algorithm>
 
@@ -67,10 +68,7 @@ std::vector<double> multiplyLagPolynomials(const std::vector<double>& c, int spa
         a[(j + 1) * static_cast<size_t>(spacing)] = -c[j];
     for (size_t k = 0; k < e.size(); ++k)
         b[k + 1] = -e[k];
-    std::vector<double> r(a.size() + b.size() - 1, 0.0);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t k = 0; k < b.size(); ++k)
-            r[i + k] += a[i] * b[k];
+    const std::vector<double> r = multiplyPolynomials(a, b);
     std::vector<double> out(r.size() - 1);
     for (size_t i = 1; i < r.size(); ++i)
         out[i - 1] = 0.0 - r[i]; // no negative zeros where a lag has no term
