@@ -159,6 +159,7 @@ constexpr Text kNoCommand{"No command given", "Не указана команд�
 constexpr Text kUnknownCommand{"Unknown command \"%1\"", "Неизвестная команда \"%1\""};
 constexpr Text kUnknownOption{"Unknown option \"%1\"", "Неизвестный параметр \"%1\""};
 constexpr Text kMissingValue{"%1 needs a value", "Для %1 нужно значение"};
+constexpr Text kMissingOption{"%1 is missing", "Не указан %1"};
 constexpr Text kBadValue{"The value of %1 is not valid", "Недопустимое значение %1"};
 constexpr Text kMissingArgument{"\"%1\" lacks an argument", "Для \"%1\" не хватает аргумента"};
 constexpr Text kExtraArgument{"Unexpected argument \"%1\"", "Лишний аргумент \"%1\""};
@@ -182,6 +183,7 @@ std::string usageFault(const cli::Call& call, Language language) {
     case UsageFault::UnknownCommand: text = &kUnknownCommand; break;
     case UsageFault::UnknownOption: text = &kUnknownOption; break;
     case UsageFault::MissingValue: text = &kMissingValue; break;
+    case UsageFault::MissingOption: text = &kMissingOption; break;
     case UsageFault::BadValue: text = &kBadValue; break;
     case UsageFault::MissingArgument: text = &kMissingArgument; break;
     case UsageFault::ExtraArgument: text = &kExtraArgument; break;

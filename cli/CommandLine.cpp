@@ -441,7 +441,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     if (call.fault != UsageFault::None) return call;
     if (chartSize.first > 0) {
         if (!call.chart) {
-            p.fail(UsageFault::MissingValue, "--chart");
+            p.fail(UsageFault::MissingOption, "--chart");
             return call;
         }
         call.chart->width = chartSize.first;
@@ -473,7 +473,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     }
     // --intervals and --export shape the forecast's output, so they want one.
     if (call.command == Command::Run && !call.run.forecast && (intervals || exportFile)) {
-        p.fail(UsageFault::MissingValue, "--forecast");
+        p.fail(UsageFault::MissingOption, "--forecast");
         return call;
     }
     ForecastArg& shaped =
@@ -484,14 +484,14 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     case Command::Run: call.run.data = p.arguments[0]; break;
     case Command::Forecast:
         call.name = p.arguments[0];
-        if (!seenFrom) p.fail(UsageFault::MissingValue, "--from");
-        if (!seenSteps) p.fail(UsageFault::MissingValue, "--steps");
+        if (!seenFrom) p.fail(UsageFault::MissingOption, "--from");
+        if (!seenSteps) p.fail(UsageFault::MissingOption, "--steps");
         break;
     case Command::Delete: call.name = p.arguments[0]; break;
     case Command::Smooth:
         call.smooth.source = p.arguments[0];
         call.smooth.output = p.arguments[1];
-        if (!seenEvery) p.fail(UsageFault::MissingValue, "--every");
+        if (!seenEvery) p.fail(UsageFault::MissingOption, "--every");
         break;
     case Command::List:
     case Command::Help: break;

@@ -87,9 +87,9 @@ struct RunArgs {
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
     std::optional<SeasonArg> season;
-    bool report = false;         // the fit report (with --arima auto also the candidates)
-    bool precise = false;        // the precise ARIMA fit
-    bool allValues = false;      // first residual at p + 1
+    bool report = false;    // the fit report (with --arima auto also the candidates)
+    bool precise = false;   // the precise ARIMA fit
+    bool allValues = false; // first residual at p + 1
 };
 
 // The chart picture of a run or a forecast.
@@ -114,6 +114,7 @@ enum class UsageFault {
     UnknownCommand,  // word: the command
     UnknownOption,   // word: the option
     MissingValue,    // word: the option that wants a value
+    MissingOption,   // word: the option the call needs but lacks
     BadValue,        // word: the option (or argument) whose value does not parse or is out of range
     MissingArgument, // word: the command that lacks an argument
     ExtraArgument,   // word: the argument nobody asked for

@@ -27,6 +27,21 @@ TEST_F(CliProcessTest, HelpGoesToStandardOutputAndAWrongCallToStandardError) {
     EXPECT_EQ(russian.exitStatus, 2);
     EXPECT_NE(russian.err.find("Неизвестная команда \"walk\""), std::string::npos) << russian.err;
     EXPECT_NE(russian.err.find("Вызов:"), std::string::npos);
+
+    // An option the call lacks is named as missing, not as one given without its value.
+    const struct {
+        std::vector<std::string> args;
+        const char* first;
+    } lacking[] = {
+        {{"run", "d.txt", "--export", "f.csv"}, "veltrana-cli: --forecast is missing\n"},
+        {{"run", "d.txt", "--forecast", "end,2", "--export"}, "veltrana-cli: --export needs a value\n"},
+        {{"smooth", "a", "b", "--lang", "ru"}, "veltrana-cli: Не указан --every\n"},
+    };
+    for (const auto& c : lacking) {
+        const auto r = runCli(c.args);
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.first);
+    }
 }
 
 // "ans" as the main window writes it (CR LF), with the members of two analyses.

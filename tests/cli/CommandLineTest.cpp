@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--forecast", "5,10,0"}, UsageFault::BadValue, "--forecast"},
         WrongCall{{"run", "d", "--forecast", "end"}, UsageFault::BadValue, "--forecast"},
         WrongCall{{"run", "d", "--forecast", "End,5"}, UsageFault::BadValue, "--forecast"},
-        WrongCall{{"run", "d", "--intervals"}, UsageFault::MissingValue, "--forecast"},
+        WrongCall{{"run", "d", "--intervals"}, UsageFault::MissingOption, "--forecast"},
         WrongCall{{"run", "d", "--forecast", "end,5", "--intervals=1"}, UsageFault::BadValue, "--intervals"},
         WrongCall{{"run", "d", "--forecast", "end,5", "--export"}, UsageFault::MissingValue, "--export"},
         WrongCall{{"forecast", "a", "--from", "end", "--steps", "2", "--export", "x", "--export", "y"},
@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--export"},
         WrongCall{{"list", "--intervals"}, UsageFault::UnknownOption, "--intervals"},
         WrongCall{{"run", "d", "--save", "a", "--save", "b"}, UsageFault::RepeatedOption, "--save"},
-        WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingValue, "--steps"},
-        WrongCall{{"smooth", "a", "b"}, UsageFault::MissingValue, "--every"},
+        WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingOption, "--steps"},
+        WrongCall{{"smooth", "a", "b"}, UsageFault::MissingOption, "--every"},
         WrongCall{{"smooth", "a", "b", "--every", "10001"}, UsageFault::BadValue, "--every"},
         // Chart pictures: PNG or SVG by name, sides 50..20000, a size only with a picture.
         WrongCall{{"run", "d", "--chart", "out.jpg"}, UsageFault::BadValue, "--chart"},
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--chart-size"},
         WrongCall{
             {"run", "d", "--chart", "a.png", "--chart-size", "100"}, UsageFault::BadValue, "--chart-size"},
-        WrongCall{{"run", "d", "--chart-size", "100x100"}, UsageFault::MissingValue, "--chart"},
+        WrongCall{{"run", "d", "--chart-size", "100x100"}, UsageFault::MissingOption, "--chart"},
         WrongCall{
             {"run", "d", "--chart", "a.png", "--chart", "b.png"}, UsageFault::RepeatedOption, "--chart"},
         WrongCall{
