@@ -63,8 +63,8 @@ std::string searchSummary(const OrderSearchResult& r, Language language) {
     case OrderSearchStatus::Cancelled:
         return Text{"The search was cancelled", "Поиск прерван"}.pick(language);
     case OrderSearchStatus::TooShort:
-        return fillText({"After %1 differences too few values remain for any model",
-                         "После %1 разностей значений не хватает ни для одной модели"},
+        return fillText({"Once differenced (d + D = %1), the series leaves too few values for any model",
+                         "После дифференцирования (d + D = %1) значений не хватает ни для одной модели"},
                         language, {formatInt(r.d + r.D)});
     case OrderSearchStatus::NoCandidate:
         return fillText({"d = %1 (KPSS %2); every candidate was rejected: keep the orders by hand",
