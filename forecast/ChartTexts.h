@@ -47,6 +47,7 @@ inline constexpr Text kChartHint{
 inline constexpr Text kChartReadout{"%1 at %2: %3", "%1, позиция %2: %3"};
 // After a forecast point: level, lower and upper bound.
 inline constexpr Text kChartBandReadout{"; %1%: %2 … %3", "; %1%: %2 … %3"};
+inline constexpr Text kChartSaveTitle{"Save the chart", "Сохранить график"};
 inline constexpr Text kChartPngFilter{"PNG pictures|*.png", "Рисунки PNG|*.png"};
 inline constexpr Text kChartSvgFilter{"SVG pictures|*.svg", "Рисунки SVG|*.svg"};
 inline constexpr Text kChartSaved{"Saved %1", "Сохранено: %1"};

@@ -313,6 +313,7 @@ bool ChartWindow::savePicture(const QString& path) {
 
 void ChartWindow::saveWithDialog(const Text& filter, const QString& extension) {
     forms::SaveDialog dialog;
+    dialog.setTitle(uiText(kChartSaveTitle, m_language));
     dialog.setFilter(uiText(filter, m_language));
     dialog.setDefaultExt(extension);
     dialog.setFileName(QStringLiteral("chart.") + extension);

@@ -275,6 +275,9 @@ TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
     clickOn(chartWindow->pngButton);
     const QImage shown(QStringLiteral("shown.png"));
     EXPECT_EQ(shown.size(), chartWindow->forecastView->size());
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().title, QStringLiteral("Save the chart"));
+    EXPECT_TRUE(dialogs.requests.back().save);
 
     // A chosen size, typed into the boxes.
     clickOn(chartWindow->asShownCheck);
@@ -330,6 +333,11 @@ TEST_F(ChartWindowTest, RussianCaptions) {
         if (m->isVisible()) legend << m->label();
     EXPECT_EQ(legend.join(QStringLiteral("|")).toStdString(),
               "Ряд|Тренд шага 1|Прогноз|Начало прогноза (39)");
+    dialogs.answerFile(QStringLiteral("ru.svg"));
+    clickOn(chartWindow->svgButton);
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().title.toStdString(), "Сохранить график");
+    EXPECT_EQ(dialogs.requests.back().filter.toStdString(), "Рисунки SVG|*.svg");
 
     // Back to English: the window follows when it is next activated.
     clickOn(mainWindow->languageSwitch);
