@@ -696,22 +696,6 @@ std::string arimaParametersText(const ArimaFitOutcome& o) {
     return text;
 }
 
-namespace {
-
-std::string preciseStopName(PreciseStop stop) {
-    switch (stop) {
-    case PreciseStop::SumConverged: return "sum-converged";
-    case PreciseStop::StepConverged: return "step-converged";
-    case PreciseStop::PassLimit: return "pass-limit";
-    case PreciseStop::NoDescent: return "no-descent";
-    case PreciseStop::ZeroSum: return "zero-sum";
-    case PreciseStop::Cancelled: return "cancelled";
-    }
-    return {};
-}
-
-} // namespace
-
 std::string arimaStopName(const ArimaFitOutcome& o) {
     if (o.precise) return preciseStopName(o.preciseStop);
     switch (o.stop) {

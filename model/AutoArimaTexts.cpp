@@ -114,8 +114,8 @@ std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {
                          "Мало значений для этих порядков: нужно не менее %1, в анализе %2"},
                         language, {formatInt(o.limit), formatInt(o.analysisCount)});
     case SeasonalRefusal::CannotWrite:
-        return Text{"Could not write \"par.tmp\" or \"seasonal.tmp\"",
-                    "Не удалось записать \"par.tmp\" или \"seasonal.tmp\""}
+        return Text{"Could not write \"par.tmp\", \"seasonal.tmp\" or \"fitinfo.tmp\"",
+                    "Не удалось записать \"par.tmp\", \"seasonal.tmp\" или \"fitinfo.tmp\""}
             .pick(language);
     }
     if (o.status != SeasonalFitStatus::Done) return {};

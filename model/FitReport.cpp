@@ -160,6 +160,7 @@ FitReport computeFitReport() {
     const int arFitted = record.settings.p + s.P, maFitted = record.settings.q + s.Q;
     FitReport r = computeFitReport(settings, w, expanded);
     if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
+    r.info = readFitInfo(readWholeFile(files::kArimaParams));
     r.arFitted = arFitted;
     r.maFitted = maFitted;
     return r;

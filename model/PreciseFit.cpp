@@ -579,4 +579,16 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
     return out;
 }
 
+std::string preciseStopName(PreciseStop stop) {
+    switch (stop) {
+    case PreciseStop::SumConverged: return "sum-converged";
+    case PreciseStop::StepConverged: return "step-converged";
+    case PreciseStop::PassLimit: return "pass-limit";
+    case PreciseStop::NoDescent: return "no-descent";
+    case PreciseStop::ZeroSum: return "zero-sum";
+    case PreciseStop::Cancelled: return "cancelled";
+    }
+    return {};
+}
+
 } // namespace veltrana

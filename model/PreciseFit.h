@@ -12,6 +12,7 @@
 // different threads.
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace veltrana {
@@ -90,6 +91,9 @@ enum class PreciseStop {
     ZeroSum,       // every residual is 0 (nothing left to fit)
     Cancelled      // onPass returned false; beta holds the best point so far
 };
+
+// The code a fit note keeps for the stop ("sum-converged", "pass-limit", ...).
+std::string preciseStopName(PreciseStop stop);
 
 struct PreciseFitResult {
     std::vector<double> beta; // as ArmaStructure lays it out

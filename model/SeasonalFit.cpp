@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
+#include "model/FitMode.h"
 #include "model/ModelHealth.h"
 #include "model/OrderSearch.h"
 #include "model/PreciseFit.h"
@@ -37,7 +38,9 @@ SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettin
 
 SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass) {
     SeasonalFitOutcome out;
-    // As the designed fit: "par.tmp" stays empty unless the fit completes.
+    // As the designed fit: "par.tmp" stays empty unless the fit completes, and an earlier
+    // fit's note goes with its parameters.
+    deleteFile(files::kFitInfo);
     if (!writeWholeFile(files::kArimaParams, "")) {
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;
@@ -111,7 +114,14 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
     part.fitted = true;
     part.Phi = Phi;
     part.Theta = Theta;
-    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par)) {
+    FitInfo info;
+    info.precise = true;
+    info.passes = r.passes;
+    info.stop = preciseStopName(r.stop);
+    info.reflections = r.reflections;
+    info.parameters = par;
+    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par) || !writeFitInfo(info)) {
+        (void)writeWholeFile(files::kArimaParams, "");
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;
     }

@@ -19,7 +19,7 @@ enum class SeasonalRefusal {
     NoDataFile,    // "data0.tmp" missing or short of the analysis count
     PeriodTooLong, // s > N / 3
     TooFewValues,  // fewer than kResidualsPerParameter residuals per parameter
-    CannotWrite    // "par.tmp" or "seasonal.tmp" could not be written
+    CannotWrite    // "par.tmp", "seasonal.tmp" or "fitinfo.tmp" could not be written
 };
 
 struct SeasonalFitOutcome {

@@ -1,6 +1,7 @@
 #include "model/SeasonalPart.h"
 #include "forecast/Intervals.h"
 #include "library/AnalysisLibrary.h"
+#include "model/ArimaFit.h"
 #include "model/AutoArima.h"
 #include "model/FitReport.h"
 #include "model/SeasonalFit.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,6 +132,48 @@ TEST_F(SeasonalFitTest, SimulatedSeasonalCoefficientsComeBack) {
     // coefficients fitted, Phi_1 and theta_1.
     EXPECT_EQ(std::pair(report.model.p, report.model.q), std::pair(12, 1));
     EXPECT_EQ(std::pair(report.arFitted, report.maFitted), std::pair(1, 1));
+}
+
+// A seasonal fit after a designed one: the report describes the seasonal fit (precise,
+// its own passes), never the note the designed fit left in the folder.
+TEST_F(SeasonalFitTest, TheReportShowsTheSeasonalFitsOwnNote) {
+    test::Normal normal(7);
+    const int n = 300, burn = 100;
+    std::vector<double> x(n + burn, 0.0), a(n + burn, 0.0);
+    for (int t = 0; t < n + burn; ++t) {
+        a[t] = normal();
+        x[t] = a[t] + (t >= 1 ? 0.3 * x[t - 1] : 0.0) + (t >= 12 ? 0.4 * x[t - 12] : 0.0);
+    }
+    std::vector<double> y(x.begin() + burn, x.end());
+    for (double& v : y)
+        v += 20.0;
+    writeSeries(y);
+    writeFile("arma.tmp", "300\n0\n0\n1\n0\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+    const ArimaFitOutcome designed = fitArima();
+    ASSERT_EQ(designed.status, ArimaFitStatus::Done);
+    FitReport report = computeFitReport();
+    ASSERT_TRUE(report.info.has_value());
+    EXPECT_FALSE(report.info->precise);
+    const std::string designedNote = readFile("fitinfo.tmp");
+
+    ASSERT_TRUE(writeSeasonalSettings({12, 0, 1, 0}));
+    const SeasonalFitOutcome out = fitSeasonalArima();
+    ASSERT_EQ(out.status, SeasonalFitStatus::Done);
+    EXPECT_NE(readFile("fitinfo.tmp"), designedNote);
+    report = computeFitReport();
+    ASSERT_EQ(report.status, FitReportStatus::Done);
+    ASSERT_TRUE(report.info.has_value());
+    EXPECT_TRUE(report.info->precise);
+    EXPECT_EQ(report.info->passes, out.passes);
+    EXPECT_GT(report.info->passes, 0);
+    const std::vector<std::string> stops = {"sum-converged", "step-converged", "pass-limit", "no-descent",
+                                            "zero-sum"};
+    EXPECT_NE(std::find(stops.begin(), stops.end(), report.info->stop), stops.end()) << report.info->stop;
+
+    // A refused seasonal fit leaves no note behind either.
+    ASSERT_TRUE(writeSeasonalSettings({200, 0, 1, 0}));
+    EXPECT_EQ(fitSeasonalArima().refusal, SeasonalRefusal::PeriodTooLong);
+    EXPECT_FALSE(exists("fitinfo.tmp"));
 }
 
 TEST_F(SeasonalFitTest, RefusalsNameTheLimit) {
