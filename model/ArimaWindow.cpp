@@ -116,6 +116,9 @@ void ArimaWindow::onActivated() {
     const FitMode mode = readFitMode();
     preciseFitCheck->setChecked(mode.precise);
     allValuesCheck->setChecked(mode.allValues);
+    // A new step: an earlier search would describe orders no longer in the fields.
+    lastSearch = {};
+    searchSummaryLabel->setCaption(QString());
     showSearch();
 }
 

@@ -52,7 +52,8 @@ class ArimaWindow : public forms::Form {
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
 
-    // Create, every activation and "Variant 1": captions, the length reread, "Variant 1".
+    // Create, every activation and "Variant 1": captions, the length reread, "Variant 1",
+    // and no earlier search on show.
     void onActivated() override;
     // Any close: the record as the controls stand, unless "O. K." has written it.
     void onClosed() override;

@@ -96,6 +96,34 @@ TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
     screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
 }
 
+// The next ARIMA step starts clean: the orders are back at "Variant 1", and neither the
+// earlier summary nor its candidates stay on the window.
+TEST_F(ArimaAutoWindowTest, TheNextStepShowsNoEarlierSearch) {
+    importSeries150();
+    auto openByPopup = [this] {
+        ASSERT_TRUE(popupClick(mainWindow->client(), mainWindow->arimaPopupItem, QPoint(700, 500)));
+        arimaWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
+    };
+    openByPopup();
+    ASSERT_TRUE(arimaWindow->Visible());
+    clickAuto();
+    ASSERT_GT(arimaWindow->candidatesTable->rowCount(), 0);
+    ASSERT_FALSE(arimaWindow->searchSummaryLabel->caption().isEmpty());
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    ASSERT_FALSE(arimaWindow->Visible());
+    QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
+
+    openByPopup();
+    ASSERT_TRUE(arimaWindow->Visible());
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().isEmpty())
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+}
+
 // With a trend step first the search runs on the series the step leaves, and says so;
 // without a data file it refuses in red and leaves the orders alone.
 TEST_F(ArimaAutoWindowTest, TrendStepsAreRemovedFirstAndNoDataIsRefused) {
