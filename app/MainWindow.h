@@ -131,7 +131,8 @@ class MainWindow : public forms::Form {
     void showChart();
     // "Service" > "Fit report": the fitted model of the working files.
     void showFitReport();
-    void updateChart(const veltrana::ForecastOutcome* forecast = nullptr);
+    void updateChart(const veltrana::ForecastOutcome* forecast = nullptr,
+                     const veltrana::ForecastIntervals* intervals = nullptr);
     // A new series (import, open): no exclusion marks until a run.
     void restartChart();
     veltrana::ChartWindow* chartWindow = nullptr;

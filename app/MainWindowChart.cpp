@@ -38,16 +38,15 @@ void MainWindow::showChart() {
     if (chartWindow) chartWindow->Show();
 }
 
-void MainWindow::updateChart(const ForecastOutcome* forecast) {
+void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastIntervals* intervals) {
     if (!chartWindow) return;
     ChartInputs inputs;
     inputs.ticks = chartTicks;
     inputs.excludeZeros = chartExcludeZeros;
     inputs.forecast = forecast;
-    // The bands and the residual bars come from the fit's residuals in the working files.
-    const std::optional<ForecastIntervals> intervals =
-        forecast ? std::optional(intervalsFromWorkingFiles(*forecast)) : std::nullopt;
-    if (intervals) inputs.intervals = &*intervals;
+    // The bands are the forecast list's own; the residual bars come from the fit's
+    // residuals in the working files.
+    inputs.intervals = forecast ? intervals : nullptr;
     const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(state);
     if (residuals) inputs.residuals = &*residuals;
     chartWindow->showData(collectChartData(state, inputs));

@@ -133,6 +133,6 @@ void MainWindow::forecast() {
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
-    updateChart(&outcome);
+    updateChart(&outcome, &intervals);
     showHealthWarning({});
 }
