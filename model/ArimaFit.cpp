@@ -103,6 +103,88 @@ void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
     std::copy(sum.begin(), sum.end(), sums);
 }
 
+// The unchecked forms below round as the checked ones do but let an overflow or NaN run
+// on: it reaches the sums, which are tested once; then the checked form runs again to
+// raise the fault it meets first.
+bool allFinite(const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+
+// The derivative sequences k0 .. k1 - 1 side by side: sequence k has parameter k (if any)
+// perturbed by kDerivativeStep. A statement's terms that do not depend on a perturbed
+// parameter are formed once for all sequences; the one or two sequences whose parameter
+// the statement uses are then formed again from their own value before it. Each
+// statement rounds exactly as in residualSequences; sums as there.
+void derivativeSequencesUnchecked(const ResidualModel& m, const std::vector<float>& beta, int k0, int k1,
+                                  float* const* a, float* sums) {
+    const int p = m.p, q = m.q;
+    const int count = k1 - k0;
+    auto laneOf = [k0, k1](int k) { return k >= k0 && k < k1 ? k - k0 : -1; };
+    const ld mu = beta[1];
+    const ld muStep = static_cast<ld>(beta[1]) + kDerivativeStep;
+    const int muLane = laneOf(1);
+    std::vector<ld> phi(static_cast<size_t>(p) + 1), phiStep(static_cast<size_t>(p) + 1),
+        theta(static_cast<size_t>(q) + 1), thetaStep(static_cast<size_t>(q) + 1);
+    for (int i = 1; i <= p; ++i) {
+        phi[i] = beta[1 + i];
+        phiStep[i] = static_cast<ld>(beta[1 + i]) + kDerivativeStep;
+    }
+    for (int j = 1; j <= q; ++j) {
+        theta[j] = beta[1 + p + j];
+        thetaStep[j] = static_cast<ld>(beta[1 + p + j]) + kDerivativeStep;
+    }
+    const float* w = m.w.data();
+    std::vector<float> sum(static_cast<size_t>(count), 0.0f), at(static_cast<size_t>(count));
+    float* const x = at.data();
+    for (int t = m.K; t <= m.n; ++t) {
+        std::fill(at.begin(), at.end(), 0.0f);
+        for (int j = 1; j <= q; ++j) {
+            const ld th = theta[j];
+            const int own = laneOf(1 + p + j);
+            const float before = own >= 0 ? x[own] : 0.0f;
+            for (int c = 0; c < count; ++c)
+                x[c] = static_cast<float>(th * a[c][t - j] + x[c]);
+            if (own >= 0) x[own] = static_cast<float>(thetaStep[j] * a[own][t - j] + before);
+        }
+        for (int j = 1; j <= p; ++j) {
+            const ld wj = w[t - j];
+            const ld term = (wj - mu) * phi[j];
+            const int own = laneOf(1 + j);
+            const float before = own >= 0 ? x[own] : 0.0f;
+            const float beforeMu = muLane >= 0 ? x[muLane] : 0.0f;
+            for (int c = 0; c < count; ++c)
+                x[c] = static_cast<float>(x[c] - term);
+            if (own >= 0) x[own] = static_cast<float>(before - (wj - mu) * phiStep[j]);
+            if (muLane >= 0) x[muLane] = static_cast<float>(beforeMu - (wj - muStep) * phi[j]);
+        }
+        const ld wt = w[t];
+        const float beforeMu = muLane >= 0 ? x[muLane] : 0.0f;
+        for (int c = 0; c < count; ++c)
+            x[c] = static_cast<float>((static_cast<ld>(x[c]) + wt) - mu);
+        if (muLane >= 0) x[muLane] = static_cast<float>((static_cast<ld>(beforeMu) + wt) - muStep);
+        for (int c = 0; c < count; ++c) {
+            a[c][t] = x[c];
+            // The square of a float is exact in long double as in double.
+            sum[c] = static_cast<float>(static_cast<ld>(sum[c]) + static_cast<ld>(x[c]) * x[c]);
+        }
+    }
+    std::copy(sum.begin(), sum.end(), sums);
+}
+
+// The derivative sequences k0 .. k1 - 1 (see above), with the faults of residualSequences.
+void derivativeSequences(const ResidualModel& m, const std::vector<float>& beta,
+                         const std::vector<std::vector<float>>& deltas, int k0, int k1, float* const* a,
+                         float* sums) {
+    derivativeSequencesUnchecked(m, beta, k0, k1, a, sums);
+    if (allFinite(sums, static_cast<size_t>(k1 - k0))) return;
+    std::vector<const std::vector<float>*> adds;
+    for (int k = k0; k < k1; ++k)
+        adds.push_back(&deltas[k]);
+    residualSequences(m, beta, adds, std::span<float* const>(a, static_cast<size_t>(k1 - k0)), sums);
+}
+
 // The same for one trial vector: returns its sum of squares.
 float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const std::vector<float>& add,
                   float* a) {
@@ -419,13 +501,10 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
                 groups,
                 [&](int group) {
                     const int k0 = (P + 1) * group / groups, k1 = (P + 1) * (group + 1) / groups;
-                    std::vector<const std::vector<float>*> adds;
                     std::vector<float*> rows;
-                    for (int k = k0; k < k1; ++k) {
-                        adds.push_back(&deltas[k]);
+                    for (int k = k0; k < k1; ++k)
                         rows.push_back(buffers[k].at1());
-                    }
-                    residualSequences(model, beta, adds, rows, &S[k0]);
+                    derivativeSequences(model, beta, deltas, k0, k1, rows.data(), &S[k0]);
                 },
                 2);
             S0 = S[0];
