@@ -66,9 +66,17 @@ struct ResidualModel {
 // perturbed parameters are formed in long double and never stored. Each trial's
 // statements are those of one sequence in their order; only the trials take turns, so
 // their independent chains of rounded statements overlap.
+// The unchecked form (Checked false) lets an overflow or NaN run on to the sums.
+template <bool Checked>
 void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
                        std::span<const std::vector<float>* const> adds, std::span<float* const> a,
                        float* sums) {
+    const auto round = [](ld v) {
+        if constexpr (Checked)
+            return store(v, kRefine);
+        else
+            return static_cast<float>(v);
+    };
     const int p = m.p, q = m.q;
     const size_t count = adds.size();
     // Parameters by order, then by trial: phi[i * count + c].
@@ -88,16 +96,16 @@ void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
         std::fill(at.begin(), at.end(), 0.0f);
         for (int j = 1; j <= q; ++j)
             for (size_t c = 0; c < count; ++c)
-                at[c] = store(theta[j * count + c] * a[c][t - j] + at[c], kRefine);
+                at[c] = round(theta[j * count + c] * a[c][t - j] + at[c]);
         for (int j = 1; j <= p; ++j) {
             const ld wj = w[t - j];
             for (size_t c = 0; c < count; ++c)
-                at[c] = store(at[c] - (wj - mu[c]) * phi[j * count + c], kRefine);
+                at[c] = round(at[c] - (wj - mu[c]) * phi[j * count + c]);
         }
         for (size_t c = 0; c < count; ++c) {
-            at[c] = store((static_cast<ld>(at[c]) + w[t]) - mu[c], kRefine);
+            at[c] = round((static_cast<ld>(at[c]) + w[t]) - mu[c]);
             a[c][t] = at[c];
-            sum[c] = store(static_cast<ld>(sum[c]) + square(at[c]), kRefine);
+            sum[c] = round(static_cast<ld>(sum[c]) + square(at[c]));
         }
     }
     std::copy(sum.begin(), sum.end(), sums);
@@ -182,7 +190,7 @@ void derivativeSequences(const ResidualModel& m, const std::vector<float>& beta,
     std::vector<const std::vector<float>*> adds;
     for (int k = k0; k < k1; ++k)
         adds.push_back(&deltas[k]);
-    residualSequences(m, beta, adds, std::span<float* const>(a, static_cast<size_t>(k1 - k0)), sums);
+    residualSequences<true>(m, beta, adds, std::span<float* const>(a, static_cast<size_t>(k1 - k0)), sums);
 }
 
 // The same for one trial vector: returns its sum of squares.
@@ -191,7 +199,8 @@ float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const 
     const std::vector<float>* adds[] = {&add};
     float* rows[] = {a};
     float sum = 0;
-    residualSequences(m, beta, adds, rows, &sum);
+    residualSequences<false>(m, beta, adds, rows, &sum);
+    if (!std::isfinite(sum)) residualSequences<true>(m, beta, adds, rows, &sum);
     return sum;
 }
 
