@@ -60,23 +60,33 @@ struct ResidualModel {
     int n, p, q, K;
 };
 
+// Rounds to the float a value is stored as. The unchecked form lets an overflow or NaN
+// run on into the sums, which are then tested once: where one is not finite, the checked
+// form runs again from the same inputs to raise the fault it meets first.
+template <bool Checked>
+[[gnu::always_inline]] inline float rounded(ld v) {
+    if constexpr (Checked)
+        return store(v, kRefine);
+    else
+        return static_cast<float>(v);
+}
+
+bool allFinite(const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+
 // Residuals at beta + adds[c] for several trial vectors c side by side (all 1-based over
 // the P parameters), each written to a[c][K..n]; every a[c] must point at an array whose
 // indices 1 - q .. K - 1 hold 0. sums[c] is the sum of squares over t = K..n. The
 // perturbed parameters are formed in long double and never stored. Each trial's
 // statements are those of one sequence in their order; only the trials take turns, so
 // their independent chains of rounded statements overlap.
-// The unchecked form (Checked false) lets an overflow or NaN run on to the sums.
 template <bool Checked>
 void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
                        std::span<const std::vector<float>* const> adds, std::span<float* const> a,
                        float* sums) {
-    const auto round = [](ld v) {
-        if constexpr (Checked)
-            return store(v, kRefine);
-        else
-            return static_cast<float>(v);
-    };
     const int p = m.p, q = m.q;
     const size_t count = adds.size();
     // Parameters by order, then by trial: phi[i * count + c].
@@ -96,28 +106,19 @@ void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
         std::fill(at.begin(), at.end(), 0.0f);
         for (int j = 1; j <= q; ++j)
             for (size_t c = 0; c < count; ++c)
-                at[c] = round(theta[j * count + c] * a[c][t - j] + at[c]);
+                at[c] = rounded<Checked>(theta[j * count + c] * a[c][t - j] + at[c]);
         for (int j = 1; j <= p; ++j) {
             const ld wj = w[t - j];
             for (size_t c = 0; c < count; ++c)
-                at[c] = round(at[c] - (wj - mu[c]) * phi[j * count + c]);
+                at[c] = rounded<Checked>(at[c] - (wj - mu[c]) * phi[j * count + c]);
         }
         for (size_t c = 0; c < count; ++c) {
-            at[c] = round((static_cast<ld>(at[c]) + w[t]) - mu[c]);
+            at[c] = rounded<Checked>((static_cast<ld>(at[c]) + w[t]) - mu[c]);
             a[c][t] = at[c];
-            sum[c] = round(static_cast<ld>(sum[c]) + square(at[c]));
+            sum[c] = rounded<Checked>(static_cast<ld>(sum[c]) + square(at[c]));
         }
     }
     std::copy(sum.begin(), sum.end(), sums);
-}
-
-// The unchecked forms below round as the checked ones do but let an overflow or NaN run
-// on: it reaches the sums, which are tested once; then the checked form runs again to
-// raise the fault it meets first.
-bool allFinite(const float* values, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i])) return false;
-    return true;
 }
 
 // The derivative sequences k0 .. k1 - 1 side by side: sequence k has parameter k (if any)
@@ -206,14 +207,20 @@ float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const 
 
 // out[c] := sum over t of x[t] * ys[c][t], each a float running sum in increasing t;
 // the sums take turns term by term.
-void dotsSideBySide(const float* x, std::span<const float* const> ys, int span, float* out) {
+template <bool Checked>
+void dotsRounded(const float* x, std::span<const float* const> ys, int span, float* out) {
     const size_t count = ys.size();
     std::fill(out, out + count, 0.0f);
     for (int t = 0; t < span; ++t) {
         const ld xt = x[t];
         for (size_t c = 0; c < count; ++c)
-            out[c] = store(xt * ys[c][t] + out[c], kRefine);
+            out[c] = rounded<Checked>(xt * ys[c][t] + out[c]);
     }
+}
+
+void dotsSideBySide(const float* x, std::span<const float* const> ys, int span, float* out) {
+    dotsRounded<false>(x, ys, span, out);
+    if (!allFinite(out, ys.size())) dotsRounded<true>(x, ys, span, out);
 }
 
 // Residual buffer with zeros before K (and before position 1, down to 1 - q).
@@ -520,8 +527,10 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
             const float* a0 = buffers[0].at1() + K;
             for (int k = 1; k <= P; ++k) {
                 const float* ak = buffers[k].at1() + K;
+                // Finite sums of squares keep every residual below 2^64, so these
+                // differences times 10^6 stay far inside the float range.
                 for (int t = 0; t < span; ++t)
-                    D[k][t] = store((static_cast<ld>(a0[t]) - ak[t]) * kDerivativeScale, kRefine);
+                    D[k][t] = static_cast<float>((static_cast<ld>(a0[t]) - ak[t]) * kDerivativeScale);
             }
             std::copy(a0, a0 + span, A0.begin());
 

@@ -499,10 +499,11 @@ TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
 }
 
 // An explosive start (theta_1 = 8 multiplies every residual into the next) overflows the
-// derivative pass's residuals after some 40 positions: the fit stops with the overflow
-// of the refinement, as the plain refinement does, whichever sequence overflows first
-// and however many threads share the pass. A NaN start gives Invalid the same way.
-TEST(ArimaRefinement, OverflowingDerivativeResidualsAreTheFaultOfThePlainRefinement) {
+// derivative pass's residuals after some 40 positions; with theta_1 = 1.04 the residuals
+// stay finite but a sum of the normal equations overflows. Either way the fit stops with
+// the overflow of the refinement, as the plain refinement does, whichever sequence or
+// sum overflows first and however many threads share the pass. A NaN start gives Invalid.
+TEST(ArimaRefinement, OverflowsInAPassAreTheFaultsOfThePlainRefinement) {
     const std::vector<double> v = simulateArma({0.5}, {0.3}, 3.0, 999, 7, 0.8);
     std::vector<float> stored;
     for (double x : v)
@@ -513,6 +514,7 @@ TEST(ArimaRefinement, OverflowingDerivativeResidualsAreTheFaultOfThePlainRefinem
         FaultKind kind;
     } cases[] = {
         {1, 1, {3.0f, {-1.0f, 0.5f}, {0.0f, 8.0f}}, FaultKind::Overflow},
+        {0, 1, {3.0f, {-1.0f}, {0.0f, 1.04f}}, FaultKind::Overflow},
         {10, 10, {3.0f, std::vector<float>(11, 0.1f), std::vector<float>(11, 0.8f)}, FaultKind::Overflow},
         {1, 1, {3.0f, {-1.0f, std::nanf("")}, {0.0f, 0.2f}}, FaultKind::Invalid},
     };
