@@ -233,8 +233,12 @@ class ResidualBuffer {
     std::vector<float> m_values;
 };
 
+// Fewer sequences side by side leave each thread waiting on its chains; below this a
+// pass is not split.
+constexpr int kLanesPerGroup = 8;
+
 bool bigEnoughForThreads(long long work) {
-    return work >= 200000;
+    return work >= 1000000;
 }
 
 // The power of two that brings the largest magnitude of m to [1, 2); 0 for a zero matrix.
@@ -512,7 +516,7 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
             std::vector<std::vector<float>> deltas(static_cast<size_t>(P) + 1, noStep);
             for (int k = 1; k <= P; ++k)
                 deltas[k][k] = kDerivativeStep;
-            const int groups = minParallel <= P + 1 ? std::min((P + 1 + 3) / 4, workerThreadCount()) : 1;
+            const int groups = minParallel <= P + 1 ? std::max(1, std::min((P + 1) / kLanesPerGroup, workerThreadCount())) : 1;
             parallelFor(
                 groups,
                 [&](int group) {
