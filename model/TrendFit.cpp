@@ -86,10 +86,11 @@ Interval intervalOf(const TrendRecord& r, const std::vector<float>& series,
 
 // The single model A·exp(w·t): one exponential per included point.
 struct SingleModel {
-    // The S_xy term of point i; its exponential is kept for the residual.
-    template <class C>
-    static void sxyTerm(C& c, double wd, int i, float v, long double& ep, long double&, float& sxy) {
+    // The exponential of point i, kept for both passes.
+    static void exps(double wd, int i, long double& ep, long double&) {
         ep = expl(static_cast<double>(i) * wd);
+    }
+    template <class C> static void sxyTerm(C& c, float v, long double ep, long double, float& sxy) {
         sxy = c.f(static_cast<long double>(sxy) + ep * v, "S_xy");
     }
     // Closed form of the sum of exp(2w·i) over the interval, then minus the excluded terms.
@@ -110,11 +111,12 @@ struct SingleModel {
 
 // The double model A·(exp(w·t) + exp(−w·t)).
 struct DoubleModel {
-    template <class C>
-    static void sxyTerm(C& c, double wd, int i, float v, long double& ep, long double& em, float& sxy) {
+    static void exps(double wd, int i, long double& ep, long double& em) {
         const double x = i;
         ep = expl(wd * x);
         em = expl(-wd * x);
+    }
+    template <class C> static void sxyTerm(C& c, float v, long double ep, long double em, float& sxy) {
         const double epd = c.d(ep, "S_xy");
         sxy = c.f(static_cast<long double>(sxy) + (static_cast<long double>(epd) + em) * v, "S_xy");
     }
@@ -173,11 +175,15 @@ template <class Model> class RunSearch {
         Trial cur{trendGridRate(modelCode, j0), 0};
         pass<true, false>(cur, cur);
         for (int j = j0; j < j1; ++j) {
+            // A noted trial is evaluated again by itself, so its residuals are left out here.
             Trial next{0.0f, 1 - cur.buffer};
             if (j + 1 < j1) {
                 next.w = trendGridRate(modelCode, j + 1);
-                pass<true, true>(next, cur);
-            } else {
+                if (cur.noted)
+                    pass<true, false>(next, cur);
+                else
+                    pass<true, true>(next, cur);
+            } else if (!cur.noted) {
                 pass<false, true>(next, cur);
             }
             if (!settle(cur, out)) return;
@@ -191,45 +197,61 @@ template <class Model> class RunSearch {
     };
     struct Trial {
         float w;
-        int buffer; // of m_exps
+        int buffer;          // of m_exps
+        size_t expsDone = 0; // points whose exponentials the pass computed
         float amplitude = 0.0f, sum = 0.0f;
         bool noted = false;
     };
+
+    // An S_xy that has left the range stays out of it (see Unchecked), so the pass looks
+    // at it this often and then leaves the rest of that trial's exponentials undone.
+    static constexpr size_t kSxyCheckEvery = 16;
 
     // One pass over the points: the exponentials and S_xy of `next` and the residual sum
     // of `cur`, then the closed form and amplitude of `next`.
     template <bool Next, bool Cur> void pass(Trial& next, Trial& cur) {
         Unchecked u;
-        Note nn;
         const double wd = next.w;
         Exps& en = m_exps[static_cast<size_t>(next.buffer)];
         const Exps& ec = m_exps[static_cast<size_t>(cur.buffer)];
+        const size_t n = m_iv.included.size();
         const float a = cur.amplitude;
         float sxy = 0.0f, sum = 0.0f;
-        for (size_t k = 0; k < m_iv.included.size(); ++k) {
-            if constexpr (Next)
-                Model::sxyTerm(u, wd, m_iv.included[k], m_iv.values[k], en.ep[k], en.em[k], sxy);
-            if constexpr (Cur) Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
+        size_t k = 0;
+        if constexpr (Next) {
+            while (k < n && std::isfinite(sxy)) {
+                for (const size_t end = std::min(n, k + kSxyCheckEvery); k < end; ++k) {
+                    Model::exps(wd, m_iv.included[k], en.ep[k], en.em[k]);
+                    Model::sxyTerm(u, m_iv.values[k], en.ep[k], en.em[k], sxy);
+                    if constexpr (Cur) Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
+                }
+            }
+            next.expsDone = k;
         }
         if constexpr (Cur) {
+            for (; k < n; ++k)
+                Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
             cur.sum = sum;
             cur.noted = cur.noted || !std::isfinite(sum);
         }
         if constexpr (Next) {
+            Note nn;
             next.amplitude = nn.f(nn.div(sxy, Model::sff(nn, wd, m_iv), "amplitude"), "amplitude");
             next.noted = nn.bad;
         }
     }
 
-    // The trial by itself, throwing at its first fault.
-    void alone(float w, float& amplitude, float& ssr) {
+    // The trial by itself with the exponentials of its pass (and those the pass left
+    // undone), throwing at its first fault.
+    void alone(const Trial& t, float& amplitude, float& ssr) {
         Raise c;
-        const double wd = w;
-        Exps& e = m_exps[2];
+        Exps& e = m_exps[static_cast<size_t>(t.buffer)];
         float sxy = 0.0f;
-        for (size_t k = 0; k < m_iv.included.size(); ++k)
-            Model::sxyTerm(c, wd, m_iv.included[k], m_iv.values[k], e.ep[k], e.em[k], sxy);
-        const float a = c.f(c.div(sxy, Model::sff(c, wd, m_iv), "amplitude"), "amplitude");
+        for (size_t k = 0; k < m_iv.included.size(); ++k) {
+            if (k >= t.expsDone) Model::exps(t.w, m_iv.included[k], e.ep[k], e.em[k]);
+            Model::sxyTerm(c, m_iv.values[k], e.ep[k], e.em[k], sxy);
+        }
+        const float a = c.f(c.div(sxy, Model::sff(c, t.w, m_iv), "amplitude"), "amplitude");
         float sum = 0.0f;
         for (size_t k = 0; k < m_iv.included.size(); ++k)
             Model::residualTerm(c, m_iv.values[k], e.ep[k], e.em[k], a, sum);
@@ -242,7 +264,7 @@ template <class Model> class RunSearch {
         float a = t.amplitude, ssr = t.sum;
         if (t.noted) {
             try {
-                alone(t.w, a, ssr);
+                alone(t, a, ssr);
             } catch (const NumericFault& e) {
                 if (e.kind() != FaultKind::Overflow) {
                     out.fault = atRate(e, t.w);
@@ -261,7 +283,7 @@ template <class Model> class RunSearch {
     }
 
     const Interval& m_iv;
-    Exps m_exps[3]; // two trials in flight and one evaluated by itself
+    Exps m_exps[2]; // of the two trials in a pass
 };
 
 void searchChunk(const Interval& iv, std::int32_t modelCode, int j0, int j1, float startSum,
