@@ -3,12 +3,12 @@
 // VELTRANA_THREADS for each run, as a user would set it.
 //
 // Each figure is measured against references taken in the same run, on one thread:
-// "serial_ms", the search with each candidate's fit timed alone, and "plain_ms", the
-// search on the plain transcription of the fit (tests/model/PlainPreciseFit.h), whose
-// table must be the same. From the candidates' own times, "floor_ms" is the least time T
-// threads could take (the longest fit, or the fits' sum over T, plus the serial part)
-// and "x_floor" the search's time over it; "speedup" is serial_ms over the search's
-// time and "x_plain" plain_ms over serial_ms.
+// "serial_ms", the search with each part of a candidate's fit (one start) timed alone,
+// and "plain_ms", the search on the plain transcription of the fit
+// (tests/model/PlainPreciseFit.h), whose table must be the same. From the parts' own
+// times, "floor_ms" is the least time T threads could take (the longest part, or the
+// parts' sum over T, plus the serial part) and "x_floor" the search's time over it; "speedup" is serial_ms
+// over the search's time and "x_plain" plain_ms over serial_ms.
 #include "common/WorkerThreads.h"
 #include "model/AutoArima.h"
 #include "model/PlainPreciseFit.h"
@@ -52,24 +52,25 @@ std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
 // The search on one thread, the fits timed one by one; the quickest of three runs.
 struct SerialProfile {
     double whole = 0;         // seconds
-    std::vector<double> fits; // seconds, per fitted candidate
+    std::vector<double> fits; // seconds, per fitted part
     std::vector<std::uint64_t> table;
 };
 
 SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptions& options,
-                            const CandidateFitter& fit) {
+                            const CandidatePartFitter& fit, int parts) {
     setThreads(1);
     SerialProfile best;
     for (int run = 0; run < 3; ++run) {
         SerialProfile p;
-        const CandidateFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        const CandidatePartFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s,
+                                              int k, int part) {
             const Clock::time_point t0 = Clock::now();
-            CandidateFit r = fit(w, o, s, k);
+            CandidateFit r = fit(w, o, s, k, part);
             p.fits.push_back(secondsSince(t0));
             return r;
         };
         const Clock::time_point t0 = Clock::now();
-        p.table = tableBits(searchArimaOrders(y, options, timed));
+        p.table = tableBits(searchArimaOrders(y, options, timed, parts));
         p.whole = secondsSince(t0);
         if (run == 0 || p.whole < best.whole) best = p;
     }
@@ -77,8 +78,13 @@ SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptio
 }
 
 void searchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
-    const SerialProfile serial = serialProfile(y, options, preciseCandidateFit);
-    const SerialProfile plain = serialProfile(y, options, test::plain::candidateFit);
+    const SerialProfile serial = serialProfile(y, options, preciseCandidatePart, kPreciseCandidateParts);
+    const SerialProfile plain = serialProfile(
+        y, options,
+        [](std::span<const double> w, const CandidateOrder& o, int s, int k, int) {
+            return test::plain::candidateFit(w, o, s, k);
+        },
+        1);
     if (plain.table != serial.table) {
         state.SkipWithError("the search differs from the search on the plain fit");
         return;
@@ -103,7 +109,7 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
         serial.fits.empty() ? 0 : *std::max_element(serial.fits.begin(), serial.fits.end());
     const double floor = std::max(longest, fits / threads) + (serial.whole - fits);
     state.counters["threads"] = threads;
-    state.counters["candidates"] = static_cast<double>(serial.fits.size());
+    state.counters["parts"] = static_cast<double>(serial.fits.size());
     state.counters["serial_ms"] = 1000 * serial.whole;
     state.counters["plain_ms"] = 1000 * plain.whole;
     state.counters["x_plain"] = plain.whole / serial.whole;
