@@ -422,13 +422,22 @@ class Evaluator {
             row[m_width] = at;
             for (const MaTerm& e : m_maTerms)
                 if (e.lag < t) row[e.k] += e.d * m_a[t - e.lag];
+            // Padding lanes repeat lane 0, so they are finite exactly when it is.
+            for (size_t k = P; k < m_width; ++k)
+                row[k] = row[0];
             maRecursion(row, m_width, W, m.theta.data(), std::min(L, t - K));
         }
         out.ss = ss;
         if (!std::isfinite(ss)) return false;
+        // v - v is +0 for a finite v and NaN otherwise.
+        Lanes probe{};
         for (size_t r = 0; r < m_span; ++r)
-            for (size_t k = 0; k < P; ++k)
-                if (!std::isfinite(out.rows[r * W + k])) return false;
+            for (size_t l = 0; l < m_width; l += kLanes) {
+                const Lanes v = loadLanes(out.rows.data() + r * W + l);
+                probe += v - v;
+            }
+        for (size_t l = 0; l < kLanes; ++l)
+            if (probe[l] != 0) return false;
         return true;
     }
 
