@@ -1,5 +1,6 @@
 // The ARIMA fit's costly parts: the determinants of the Newton-Raphson start and whole
 // fits on the longest series the program takes.
+#include "bench/SideBySide.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/WorkerThreads.h"
@@ -107,19 +108,7 @@ void BM_DesignedFit289(benchmark::State& state) {
         state.SkipWithError("the fit differs from the plain transcription");
         return;
     }
-    double programTime = 0, plainTime = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(programFit());
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(elapsed);
-        programTime += elapsed;
-        t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(plainFit());
-        plainTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["x_plain"] = plainTime / programTime;
-    state.counters["plain_ms"] = 1000 * plainTime / static_cast<double>(state.iterations());
+    bench::timeSideBySide(state, programFit, plainFit);
     state.counters["threads"] = workerThreadCount();
 }
 BENCHMARK(BM_DesignedFit289)->Args({7, 4})->Args({10, 4})->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,17 +1,32 @@
 // The whole automatic order search (KPSS, every candidate's precise fit, the ranking) on
 // simulated series, at 1, 2 and all threads. The thread count is set through
 // VELTRANA_THREADS for each run, as a user would set it.
+//
+// Each figure is measured against references taken in the same run, on one thread:
+// "serial_ms", the search with each part of a candidate's fit (one start) timed alone,
+// and "plain_ms", the search on the plain transcription of the fit
+// (tests/model/PlainPreciseFit.h), whose table must be the same. From the parts' own
+// times, "floor_ms" is the least time T threads could take (the longest part, or the
+// parts' sum over T, plus the serial part) and "x_floor" the search's time over it; "speedup" is serial_ms
+// over the search's time and "x_plain" plain_ms over serial_ms.
+#include "common/WorkerThreads.h"
 #include "model/AutoArima.h"
+#include "model/PlainPreciseFit.h"
 #include "support/SimulatedSeries.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 namespace {
 
 using namespace veltrana;
+using Clock = std::chrono::steady_clock;
 
 void setThreads(int threads) {
     if (threads > 0)
@@ -20,29 +35,100 @@ void setThreads(int threads) {
         ::unsetenv("VELTRANA_THREADS");
 }
 
-// ARMA(2,1) around a level, 500 values: d = 0 and 21 candidates.
-void BM_AutoSearch500(benchmark::State& state) {
-    const std::vector<double> y = test::simulateArma({0.5, 0.2}, {0.4}, 100.0, 500, 17);
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
+    std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.d), static_cast<std::uint64_t>(r.D)};
+    for (const CandidateResult& c : r.ranked) {
+        out.push_back(static_cast<std::uint64_t>(c.verdict));
+        out.push_back(std::bit_cast<std::uint64_t>(c.ss));
+        out.push_back(std::bit_cast<std::uint64_t>(c.aicc));
+    }
+    return out;
+}
+
+// The search on one thread, the fits timed one by one; the quickest of three runs.
+struct SerialProfile {
+    double whole = 0;         // seconds
+    std::vector<double> fits; // seconds, per fitted part
+    std::vector<std::uint64_t> table;
+};
+
+SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptions& options,
+                            const CandidatePartFitter& fit, int parts) {
+    setThreads(1);
+    SerialProfile best;
+    for (int run = 0; run < 3; ++run) {
+        SerialProfile p;
+        const CandidatePartFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s,
+                                              int k, int part) {
+            const Clock::time_point t0 = Clock::now();
+            CandidateFit r = fit(w, o, s, k, part);
+            p.fits.push_back(secondsSince(t0));
+            return r;
+        };
+        const Clock::time_point t0 = Clock::now();
+        p.table = tableBits(searchArimaOrders(y, options, timed, parts));
+        p.whole = secondsSince(t0);
+        if (run == 0 || p.whole < best.whole) best = p;
+    }
+    return best;
+}
+
+void searchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
+    const SerialProfile serial = serialProfile(y, options, preciseCandidatePart, kPreciseCandidateParts);
+    const SerialProfile plain = serialProfile(
+        y, options,
+        [](std::span<const double> w, const CandidateOrder& o, int s, int k, int) {
+            return test::plain::candidateFit(w, o, s, k);
+        },
+        1);
+    if (plain.table != serial.table) {
+        state.SkipWithError("the search differs from the search on the plain fit");
+        return;
+    }
     setThreads(static_cast<int>(state.range(0)));
+    const int threads = workerThreadCount();
+    if (tableBits(chooseArimaOrders(y, options)) != serial.table) {
+        state.SkipWithError("the search differs from its one-thread table");
+        return;
+    }
+    double total = 0;
     for (auto _ : state) {
-        const OrderSearchResult r = chooseArimaOrders(y, OrderSearchOptions{});
+        const Clock::time_point t0 = Clock::now();
+        const OrderSearchResult r = chooseArimaOrders(y, options);
+        total += secondsSince(t0);
         benchmark::DoNotOptimize(r.ranked.data());
     }
     setThreads(0);
+    const double time = total / static_cast<double>(state.iterations());
+    const double fits = std::accumulate(serial.fits.begin(), serial.fits.end(), 0.0);
+    const double longest =
+        serial.fits.empty() ? 0 : *std::max_element(serial.fits.begin(), serial.fits.end());
+    const double floor = std::max(longest, fits / threads) + (serial.whole - fits);
+    state.counters["threads"] = threads;
+    state.counters["parts"] = static_cast<double>(serial.fits.size());
+    state.counters["serial_ms"] = 1000 * serial.whole;
+    state.counters["plain_ms"] = 1000 * plain.whole;
+    state.counters["x_plain"] = plain.whole / serial.whole;
+    state.counters["floor_ms"] = 1000 * floor;
+    state.counters["x_floor"] = time / floor;
+    state.counters["speedup"] = serial.whole / time;
+}
+
+// ARMA(2,1) around a level, 500 values: d = 0 and 21 candidates.
+void BM_AutoSearch500(benchmark::State& state) {
+    searchBench(state, test::simulateArma({0.5, 0.2}, {0.4}, 100.0, 500, 17), OrderSearchOptions{});
 }
 BENCHMARK(BM_AutoSearch500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The wide search (p, q, p + q up to 10) on the same series.
 void BM_AutoSearchWide500(benchmark::State& state) {
-    const std::vector<double> y = test::simulateArma({0.5, 0.2}, {0.4}, 100.0, 500, 17);
     OrderSearchOptions options;
     options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
-    setThreads(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const OrderSearchResult r = chooseArimaOrders(y, options);
-        benchmark::DoNotOptimize(r.ranked.data());
-    }
-    setThreads(0);
+    searchBench(state, test::simulateArma({0.5, 0.2}, {0.4}, 100.0, 500, 17), options);
 }
 BENCHMARK(BM_AutoSearchWide500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -57,15 +143,9 @@ void BM_SeasonalSearch240(benchmark::State& state) {
                          (t >= 1 ? 0.5 * (x[t - 1] - (t >= 13 ? x[t - 13] : 0.0)) : 0.0);
         x[t] = w + (t >= 12 ? x[t - 12] : 0.0);
     }
-    const std::vector<double> y(x.begin() + 60, x.end());
     OrderSearchOptions options;
     options.period = 12;
-    setThreads(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const OrderSearchResult r = chooseArimaOrders(y, options);
-        benchmark::DoNotOptimize(r.ranked.data());
-    }
-    setThreads(0);
+    searchBench(state, std::vector<double>(x.begin() + 60, x.end()), options);
 }
 BENCHMARK(BM_SeasonalSearch240)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

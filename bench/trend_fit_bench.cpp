@@ -4,6 +4,7 @@
 #include "common/NumericFault.h"
 #include "common/Parallel.h"
 #include "common/WorkerThreads.h"
+#include "model/PlainTrendSearch.h"
 #include "model/TrendFit.h"
 
 #include <benchmark/benchmark.h>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-using veltrana::storeDouble;
-using veltrana::storeFloat;
 
 std::vector<float> makeSeries(int n) {
     std::mt19937 gen(11);
@@ -32,61 +30,6 @@ std::vector<std::int32_t> makeMarks(int n) {
     for (int i = 1; i <= n; ++i)
         m[static_cast<size_t>(i)] = i % 29 == 0 ? 1 : 0;
     return m;
-}
-
-// Straight from the description: every pass evaluates its own exponentials.
-void plainSearch(const veltrana::TrendRecord& r, const std::vector<float>& s,
-                 const std::vector<std::int32_t>& m, veltrana::TrendBest& best) {
-    const char* f = "plain";
-    const int a = r.analysisFrom, b = r.analysisTo, L = r.analysisLength;
-    const bool twin = r.modelCode == 2;
-    for (int j = 0; j <= veltrana::trendGridLastIndex(r.modelCode); ++j) {
-        const float w = veltrana::trendGridRate(r.modelCode, j);
-        const double wd = w;
-        float sxy = 0;
-        for (int i = a; i <= b; ++i) {
-            if (m[i] == 1) continue;
-            if (twin) {
-                const double ep = storeDouble(expl(wd * i), f);
-                sxy = storeFloat(static_cast<long double>(sxy) + (ep + expl(-wd * i)) * s[i], f);
-            } else {
-                sxy = storeFloat(static_cast<long double>(sxy) + expl(i * wd) * s[i], f);
-            }
-        }
-        float sff;
-        if (twin) {
-            double p = storeDouble(-expl(2.0 * wd * (b + 1.0)), f);
-            p = storeDouble(p + expl(-2.0 * wd * b), f);
-            p = storeDouble(p + expl(2.0 * wd * a), f);
-            p = storeDouble(p - expl(-2.0 * wd * (a - 1.0)), f);
-            sff = storeFloat(veltrana::divide(p, 1.0L - expl(2.0 * wd), f) + 2.0L * L, f);
-            for (int i = a; i <= b; ++i) {
-                if (m[i] != 1) continue;
-                const double t = storeDouble(static_cast<long double>(sff) - expl(2.0 * wd * i), f);
-                sff = storeFloat(t - expl(-2.0 * wd * i) - 2.0L, f);
-            }
-        } else {
-            const double e2a = storeDouble(expl(2.0 * wd * a), f);
-            const double pr = storeDouble((1.0L - expl(2.0 * wd * L)) * e2a, f);
-            sff = storeFloat(veltrana::divide(pr, 1.0L - expl(2.0 * wd), f), f);
-            for (int i = a; i <= b; ++i)
-                if (m[i] == 1) sff = storeFloat(static_cast<long double>(sff) - expl(2.0 * wd * i), f);
-        }
-        const float amp = storeFloat(veltrana::divide(sxy, sff, f), f);
-        float ssr = 0;
-        for (int i = a; i <= b; ++i) {
-            if (m[i] == 1) continue;
-            float res;
-            if (twin) {
-                const double t = storeDouble(static_cast<long double>(s[i]) - expl(wd * i) * amp, f);
-                res = storeFloat(t - expl(-wd * i) * amp, f);
-            } else {
-                res = storeFloat(static_cast<long double>(s[i]) - expl(i * wd) * amp, f);
-            }
-            ssr = storeFloat(static_cast<long double>(ssr) + static_cast<long double>(res) * res, f);
-        }
-        if (ssr < best.sum) best = {w, amp, ssr};
-    }
 }
 
 veltrana::TrendRecord recordFor(int model, int to) {
@@ -117,10 +60,12 @@ long double explFloor(const veltrana::TrendRecord& r, const std::vector<std::int
                         if (twin) acc += expl(-wd * i);
                     }
                 }
-                acc += expl(2.0 * wd * r.analysisFrom) + expl(2.0 * wd) +
-                       expl(2.0 * wd * (twin ? r.analysisTo : r.analysisLength));
+                acc += expl(2.0 * wd * r.analysisFrom) + expl(2.0 * wd);
                 if (twin)
-                    acc += expl(2.0 * wd * (r.analysisTo + 1.0)) + expl(-2.0 * wd * (r.analysisFrom - 1.0));
+                    acc += expl(2.0 * wd * (r.analysisTo + 1.0)) + expl(-2.0 * wd * r.analysisTo) +
+                           expl(-2.0 * wd * (r.analysisFrom - 1.0));
+                else
+                    acc += expl(2.0 * wd * r.analysisLength);
             }
             sums[static_cast<size_t>(c)] = acc;
         },
@@ -147,8 +92,8 @@ void BM_TrendSearch(benchmark::State& state) {
     const auto m = makeMarks(to);
     const auto r = recordFor(model, to);
 
-    veltrana::TrendBest plain, fast;
-    plainSearch(r, s, m, plain);
+    const veltrana::TrendBest plain = veltrana::test::plainTrendSearch(r, s, m, {}).best;
+    veltrana::TrendBest fast;
     veltrana::searchTrendRate(r, s, m, fast, used);
     if (plain.rate != fast.rate || plain.amplitude != fast.amplitude || plain.sum != fast.sum) {
         state.SkipWithError("the search differs from the plain transcription");
@@ -159,7 +104,7 @@ void BM_TrendSearch(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         veltrana::TrendBest best;
         if (threads < 0)
-            plainSearch(r, s, m, best);
+            best = veltrana::test::plainTrendSearch(r, s, m, {}).best;
         else
             veltrana::searchTrendRate(r, s, m, best, used);
         benchmark::DoNotOptimize(best);

@@ -41,7 +41,10 @@ class WorkerPool {
             m_pending = helpers;
             ++m_generation;
         }
-        m_wake.notify_all();
+        // Only the workers this loop uses are woken: waking every worker of a large
+        // machine for a loop of a few hundred microseconds costs more than the loop.
+        for (int i = 0; i < helpers; ++i)
+            m_wake[static_cast<size_t>(i)].notify_one();
         work();
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -57,13 +60,14 @@ class WorkerPool {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_wake.notify_all();
+        for (auto& wake : m_wake)
+            wake.notify_one();
         for (auto& t : m_workers)
             t.join();
     }
 
   private:
-    explicit WorkerPool(int workers) {
+    explicit WorkerPool(int workers) : m_wake(static_cast<size_t>(workers)) {
         for (int i = 0; i < workers; ++i)
             m_workers.emplace_back([this, i] { loop(i); });
     }
@@ -85,10 +89,10 @@ class WorkerPool {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+                m_wake[static_cast<size_t>(index)].wait(
+                    lock, [&] { return m_stop || (m_generation != seen && index < m_helpers); });
                 if (m_stop) return;
                 seen = m_generation;
-                if (index >= m_helpers) continue;
             }
             work();
             {
@@ -101,7 +105,8 @@ class WorkerPool {
 
     std::mutex m_loop; // one loop at a time
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
+    std::vector<std::condition_variable> m_wake; // one per worker
+    std::condition_variable m_done;
     const std::function<void(int)>* m_body = nullptr;
     std::vector<std::exception_ptr>* m_errors = nullptr;
     int m_count = 0;

@@ -60,12 +60,30 @@ struct ResidualModel {
     int n, p, q, K;
 };
 
+// Rounds to the float a value is stored as. The unchecked form lets an overflow or NaN
+// run on into the sums, which are then tested once: where one is not finite, the checked
+// form runs again from the same inputs to raise the fault it meets first.
+template <bool Checked>
+[[gnu::always_inline]] inline float rounded(ld v) {
+    if constexpr (Checked)
+        return store(v, kRefine);
+    else
+        return static_cast<float>(v);
+}
+
+bool allFinite(const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+
 // Residuals at beta + adds[c] for several trial vectors c side by side (all 1-based over
 // the P parameters), each written to a[c][K..n]; every a[c] must point at an array whose
 // indices 1 - q .. K - 1 hold 0. sums[c] is the sum of squares over t = K..n. The
 // perturbed parameters are formed in long double and never stored. Each trial's
 // statements are those of one sequence in their order; only the trials take turns, so
 // their independent chains of rounded statements overlap.
+template <bool Checked>
 void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
                        std::span<const std::vector<float>* const> adds, std::span<float* const> a,
                        float* sums) {
@@ -88,19 +106,92 @@ void residualSequences(const ResidualModel& m, const std::vector<float>& beta,
         std::fill(at.begin(), at.end(), 0.0f);
         for (int j = 1; j <= q; ++j)
             for (size_t c = 0; c < count; ++c)
-                at[c] = store(theta[j * count + c] * a[c][t - j] + at[c], kRefine);
+                at[c] = rounded<Checked>(theta[j * count + c] * a[c][t - j] + at[c]);
         for (int j = 1; j <= p; ++j) {
             const ld wj = w[t - j];
             for (size_t c = 0; c < count; ++c)
-                at[c] = store(at[c] - (wj - mu[c]) * phi[j * count + c], kRefine);
+                at[c] = rounded<Checked>(at[c] - (wj - mu[c]) * phi[j * count + c]);
         }
         for (size_t c = 0; c < count; ++c) {
-            at[c] = store((static_cast<ld>(at[c]) + w[t]) - mu[c], kRefine);
+            at[c] = rounded<Checked>((static_cast<ld>(at[c]) + w[t]) - mu[c]);
             a[c][t] = at[c];
-            sum[c] = store(static_cast<ld>(sum[c]) + square(at[c]), kRefine);
+            sum[c] = rounded<Checked>(static_cast<ld>(sum[c]) + square(at[c]));
         }
     }
     std::copy(sum.begin(), sum.end(), sums);
+}
+
+// The derivative sequences k0 .. k1 - 1 side by side: sequence k has parameter k (if any)
+// perturbed by kDerivativeStep. A statement's terms that do not depend on a perturbed
+// parameter are formed once for all sequences; the one or two sequences whose parameter
+// the statement uses are then formed again from their own value before it. Each
+// statement rounds exactly as in residualSequences; sums as there.
+void derivativeSequencesUnchecked(const ResidualModel& m, const std::vector<float>& beta, int k0, int k1,
+                                  float* const* a, float* sums) {
+    const int p = m.p, q = m.q;
+    const int count = k1 - k0;
+    auto laneOf = [k0, k1](int k) { return k >= k0 && k < k1 ? k - k0 : -1; };
+    const ld mu = beta[1];
+    const ld muStep = static_cast<ld>(beta[1]) + kDerivativeStep;
+    const int muLane = laneOf(1);
+    std::vector<ld> phi(static_cast<size_t>(p) + 1), phiStep(static_cast<size_t>(p) + 1),
+        theta(static_cast<size_t>(q) + 1), thetaStep(static_cast<size_t>(q) + 1);
+    for (int i = 1; i <= p; ++i) {
+        phi[i] = beta[1 + i];
+        phiStep[i] = static_cast<ld>(beta[1 + i]) + kDerivativeStep;
+    }
+    for (int j = 1; j <= q; ++j) {
+        theta[j] = beta[1 + p + j];
+        thetaStep[j] = static_cast<ld>(beta[1 + p + j]) + kDerivativeStep;
+    }
+    const float* w = m.w.data();
+    std::vector<float> sum(static_cast<size_t>(count), 0.0f), at(static_cast<size_t>(count));
+    float* const x = at.data();
+    for (int t = m.K; t <= m.n; ++t) {
+        std::fill(at.begin(), at.end(), 0.0f);
+        for (int j = 1; j <= q; ++j) {
+            const ld th = theta[j];
+            const int own = laneOf(1 + p + j);
+            const float before = own >= 0 ? x[own] : 0.0f;
+            for (int c = 0; c < count; ++c)
+                x[c] = static_cast<float>(th * a[c][t - j] + x[c]);
+            if (own >= 0) x[own] = static_cast<float>(thetaStep[j] * a[own][t - j] + before);
+        }
+        for (int j = 1; j <= p; ++j) {
+            const ld wj = w[t - j];
+            const ld term = (wj - mu) * phi[j];
+            const int own = laneOf(1 + j);
+            const float before = own >= 0 ? x[own] : 0.0f;
+            const float beforeMu = muLane >= 0 ? x[muLane] : 0.0f;
+            for (int c = 0; c < count; ++c)
+                x[c] = static_cast<float>(x[c] - term);
+            if (own >= 0) x[own] = static_cast<float>(before - (wj - mu) * phiStep[j]);
+            if (muLane >= 0) x[muLane] = static_cast<float>(beforeMu - (wj - muStep) * phi[j]);
+        }
+        const ld wt = w[t];
+        const float beforeMu = muLane >= 0 ? x[muLane] : 0.0f;
+        for (int c = 0; c < count; ++c)
+            x[c] = static_cast<float>((static_cast<ld>(x[c]) + wt) - mu);
+        if (muLane >= 0) x[muLane] = static_cast<float>((static_cast<ld>(beforeMu) + wt) - muStep);
+        for (int c = 0; c < count; ++c) {
+            a[c][t] = x[c];
+            // The square of a float is exact in long double as in double.
+            sum[c] = static_cast<float>(static_cast<ld>(sum[c]) + static_cast<ld>(x[c]) * x[c]);
+        }
+    }
+    std::copy(sum.begin(), sum.end(), sums);
+}
+
+// The derivative sequences k0 .. k1 - 1 (see above), with the faults of residualSequences.
+void derivativeSequences(const ResidualModel& m, const std::vector<float>& beta,
+                         const std::vector<std::vector<float>>& deltas, int k0, int k1, float* const* a,
+                         float* sums) {
+    derivativeSequencesUnchecked(m, beta, k0, k1, a, sums);
+    if (allFinite(sums, static_cast<size_t>(k1 - k0))) return;
+    std::vector<const std::vector<float>*> adds;
+    for (int k = k0; k < k1; ++k)
+        adds.push_back(&deltas[k]);
+    residualSequences<true>(m, beta, adds, std::span<float* const>(a, static_cast<size_t>(k1 - k0)), sums);
 }
 
 // The same for one trial vector: returns its sum of squares.
@@ -109,20 +200,27 @@ float residualsAt(const ResidualModel& m, const std::vector<float>& beta, const 
     const std::vector<float>* adds[] = {&add};
     float* rows[] = {a};
     float sum = 0;
-    residualSequences(m, beta, adds, rows, &sum);
+    residualSequences<false>(m, beta, adds, rows, &sum);
+    if (!std::isfinite(sum)) residualSequences<true>(m, beta, adds, rows, &sum);
     return sum;
 }
 
 // out[c] := sum over t of x[t] * ys[c][t], each a float running sum in increasing t;
 // the sums take turns term by term.
-void dotsSideBySide(const float* x, std::span<const float* const> ys, int span, float* out) {
+template <bool Checked>
+void dotsRounded(const float* x, std::span<const float* const> ys, int span, float* out) {
     const size_t count = ys.size();
     std::fill(out, out + count, 0.0f);
     for (int t = 0; t < span; ++t) {
         const ld xt = x[t];
         for (size_t c = 0; c < count; ++c)
-            out[c] = store(xt * ys[c][t] + out[c], kRefine);
+            out[c] = rounded<Checked>(xt * ys[c][t] + out[c]);
     }
+}
+
+void dotsSideBySide(const float* x, std::span<const float* const> ys, int span, float* out) {
+    dotsRounded<false>(x, ys, span, out);
+    if (!allFinite(out, ys.size())) dotsRounded<true>(x, ys, span, out);
 }
 
 // Residual buffer with zeros before K (and before position 1, down to 1 - q).
@@ -135,8 +233,12 @@ class ResidualBuffer {
     std::vector<float> m_values;
 };
 
+// Fewer sequences side by side leave each thread waiting on its chains; below this a
+// pass is not split.
+constexpr int kLanesPerGroup = 8;
+
 bool bigEnoughForThreads(long long work) {
-    return work >= 200000;
+    return work >= 1000000;
 }
 
 // The power of two that brings the largest magnitude of m to [1, 2); 0 for a zero matrix.
@@ -414,26 +516,25 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
             std::vector<std::vector<float>> deltas(static_cast<size_t>(P) + 1, noStep);
             for (int k = 1; k <= P; ++k)
                 deltas[k][k] = kDerivativeStep;
-            const int groups = minParallel <= P + 1 ? std::min((P + 1 + 3) / 4, workerThreadCount()) : 1;
+            const int groups = minParallel <= P + 1 ? std::max(1, std::min((P + 1) / kLanesPerGroup, workerThreadCount())) : 1;
             parallelFor(
                 groups,
                 [&](int group) {
                     const int k0 = (P + 1) * group / groups, k1 = (P + 1) * (group + 1) / groups;
-                    std::vector<const std::vector<float>*> adds;
                     std::vector<float*> rows;
-                    for (int k = k0; k < k1; ++k) {
-                        adds.push_back(&deltas[k]);
+                    for (int k = k0; k < k1; ++k)
                         rows.push_back(buffers[k].at1());
-                    }
-                    residualSequences(model, beta, adds, rows, &S[k0]);
+                    derivativeSequences(model, beta, deltas, k0, k1, rows.data(), &S[k0]);
                 },
                 2);
             S0 = S[0];
             const float* a0 = buffers[0].at1() + K;
             for (int k = 1; k <= P; ++k) {
                 const float* ak = buffers[k].at1() + K;
+                // Finite sums of squares keep every residual below 2^64, so these
+                // differences times 10^6 stay far inside the float range.
                 for (int t = 0; t < span; ++t)
-                    D[k][t] = store((static_cast<ld>(a0[t]) - ak[t]) * kDerivativeScale, kRefine);
+                    D[k][t] = static_cast<float>((static_cast<ld>(a0[t]) - ak[t]) * kDerivativeScale);
             }
             std::copy(a0, a0 + span, A0.begin());
 

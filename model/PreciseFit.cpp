@@ -241,59 +241,226 @@ namespace {
 
 using ld = long double;
 
-// Residuals, their sum of squares and (when asked) the Jacobian J[k][t - K] = d a_t / d beta_k.
+// ---- Sums of products in long double ----
+
+// out[c] = sum over rows r of (ld) m[r][i] * m[r][cols[c]], each in increasing r as a
+// plain loop sums it. The N sums take turns row by row, so their dependent additions
+// overlap (N accumulators and the factor on the x87 stack).
+template <int N>
+void sumsTakingTurns(const double* m, size_t rows, size_t stride, size_t i, const size_t* cols, ld* out) {
+    size_t c[N];
+    ld s[N];
+    for (int k = 0; k < N; ++k) {
+        c[k] = cols[k];
+        s[k] = 0;
+    }
+    for (size_t r = 0; r < rows; ++r, m += stride) {
+        const ld x = m[i];
+        for (int k = 0; k < N; ++k)
+            s[k] += x * m[c[k]];
+    }
+    for (int k = 0; k < N; ++k)
+        out[k] = s[k];
+}
+
+void sumsOfProducts(const double* m, size_t rows, size_t stride, size_t i, const size_t* cols, size_t count,
+                    ld* out) {
+    constexpr size_t kTurns = 6;
+    for (; count >= kTurns; count -= kTurns, cols += kTurns, out += kTurns)
+        sumsTakingTurns<kTurns>(m, rows, stride, i, cols, out);
+    switch (count) {
+    case 5: sumsTakingTurns<5>(m, rows, stride, i, cols, out); break;
+    case 4: sumsTakingTurns<4>(m, rows, stride, i, cols, out); break;
+    case 3: sumsTakingTurns<3>(m, rows, stride, i, cols, out); break;
+    case 2: sumsTakingTurns<2>(m, rows, stride, i, cols, out); break;
+    case 1: sumsTakingTurns<1>(m, rows, stride, i, cols, out); break;
+    default: break;
+    }
+}
+
+// Normal equations of the columns 0..k-1 of a row-major matrix against its column rhs:
+// A[i][j] = sum_r (ld) m[r][i] * m[r][j], b[i] = sum_r (ld) m[r][i] * m[r][rhs].
+void normalSums(const double* m, size_t rows, size_t stride, size_t k, size_t rhs,
+                std::vector<std::vector<ld>>& A, std::vector<ld>& b) {
+    A.assign(k, std::vector<ld>(k, 0));
+    b.assign(k, 0);
+    std::vector<size_t> cols(k + 1);
+    std::vector<ld> sums(k + 1);
+    for (size_t i = 0; i < k; ++i) {
+        for (size_t j = 0; j <= i; ++j)
+            cols[j] = j;
+        cols[i + 1] = rhs;
+        sumsOfProducts(m, rows, stride, i, cols.data(), i + 2, sums.data());
+        for (size_t j = 0; j <= i; ++j)
+            A[i][j] = A[j][i] = sums[j];
+        b[i] = sums[i + 1];
+    }
+}
+
+// ---- Residuals and their derivatives ----
+
+// Two doubles, one SSE2 register: lane by lane the same IEEE operations as scalar code
+// (no contraction: ISO mode, no -ffast-math).
+typedef double Lanes __attribute__((vector_size(16)));
+constexpr size_t kLanes = 2;
+
+Lanes loadLanes(const double* p) {
+    Lanes v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+void storeLanes(double* p, Lanes v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// row[l] += theta[j - 1] * row[l - j * stride] for j = 1..count, in increasing j for
+// each of the V * kLanes lanes l, the running values kept in registers. probe gathers
+// v - v of the results: +0 while every one is finite, NaN after.
+template <int V>
+void maRecursionBlock(double* row, size_t stride, const double* theta, size_t count, Lanes& probe) {
+    Lanes acc[V];
+    for (int v = 0; v < V; ++v)
+        acc[v] = loadLanes(row + v * kLanes);
+    const double* prev = row;
+    for (size_t j = 0; j < count; ++j) {
+        prev -= stride;
+        const Lanes th = Lanes{} + theta[j];
+        for (int v = 0; v < V; ++v)
+            acc[v] += th * loadLanes(prev + v * kLanes);
+    }
+    Lanes finite{};
+    for (int v = 0; v < V; ++v) {
+        storeLanes(row + v * kLanes, acc[v]);
+        finite += acc[v] - acc[v];
+    }
+    probe += finite;
+}
+
+void maRecursion(double* row, size_t width, size_t stride, const double* theta, size_t count, Lanes& probe) {
+    size_t l = 0;
+    for (; l + 6 * kLanes <= width; l += 6 * kLanes)
+        maRecursionBlock<6>(row + l, stride, theta, count, probe);
+    switch ((width - l) / kLanes) {
+    case 5: maRecursionBlock<5>(row + l, stride, theta, count, probe); break;
+    case 4: maRecursionBlock<4>(row + l, stride, theta, count, probe); break;
+    case 3: maRecursionBlock<3>(row + l, stride, theta, count, probe); break;
+    case 2: maRecursionBlock<2>(row + l, stride, theta, count, probe); break;
+    case 1: maRecursionBlock<1>(row + l, stride, theta, count, probe); break;
+    default: break;
+    }
+}
+
+// Residuals, their sum of squares and the Jacobian at one point. Row t - K of `rows`
+// holds d a_t / d beta_k in column k (k < P, then zero padding to whole lanes) and a_t
+// in the last column.
 struct Evaluation {
     double ss = 0;
-    std::vector<double> a;              // a_K..a_n
-    std::vector<std::vector<double>> J; // per parameter
+    std::vector<double> rows;
 };
 
-bool evaluate(const ArmaStructure& s, std::span<const double> w, int K, std::span<const double> beta,
-              bool withJacobian, Evaluation& out) {
-    const ExpandedArma m = expandArma(s, beta, withJacobian);
-    out.ss = conditionalSumOfSquares(w, K, m, &out.a);
-    if (!std::isfinite(out.ss)) return false;
-    if (!withJacobian) return true;
+// The residual recursion and the derivative recursions of one point in one sweep over
+// t: each value is formed by the same operations in the same order as its recursion
+// written alone, but the P + 1 chains advance side by side.
+class Evaluator {
+  public:
+    Evaluator(const ArmaStructure& s, std::span<const double> w, int K)
+        : m_s(s), m_w(w), m_K(static_cast<size_t>(K)), m_n(w.size()), m_span(m_n + 1 - m_K),
+          m_P(static_cast<size_t>(s.parameterCount())), m_width((m_P + kLanes - 1) / kLanes * kLanes),
+          m_stride(m_width + 1) {}
 
-    const size_t n = w.size(), span = out.a.size();
-    const size_t P = static_cast<size_t>(s.parameterCount());
-    const size_t first = static_cast<size_t>(s.firstCoefficient());
-    const double mu = m.mean;
-    out.J.assign(P, std::vector<double>(span, 0.0));
-    // Residual at 1-based t (0 before K).
-    auto residual = [&](size_t t) { return t >= static_cast<size_t>(K) ? out.a[t - K] : 0.0; };
-    for (size_t k = 0; k < P; ++k) {
-        std::vector<double>& D = out.J[k];
-        // The driving term of parameter k at t, before the MA recursion is applied.
-        std::vector<std::pair<size_t, double>> arTerms, maTerms;
-        double meanTerm = 0;
-        if (s.withMean && k == 0) {
-            meanTerm = -1;
-            for (double f : m.phi)
-                meanTerm += f;
-        } else {
+    size_t span() const { return m_span; }
+    size_t stride() const { return m_stride; }
+    size_t residualColumn() const { return m_width; }
+
+    // False when the sum of squares or a derivative is not finite.
+    bool evaluate(std::span<const double> beta, Evaluation& out) {
+        const ExpandedArma m = expandArma(m_s, beta, true);
+        const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
+        const double mu = m.mean;
+        const double constant = mu * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
+
+        // The AR side of every residual: a_t before its MA terms.
+        m_a.assign(n + 1, 0.0);
+        m_ar.resize(n + 1);
+        for (size_t t = K; t <= n; ++t)
+            m_ar[t] = m_w[t - 1] - constant;
+        for (size_t j = 1; j <= m.phi.size(); ++j) {
+            const double f = m.phi[j - 1];
+            for (size_t t = K; t <= n; ++t)
+                m_ar[t] -= f * m_w[t - j - 1];
+        }
+
+        // Each derivative's driving term before its MA recursion: the mean's, or its AR
+        // terms now and its MA terms (on residuals) as they become known.
+        out.rows.assign(m_span * W, 0.0);
+        m_maTerms.clear();
+        const size_t first = static_cast<size_t>(m_s.firstCoefficient());
+        for (size_t k = 0; k < P; ++k) {
+            if (m_s.withMean && k == 0) {
+                double meanTerm = -1;
+                for (double f : m.phi)
+                    meanTerm += f;
+                for (size_t r = 0; r < m_span; ++r)
+                    out.rows[r * W] = meanTerm;
+                continue;
+            }
             const size_t c = k - first;
-            for (size_t j = 0; j < m.phi.size(); ++j)
-                if (m.dPhi[c][j] != 0) arTerms.emplace_back(j + 1, m.dPhi[c][j]);
-            for (size_t j = 0; j < m.theta.size(); ++j)
-                if (m.dTheta[c][j] != 0) maTerms.emplace_back(j + 1, m.dTheta[c][j]);
+            for (size_t j = 1; j <= m.phi.size(); ++j) {
+                const double dj = m.dPhi[c][j - 1];
+                if (dj == 0) continue;
+                for (size_t t = K; t <= n; ++t) {
+                    double& v = out.rows[(t - K) * W + k];
+                    v -= dj * (m_w[t - j - 1] - mu);
+                }
+            }
+            for (size_t j = 1; j <= L; ++j)
+                if (m.dTheta[c][j - 1] != 0) m_maTerms.push_back({k, j, m.dTheta[c][j - 1]});
         }
-        for (size_t t = static_cast<size_t>(K); t <= n; ++t) {
-            double v = meanTerm;
-            for (const auto& [j, dj] : arTerms)
-                v -= dj * (w[t - j - 1] - mu);
-            for (const auto& [j, dj] : maTerms)
-                if (j < t) v += dj * residual(t - j);
-            for (size_t j = 1; j <= m.theta.size() && t - j >= static_cast<size_t>(K); ++j)
-                v += m.theta[j - 1] * D[t - j - K];
-            D[t - K] = v;
+
+        double ss = 0;
+        Lanes probe{}; // see maRecursionBlock
+        double* a = m_a.data();
+        const double* theta = m.theta.data();
+        const MaTerm* terms = m_maTerms.data();
+        const MaTerm* termsEnd = terms + m_maTerms.size();
+        for (size_t t = K; t <= n; ++t) {
+            double at = m_ar[t];
+            for (size_t j = 1; j <= L && j < t; ++j)
+                at += theta[j - 1] * a[t - j];
+            a[t] = at;
+            ss += at * at;
+            double* row = out.rows.data() + (t - K) * W;
+            row[m_width] = at;
+            if (t > L) {
+                for (const MaTerm* e = terms; e != termsEnd; ++e)
+                    row[e->k] += e->d * a[t - e->lag];
+            } else {
+                for (const MaTerm* e = terms; e != termsEnd; ++e)
+                    if (e->lag < t) row[e->k] += e->d * a[t - e->lag];
+            }
+            // Padding lanes repeat lane 0, so they are finite exactly when it is.
+            for (size_t k = P; k < m_width; ++k)
+                row[k] = row[0];
+            maRecursion(row, m_width, W, theta, std::min(L, t - K), probe);
         }
+        out.ss = ss;
+        if (!std::isfinite(ss)) return false;
+        for (size_t l = 0; l < kLanes; ++l)
+            if (probe[l] != 0) return false;
+        return true;
     }
-    for (const auto& row : out.J)
-        for (double v : row)
-            if (!std::isfinite(v)) return false;
-    return true;
-}
+
+  private:
+    struct MaTerm {
+        size_t k, lag;
+        double d;
+    };
+    const ArmaStructure& m_s;
+    std::span<const double> m_w;
+    size_t m_K, m_n, m_span, m_P, m_width, m_stride;
+    std::vector<double> m_a, m_ar; // a_t and its AR side, t = 1..n (0 before K)
+    std::vector<MaTerm> m_maTerms;
+};
 
 // Solves (A + lambda diag(A)) h = b by Cholesky in long double; false when not positive.
 bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b, ld lambda,
@@ -332,18 +499,14 @@ bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b
     return true;
 }
 
-// Least squares y ~ X (rows of regressors) by the normal equations; empty when singular.
-std::vector<double> leastSquares(const std::vector<std::vector<double>>& X, const std::vector<double>& y) {
-    const size_t k = X.empty() ? 0 : X[0].size();
-    if (k == 0 || X.size() <= k) return {};
-    std::vector<std::vector<ld>> A(k, std::vector<ld>(k, 0));
-    std::vector<ld> b(k, 0);
-    for (size_t r = 0; r < X.size(); ++r)
-        for (size_t i = 0; i < k; ++i) {
-            b[i] += static_cast<ld>(X[r][i]) * y[r];
-            for (size_t j = 0; j < k; ++j)
-                A[i][j] += static_cast<ld>(X[r][i]) * X[r][j];
-        }
+// Least squares of the last column of a row-major matrix (rows x (k + 1)) on the k
+// columns before it, by the normal equations; empty when singular.
+std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
+    const size_t rows = k == 0 ? 0 : m.size() / (k + 1);
+    if (k == 0 || rows <= k) return {};
+    std::vector<std::vector<ld>> A;
+    std::vector<ld> b;
+    normalSums(m.data(), rows, k + 1, k, k, A, b);
     std::vector<double> coef;
     if (!solveDamped(A, b, 0, coef)) return {};
     for (double c : coef)
@@ -376,14 +539,17 @@ enum class MaCircle {
 Refinement refine(const ArmaStructure& s, std::span<const double> w, const PreciseFitSettings& settings,
                   std::vector<double>& beta, int passOffset, const std::function<bool(int)>& onPass,
                   MaCircle circle) {
-    const int K = settings.firstResidual;
     const size_t P = beta.size();
     Refinement r;
+    Evaluator evaluator(s, w, settings.firstResidual);
     Evaluation current, trial;
-    if (!evaluate(s, w, K, beta, true, current))
+    if (!evaluator.evaluate(beta, current))
         throw std::invalid_argument("precise fit: the start gives no finite sum of squares");
     ld lambda = 1e-3L;
     int flatPasses = 0;
+    std::vector<std::vector<ld>> A;
+    std::vector<ld> b;
+    std::vector<double> h, next(P);
     for (int pass = 1;; ++pass) {
         if (current.ss == 0) {
             r.stop = PreciseStop::ZeroSum;
@@ -399,39 +565,30 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
         }
         r.passes = pass;
         // Normal equations J'J h = -J'a.
-        std::vector<std::vector<ld>> A(P, std::vector<ld>(P, 0));
-        std::vector<ld> b(P, 0);
-        const size_t span = current.a.size();
-        for (size_t i = 0; i < P; ++i) {
-            for (size_t j = 0; j <= i; ++j) {
-                ld sum = 0;
-                for (size_t t = 0; t < span; ++t)
-                    sum += static_cast<ld>(current.J[i][t]) * current.J[j][t];
-                A[i][j] = A[j][i] = sum;
-            }
-            ld sum = 0;
-            for (size_t t = 0; t < span; ++t)
-                sum += static_cast<ld>(current.J[i][t]) * current.a[t];
-            b[i] = -sum;
-        }
+        normalSums(current.rows.data(), evaluator.span(), evaluator.stride(), P, evaluator.residualColumn(),
+                   A, b);
+        for (ld& v : b)
+            v = -v;
         bool accepted = false;
         for (int tries = 0; tries < kMaxTrialsPerPass && lambda < kLargestDamping; ++tries) {
-            std::vector<double> h;
             if (!solveDamped(A, b, lambda, h)) {
                 lambda *= 10;
                 continue;
             }
             bool small = true;
-            std::vector<double> next(P);
             for (size_t k = 0; k < P; ++k) {
                 next[k] = beta[k] + h[k];
                 if (std::fabs(h[k]) > settings.stepTolerance * (std::fabs(beta[k]) + settings.stepTolerance))
                     small = false;
             }
-            const bool outside = s.maCoefficientCount() > 0 && maOutsideUnitCircle(s, next);
-            const bool allowed = !(outside && circle == MaCircle::Keep);
-            const bool finite = allowed && evaluate(s, w, K, next, true, trial);
-            if (finite && trial.ss <= current.ss) {
+            // The roots are needed only for a step that would otherwise be taken.
+            bool acceptable = evaluator.evaluate(next, trial) && trial.ss <= current.ss;
+            bool outside = false;
+            if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
+                outside = maOutsideUnitCircle(s, next);
+                acceptable = !(outside && circle == MaCircle::Keep);
+            }
+            if (acceptable) {
                 const double drop = current.ss - trial.ss;
                 beta = next;
                 std::swap(current, trial);
@@ -500,16 +657,13 @@ std::vector<double> hannanRissanenStart(const ArmaStructure& s, std::span<const 
     if (!maLags.empty()) {
         const int L = std::min(n / 3, std::max({2 * coefficients, 10, std::max(maxAr, maxMa) + 2}));
         if (L < std::max(maxAr, maxMa) + 1) return {};
-        std::vector<std::vector<double>> X;
-        std::vector<double> y;
+        std::vector<double> X; // rows of z_(t-1)..z_(t-L), z_t
         for (int t = L + 1; t <= n; ++t) {
-            std::vector<double> row;
             for (int j = 1; j <= L; ++j)
-                row.push_back(z[static_cast<size_t>(t - j)]);
-            X.push_back(std::move(row));
-            y.push_back(z[static_cast<size_t>(t)]);
+                X.push_back(z[static_cast<size_t>(t - j)]);
+            X.push_back(z[static_cast<size_t>(t)]);
         }
-        const std::vector<double> a = leastSquares(X, y);
+        const std::vector<double> a = leastSquares(X, static_cast<size_t>(L));
         if (a.empty()) return {};
         for (int t = L + 1; t <= n; ++t) {
             double r = z[static_cast<size_t>(t)];
@@ -519,18 +673,15 @@ std::vector<double> hannanRissanenStart(const ArmaStructure& s, std::span<const 
         }
         firstE = L + 1;
     }
-    std::vector<std::vector<double>> X;
-    std::vector<double> y;
+    std::vector<double> X; // rows of the lagged z and e, z_t
     for (int t = std::max(maxAr + 1, firstE + maxMa); t <= n; ++t) {
-        std::vector<double> row;
         for (int lag : arLags)
-            row.push_back(z[static_cast<size_t>(t - lag)]);
+            X.push_back(z[static_cast<size_t>(t - lag)]);
         for (int lag : maLags)
-            row.push_back(e[static_cast<size_t>(t - lag)]);
-        X.push_back(std::move(row));
-        y.push_back(z[static_cast<size_t>(t)]);
+            X.push_back(e[static_cast<size_t>(t - lag)]);
+        X.push_back(z[static_cast<size_t>(t)]);
     }
-    const std::vector<double> c = leastSquares(X, y);
+    const std::vector<double> c = leastSquares(X, static_cast<size_t>(coefficients));
     if (c.empty()) return {};
     for (size_t i = 0; i < arLags.size(); ++i)
         beta.push_back(c[i]);

@@ -27,96 +27,117 @@ double sd(long double v, const char* what) {
     return storeDouble(v, what);
 }
 
-// One record's analysis interval split into included and excluded points, with the
-// scratch space of one thread. Every trial evaluates exp(i·w) (and exp(−w·i)) once per
-// included point and uses the values in both passes.
-class TrialEvaluator {
-  public:
-    TrialEvaluator(const TrendRecord& r, const std::vector<float>& series,
-                   const std::vector<std::int32_t>& marks)
-        : m_from(r.analysisFrom), m_to(r.analysisTo), m_length(r.analysisLength) {
-        for (int i = r.analysisFrom; i <= r.analysisTo; ++i) {
-            if (marks[static_cast<size_t>(i)] == 1) {
-                m_excluded.push_back(i);
-            } else {
-                m_included.push_back(i);
-                m_values.push_back(series[static_cast<size_t>(i)]);
-            }
-        }
-        m_ep.resize(m_included.size());
-        m_em.resize(m_included.size());
+// How the stores of a trial are checked. Raise throws at the first value that leaves the
+// range, as the search is described; Note only remembers that some value did, so that
+// two trials can share a pass without either throwing into the other. A noted trial is
+// evaluated again by itself with Raise.
+struct Raise {
+    static float f(long double v, const char* what) { return storeFloat(v, what); }
+    static double d(long double v, const char* what) { return storeDouble(v, what); }
+    static long double div(long double a, long double b, const char* what) { return divide(a, b, what); }
+};
+
+struct Note {
+    bool bad = false;
+    float f(long double v, const char*) {
+        const float r = static_cast<float>(v);
+        bad |= !std::isfinite(r);
+        return r;
     }
-
-    // Trial of the single model at rate w: amplitude and sum of squared residuals.
-    void single(float w, float& amplitude, float& ssr) {
-        const double wd = w;
-        const size_t n = m_included.size();
-        // The running sum of S_xy waits on each exponential, so it goes beside them.
-        float sxy = 0.0f;
-        for (size_t k = 0; k < n; ++k) {
-            m_ep[k] = expl(static_cast<double>(m_included[k]) * wd);
-            sxy = st(static_cast<long double>(sxy) + m_ep[k] * m_values[k], "S_xy");
-        }
-
-        // Closed form of the sum of exp(2w·i) over the interval, then minus the excluded terms.
-        const double e2a = sd(expl(2.0 * wd * m_from), "S_ff");
-        const double product = sd((1.0L - expl(2.0 * wd * m_length)) * e2a, "S_ff");
-        float sff = st(divide(product, 1.0L - expl(2.0 * wd), "S_ff"), "S_ff");
-        for (int i : m_excluded)
-            sff = st(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
-
-        const float a = st(divide(sxy, sff, "amplitude"), "amplitude");
-        float sum = 0.0f;
-        for (size_t k = 0; k < n; ++k) {
-            const float r = st(static_cast<long double>(m_values[k]) - m_ep[k] * a, "residual");
-            sum = st(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
-        }
-        amplitude = a;
-        ssr = sum;
+    double d(long double v, const char*) {
+        const double r = static_cast<double>(v);
+        bad |= !std::isfinite(r);
+        return r;
     }
+    // Every quotient is stored next; a zero divisor or a quotient out of range makes it
+    // inf or NaN there.
+    static long double div(long double a, long double b, const char*) { return a / b; }
+};
 
-    // Trial of the double model at rate w.
-    void twin(float w, float& amplitude, float& ssr) {
-        const double wd = w;
-        const size_t n = m_included.size();
-        float sxy = 0.0f;
-        for (size_t k = 0; k < n; ++k) {
-            const double i = m_included[k];
-            m_ep[k] = expl(wd * i);
-            m_em[k] = expl(-wd * i);
-            const double ep = sd(m_ep[k], "S_xy");
-            sxy = st(static_cast<long double>(sxy) + (static_cast<long double>(ep) + m_em[k]) * m_values[k],
-                     "S_xy");
-        }
+// Rounds without a check, for the terms of a running sum that is checked once at its
+// end: a sum that has left the range never comes back (inf + x stays inf, inf − inf and
+// NaN + x are NaN), and a term or a stored part of it that left the range takes the sum
+// with it. S_xy is checked through the amplitude it is divided into.
+struct Unchecked {
+    static float f(long double v, const char*) { return static_cast<float>(v); }
+    static double d(long double v, const char*) { return static_cast<double>(v); }
+};
 
-        // Closed form of the sum of (exp(w·i) + exp(−w·i))² over the interval; the partial
-        // sums are kept as doubles in this order.
-        double p = sd(-expl(2.0 * wd * (m_to + 1.0)), "S_ff");
-        p = sd(p + expl(-2.0 * wd * m_to), "S_ff");
-        p = sd(p + expl(2.0 * wd * m_from), "S_ff");
-        p = sd(p - expl(-2.0 * wd * (m_from - 1.0)), "S_ff");
-        float sff = st(divide(p, 1.0L - expl(2.0 * wd), "S_ff") + 2.0L * m_length, "S_ff");
-        for (int i : m_excluded) {
-            const double t = sd(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
-            sff = st(static_cast<long double>(t) - expl(-2.0 * wd * i) - 2.0L, "S_ff");
-        }
+// One record's analysis interval split into included and excluded points.
+struct Interval {
+    int from, to, length;
+    std::vector<int> included, excluded;
+    std::vector<float> values; // of the included points
+};
 
-        const float a = st(divide(sxy, sff, "amplitude"), "amplitude");
-        float sum = 0.0f;
-        for (size_t k = 0; k < n; ++k) {
-            const double t = sd(static_cast<long double>(m_values[k]) - m_ep[k] * a, "residual");
-            const float r = st(static_cast<long double>(t) - m_em[k] * a, "residual");
-            sum = st(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
+Interval intervalOf(const TrendRecord& r, const std::vector<float>& series,
+                    const std::vector<std::int32_t>& marks) {
+    Interval iv{r.analysisFrom, r.analysisTo, r.analysisLength, {}, {}, {}};
+    for (int i = r.analysisFrom; i <= r.analysisTo; ++i) {
+        if (marks[static_cast<size_t>(i)] == 1) {
+            iv.excluded.push_back(i);
+        } else {
+            iv.included.push_back(i);
+            iv.values.push_back(series[static_cast<size_t>(i)]);
         }
-        amplitude = a;
-        ssr = sum;
     }
+    return iv;
+}
 
-  private:
-    int m_from, m_to, m_length;
-    std::vector<int> m_included, m_excluded;
-    std::vector<float> m_values;
-    std::vector<long double> m_ep, m_em;
+// The single model A·exp(w·t): one exponential per included point.
+struct SingleModel {
+    // The S_xy term of point i; its exponential is kept for the residual.
+    template <class C>
+    static void sxyTerm(C& c, double wd, int i, float v, long double& ep, long double&, float& sxy) {
+        ep = expl(static_cast<double>(i) * wd);
+        sxy = c.f(static_cast<long double>(sxy) + ep * v, "S_xy");
+    }
+    // Closed form of the sum of exp(2w·i) over the interval, then minus the excluded terms.
+    template <class C> static float sff(C& c, double wd, const Interval& iv) {
+        const double e2a = c.d(expl(2.0 * wd * iv.from), "S_ff");
+        const double product = c.d((1.0L - expl(2.0 * wd * iv.length)) * e2a, "S_ff");
+        float sff = c.f(c.div(product, 1.0L - expl(2.0 * wd), "S_ff"), "S_ff");
+        for (int i : iv.excluded)
+            sff = c.f(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
+        return sff;
+    }
+    template <class C>
+    static void residualTerm(C& c, float v, long double ep, long double, float a, float& sum) {
+        const float r = c.f(static_cast<long double>(v) - ep * a, "residual");
+        sum = c.f(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
+    }
+};
+
+// The double model A·(exp(w·t) + exp(−w·t)).
+struct DoubleModel {
+    template <class C>
+    static void sxyTerm(C& c, double wd, int i, float v, long double& ep, long double& em, float& sxy) {
+        const double x = i;
+        ep = expl(wd * x);
+        em = expl(-wd * x);
+        const double epd = c.d(ep, "S_xy");
+        sxy = c.f(static_cast<long double>(sxy) + (static_cast<long double>(epd) + em) * v, "S_xy");
+    }
+    // Closed form of the sum of (exp(w·i) + exp(−w·i))² over the interval; the partial
+    // sums are kept as doubles in this order.
+    template <class C> static float sff(C& c, double wd, const Interval& iv) {
+        double p = c.d(-expl(2.0 * wd * (iv.to + 1.0)), "S_ff");
+        p = c.d(p + expl(-2.0 * wd * iv.to), "S_ff");
+        p = c.d(p + expl(2.0 * wd * iv.from), "S_ff");
+        p = c.d(p - expl(-2.0 * wd * (iv.from - 1.0)), "S_ff");
+        float sff = c.f(c.div(p, 1.0L - expl(2.0 * wd), "S_ff") + 2.0L * iv.length, "S_ff");
+        for (int i : iv.excluded) {
+            const double t = c.d(static_cast<long double>(sff) - expl(2.0 * wd * i), "S_ff");
+            sff = c.f(static_cast<long double>(t) - expl(-2.0 * wd * i) - 2.0L, "S_ff");
+        }
+        return sff;
+    }
+    template <class C>
+    static void residualTerm(C& c, float v, long double ep, long double em, float a, float& sum) {
+        const double t = c.d(static_cast<long double>(v) - ep * a, "residual");
+        const float r = c.f(static_cast<long double>(t) - em * a, "residual");
+        sum = c.f(static_cast<long double>(sum) + static_cast<long double>(r) * r, "sum of squares");
+    }
 };
 
 // The best of one contiguous run of trial rates, found with the serial rule. A trial
@@ -134,31 +155,122 @@ std::optional<NumericFault> atRate(const NumericFault& e, float w) {
     return NumericFault(e.kind(), e.routine(), {FaultPhrase{"rate %1", {formatReal(w)}}});
 }
 
-void searchChunk(TrialEvaluator& eval, std::int32_t modelCode, int j0, int j1, float startSum,
-                 ChunkResult& out) {
-    out.best.sum = startSum;
-    for (int j = j0; j < j1; ++j) {
-        const float w = trendGridRate(modelCode, j);
-        float a = 0.0f, ssr = 0.0f;
-        try {
-            if (modelCode == kTrendDouble)
-                eval.twin(w, a, ssr);
-            else
-                eval.single(w, a, ssr);
-        } catch (const NumericFault& e) {
-            if (e.kind() != FaultKind::Overflow) {
-                out.fault = atRate(e, w);
-                return;
+// The trials of one run with the scratch space of one thread. Each trial evaluates its
+// exponentials once and keeps them for its residuals. The residual sum of a trial is a
+// chain of rounded sums that would wait on each term; it goes in the same pass as the
+// exponentials and S_xy of the next trial, so the two chains overlap. Each trial keeps
+// its own statements in their order.
+template <class Model> class RunSearch {
+  public:
+    explicit RunSearch(const Interval& iv) : m_iv(iv) {
+        for (auto& e : m_exps) {
+            e.ep.resize(iv.included.size());
+            e.em.resize(iv.included.size());
+        }
+    }
+
+    void run(std::int32_t modelCode, int j0, int j1, ChunkResult& out) {
+        Trial cur{trendGridRate(modelCode, j0), 0};
+        pass<true, false>(cur, cur);
+        for (int j = j0; j < j1; ++j) {
+            Trial next{0.0f, 1 - cur.buffer};
+            if (j + 1 < j1) {
+                next.w = trendGridRate(modelCode, j + 1);
+                pass<true, true>(next, cur);
+            } else {
+                pass<false, true>(next, cur);
             }
-            if (!out.rejected) out.rejected = atRate(e, w);
-            continue;
+            if (!settle(cur, out)) return;
+            cur = next;
+        }
+    }
+
+  private:
+    struct Exps {
+        std::vector<long double> ep, em;
+    };
+    struct Trial {
+        float w;
+        int buffer; // of m_exps
+        float amplitude = 0.0f, sum = 0.0f;
+        bool noted = false;
+    };
+
+    // One pass over the points: the exponentials and S_xy of `next` and the residual sum
+    // of `cur`, then the closed form and amplitude of `next`.
+    template <bool Next, bool Cur> void pass(Trial& next, Trial& cur) {
+        Unchecked u;
+        Note nn;
+        const double wd = next.w;
+        Exps& en = m_exps[static_cast<size_t>(next.buffer)];
+        const Exps& ec = m_exps[static_cast<size_t>(cur.buffer)];
+        const float a = cur.amplitude;
+        float sxy = 0.0f, sum = 0.0f;
+        for (size_t k = 0; k < m_iv.included.size(); ++k) {
+            if constexpr (Next)
+                Model::sxyTerm(u, wd, m_iv.included[k], m_iv.values[k], en.ep[k], en.em[k], sxy);
+            if constexpr (Cur) Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
+        }
+        if constexpr (Cur) {
+            cur.sum = sum;
+            cur.noted = cur.noted || !std::isfinite(sum);
+        }
+        if constexpr (Next) {
+            next.amplitude = nn.f(nn.div(sxy, Model::sff(nn, wd, m_iv), "amplitude"), "amplitude");
+            next.noted = nn.bad;
+        }
+    }
+
+    // The trial by itself, throwing at its first fault.
+    void alone(float w, float& amplitude, float& ssr) {
+        Raise c;
+        const double wd = w;
+        Exps& e = m_exps[2];
+        float sxy = 0.0f;
+        for (size_t k = 0; k < m_iv.included.size(); ++k)
+            Model::sxyTerm(c, wd, m_iv.included[k], m_iv.values[k], e.ep[k], e.em[k], sxy);
+        const float a = c.f(c.div(sxy, Model::sff(c, wd, m_iv), "amplitude"), "amplitude");
+        float sum = 0.0f;
+        for (size_t k = 0; k < m_iv.included.size(); ++k)
+            Model::residualTerm(c, m_iv.values[k], e.ep[k], e.em[k], a, sum);
+        amplitude = a;
+        ssr = sum;
+    }
+
+    // The outcome of a finished trial in grid order; false when it ends the run.
+    bool settle(const Trial& t, ChunkResult& out) {
+        float a = t.amplitude, ssr = t.sum;
+        if (t.noted) {
+            try {
+                alone(t.w, a, ssr);
+            } catch (const NumericFault& e) {
+                if (e.kind() != FaultKind::Overflow) {
+                    out.fault = atRate(e, t.w);
+                    return false;
+                }
+                if (!out.rejected) out.rejected = atRate(e, t.w);
+                return true;
+            }
         }
         out.usable = true;
         if (ssr < out.best.sum) {
-            out.best = {w, a, ssr};
+            out.best = {t.w, a, ssr};
             out.improved = true;
         }
+        return true;
     }
+
+    const Interval& m_iv;
+    Exps m_exps[3]; // two trials in flight and one evaluated by itself
+};
+
+void searchChunk(const Interval& iv, std::int32_t modelCode, int j0, int j1, float startSum,
+                 ChunkResult& out) {
+    out.best.sum = startSum;
+    if (modelCode == kTrendDouble)
+        RunSearch<DoubleModel>(iv).run(modelCode, j0, j1, out);
+    else
+        RunSearch<SingleModel>(iv).run(modelCode, j0, j1, out);
 }
 
 FaultPhrase intervalText(int step, int record, const TrendRecord& r) {
@@ -230,15 +342,15 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
     const int trials = trendGridLastIndex(record.modelCode) + 1;
     const int chunkCount = (trials + kTrendRatesPerRun - 1) / kTrendRatesPerRun;
     std::vector<ChunkResult> chunks(static_cast<size_t>(chunkCount));
+    const Interval iv = intervalOf(record, series, marks);
     // A run after one that faulted cannot change the outcome.
     std::atomic<int> firstFault{chunkCount};
     parallelFor(
         chunkCount,
         [&](int c) {
             if (c > firstFault.load(std::memory_order_relaxed)) return;
-            TrialEvaluator eval(record, series, marks);
             ChunkResult& out = chunks[static_cast<size_t>(c)];
-            searchChunk(eval, record.modelCode, c * kTrendRatesPerRun,
+            searchChunk(iv, record.modelCode, c * kTrendRatesPerRun,
                         std::min(trials, (c + 1) * kTrendRatesPerRun), best.sum, out);
             if (out.fault) {
                 int seen = firstFault.load();

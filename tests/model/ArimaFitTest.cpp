@@ -498,6 +498,44 @@ TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
         ::unsetenv("VELTRANA_THREADS");
 }
 
+// An explosive start (theta_1 = 8 multiplies every residual into the next) overflows the
+// derivative pass's residuals after some 40 positions; with theta_1 = 1.04 the residuals
+// stay finite but a sum of the normal equations overflows. Either way the fit stops with
+// the overflow of the refinement, as the plain refinement does, whichever sequence or
+// sum overflows first and however many threads share the pass. A NaN start gives Invalid.
+TEST(ArimaRefinement, OverflowsInAPassAreTheFaultsOfThePlainRefinement) {
+    const std::vector<double> v = simulateArma({0.5}, {0.3}, 3.0, 999, 7, 0.8);
+    std::vector<float> stored;
+    for (double x : v)
+        stored.push_back(static_cast<float>(x * 1e6));
+    const struct {
+        int p, q;
+        ArimaParameters start;
+        FaultKind kind;
+    } cases[] = {
+        {1, 1, {3.0f, {-1.0f, 0.5f}, {0.0f, 8.0f}}, FaultKind::Overflow},
+        {0, 1, {3.0f, {-1.0f}, {0.0f, 1.04f}}, FaultKind::Overflow},
+        {10, 10, {3.0f, std::vector<float>(11, 0.1f), std::vector<float>(11, 0.8f)}, FaultKind::Overflow},
+        {1, 1, {3.0f, {-1.0f, std::nanf("")}, {0.0f, 0.2f}}, FaultKind::Invalid},
+    };
+    const char* old = std::getenv("VELTRANA_THREADS");
+    const std::string saved = old ? old : "";
+    for (const auto& c : cases) {
+        const ArimaSettings s = dialogSettings(999, 0, c.p, c.q);
+        const ArimaSeries series = prepareArimaSeries(s, stored);
+        expectFault([&] { (void)test::plainRefinement(s, series, c.start); }, c.kind, "plain refinement");
+        for (const char* threads : {"1", "2", "16"}) {
+            ::setenv("VELTRANA_THREADS", threads, 1);
+            SCOPED_TRACE(std::to_string(c.p) + "," + std::to_string(c.q) + " threads " + threads);
+            expectFault([&] { (void)refineArima(s, series, c.start); }, c.kind, "ARIMA refinement");
+        }
+    }
+    if (old)
+        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
+    else
+        ::unsetenv("VELTRANA_THREADS");
+}
+
 // ---- Regressions ----
 
 // q = 20 on values of about 1 with s = 1e6: tau_0 is about 1e-6 and the order-21

@@ -1,9 +1,11 @@
 #include "model/TrendFit.h"
 #include "app/RunTexts.h"
 
+#include "common/NumberFormat.h"
 #include "common/NumericFault.h"
 #include "common/TokenReader.h"
 #include "common/WorkerThreads.h"
+#include "model/PlainTrendSearch.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace veltrana {
@@ -447,6 +451,94 @@ TEST_F(TrendFitTest, SameResultForAnyThreadCount) {
                 EXPECT_EQ(par.sum, serial.sum) << threads;
             }
         }
+    }
+}
+
+// The search against the plain one-trial-after-the-other transcription: the same bits
+// and the same faults where trials are passed over at S_xy, at the closed form or at the
+// sum of squares (late intervals at the large rates, values near the float range with
+// some rates fitting them closely enough), where none is usable, and where S_ff of a
+// late interval at a falling rate is 0 in float and the division ends the search. On
+// values of 0 every usable trial has the sum 0, so the first one wins. The start sum
+// is the largest float, so that every usable trial takes part.
+TEST(TrendSearch, SameBitsAndFaultsAsThePlainSearch) {
+    std::mt19937 gen(5);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    std::vector<float> noisy(1000), flat(1000, 0.001f), zeros(1000, 0.0f), huge(1000), alternating(1000),
+        nearTop(1000);
+    std::vector<std::int32_t> none(1000, 0), some(1000, 0);
+    // Exact trends whose rate is the last of a run of trial rates, or the first of one.
+    const float lastOfRun = trendGridRate(kTrendSingle, 63 * kTrendRatesPerRun - 1);
+    const float firstOfRun = trendGridRate(kTrendSingle, 64 * kTrendRatesPerRun);
+    const float twinLastOfRun = trendGridRate(kTrendDouble, 40 * kTrendRatesPerRun - 1);
+    std::vector<float> endsRun(1000), startsRun(1000), twinEndsRun(1000);
+    for (int i = 1; i < 1000; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        endsRun[k] = static_cast<float>(0.5 * std::exp(static_cast<double>(lastOfRun) * i));
+        startsRun[k] = static_cast<float>(0.5 * std::exp(static_cast<double>(firstOfRun) * i));
+        twinEndsRun[k] = static_cast<float>(0.5 * std::cosh(static_cast<double>(twinLastOfRun) * i));
+        noisy[k] = static_cast<float>(0.3 * std::exp(0.004 * i)) + noise(gen);
+        huge[k] = static_cast<float>(3e19 * std::exp(-0.08 * i)) * (1.0f + noise(gen) / 100);
+        alternating[k] = i % 2 ? 1e30f : -1e30f;
+        nearTop[k] = static_cast<float>(7e37 * std::exp(-0.05 * i));
+        some[k] = i % 17 == 0 ? 1 : 0;
+    }
+    const struct {
+        const char* name;
+        int model, from, to;
+        const std::vector<float>& data;
+        const std::vector<std::int32_t>& marks;
+    } cases[] = {
+        {"single, the best rate last of its run", 1, 1, 40, endsRun, none},
+        {"single, the best rate first of its run", 1, 1, 40, startsRun, none},
+        {"double, the best rate last of its run", 2, 1, 40, twinEndsRun, none},
+        {"single, some excluded", 1, 1, 60, noisy, some},
+        {"double, some excluded", 2, 5, 70, noisy, some},
+        {"single, one point", 1, 37, 37, noisy, none},
+        {"single, its only point excluded", 1, 34, 34, noisy, some},
+        {"single, late: S_ff beyond the range at the large rates", 1, 440, 470, noisy, some},
+        {"double, late: S_ff beyond the range at the large rates", 2, 300, 330, flat, none},
+        {"single, late, all 0: the first rate with S_ff in range wins", 1, 440, 470, zeros, none},
+        {"double, late, all 0: the first rate with S_ff in range wins", 2, 300, 330, zeros, some},
+        {"single, squares beyond the range at some rates", 1, 1, 12, huge, none},
+        {"double, squares beyond the range at some rates", 2, 1, 12, huge, some},
+        {"single, no rate usable", 1, 1, 10, alternating, none},
+        {"double, no rate usable", 2, 1, 10, alternating, none},
+        {"single, no rate usable, S_xy beyond the range first", 1, 1, 5, nearTop, none},
+        {"single, very late: S_xy and S_ff rejected, then S_ff is 0", 1, 900, 910, noisy, none},
+    };
+    TrendBest start;
+    start.sum = std::numeric_limits<float>::max();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrendRecord r = makeTrendRecord(c.model == 2, c.from, c.to, 1, 999);
+        const test::PlainTrendSearch plain = test::plainTrendSearch(r, c.data, c.marks, start);
+        for (int threads : {1, 4}) {
+            TrendBest best = start;
+            try {
+                searchTrendRate(r, c.data, c.marks, best, threads);
+                EXPECT_FALSE(plain.fault) << threads << " threads: no fault";
+            } catch (const NumericFault& e) {
+                ASSERT_TRUE(plain.fault) << threads << " threads: " << e.what();
+                EXPECT_EQ(e.kind(), plain.fault->kind) << threads;
+                EXPECT_EQ(e.routine(), plain.fault->routine) << threads;
+                EXPECT_EQ(e.detail(),
+                          "rate " + formatReal(plain.fault->rate) +
+                              (plain.fault->everyRejected ? " and at every other rate of the grid" : ""))
+                    << threads;
+            }
+            EXPECT_EQ(best.rate, plain.best.rate) << threads;
+            EXPECT_EQ(best.amplitude, plain.best.amplitude) << threads;
+            EXPECT_EQ(best.sum, plain.best.sum) << threads;
+        }
+    }
+    // The run boundaries are hit: the exact trends are found at their own rates.
+    for (const auto& [model, data, rate] :
+         {std::tuple{1, &endsRun, lastOfRun}, std::tuple{1, &startsRun, firstOfRun},
+          std::tuple{2, &twinEndsRun, twinLastOfRun}}) {
+        TrendBest best = start;
+        searchTrendRate(makeTrendRecord(model == 2, 1, 40, 1, 999), *data, none, best, 1);
+        EXPECT_EQ(best.rate, rate);
     }
 }
 
