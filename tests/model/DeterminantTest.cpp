@@ -1,6 +1,7 @@
 #include "model/Determinant.h"
 #include "common/NumericFault.h"
 #include "model/PlainDeterminant.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +80,13 @@ TEST(Determinant, ThreadCountDoesNotChangeBits) {
     std::mt19937 rng(99);
     const SquareMatrix m = randomMatrix(17, rng, false);
     std::vector<float> row(17, 0.25f);
-    ::setenv("VELTRANA_THREADS", "1", 1);
+    test::ThreadCount threads;
+    threads.set("1");
     const CramerDeterminants serial = cramerDeterminants(m, row);
-    for (const char* threads : {"2", "3", ""}) {
-        if (*threads)
-            ::setenv("VELTRANA_THREADS", threads, 1);
-        else
-            ::unsetenv("VELTRANA_THREADS");
-        expectSameBits(serial, cramerDeterminants(m, row), std::string("threads ") + threads);
+    for (const char* count : {"2", "3", "16"}) {
+        threads.set(count);
+        expectSameBits(serial, cramerDeterminants(m, row), std::string("threads ") + count);
     }
-    ::unsetenv("VELTRANA_THREADS");
 }
 
 // A workspace kept between calls holds what the last call left (here first NaN, then the
