@@ -7,8 +7,11 @@
 // and "plain_ms", the search on the plain transcription of the fit
 // (tests/model/PlainPreciseFit.h), whose table must be the same. From the parts' own
 // times, "floor_ms" is the least time T threads could take (the longest part, or the
-// parts' sum over T, plus the serial part) and "x_floor" the search's time over it; "speedup" is serial_ms
-// over the search's time and "x_plain" plain_ms over serial_ms.
+// parts' sum over T, plus the serial part) and "x_floor" the search's time over it.
+// "speedup" is serial_ms over the search's time, "bound" serial_ms over floor_ms (the
+// most T threads could give) and "x_plain" plain_ms over serial_ms. serial_ms is the
+// median of six profiles, three before and three after the timed runs; plain_ms the
+// median of three.
 #include "common/WorkerThreads.h"
 #include "model/AutoArima.h"
 #include "model/PlainPreciseFit.h"
@@ -49,17 +52,16 @@ std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
     return out;
 }
 
-// The search on one thread, the fits timed one by one; the quickest of three runs.
+// The search on one thread, the fits timed one by one.
 struct SerialProfile {
     double whole = 0;         // seconds
     std::vector<double> fits; // seconds, per fitted part
     std::vector<std::uint64_t> table;
 };
 
-SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptions& options,
-                            const CandidatePartFitter& fit, int parts) {
+void addProfiles(std::vector<SerialProfile>& out, const std::vector<double>& y,
+                 const OrderSearchOptions& options, const CandidatePartFitter& fit, int parts) {
     setThreads(1);
-    SerialProfile best;
     for (int run = 0; run < 3; ++run) {
         SerialProfile p;
         const CandidatePartFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s,
@@ -72,26 +74,34 @@ SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptio
         const Clock::time_point t0 = Clock::now();
         p.table = tableBits(searchArimaOrders(y, options, timed, parts));
         p.whole = secondsSince(t0);
-        if (run == 0 || p.whole < best.whole) best = p;
+        out.push_back(std::move(p));
     }
-    return best;
+}
+
+// The run of median time.
+SerialProfile median(std::vector<SerialProfile> profiles) {
+    std::sort(profiles.begin(), profiles.end(),
+              [](const SerialProfile& a, const SerialProfile& b) { return a.whole < b.whole; });
+    return profiles[profiles.size() / 2];
 }
 
 void searchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
-    const SerialProfile serial = serialProfile(y, options, preciseCandidatePart, kPreciseCandidateParts);
-    const SerialProfile plain = serialProfile(
-        y, options,
+    std::vector<SerialProfile> profiles, plainProfiles;
+    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    addProfiles(
+        plainProfiles, y, options,
         [](std::span<const double> w, const CandidateOrder& o, int s, int k, int) {
             return test::plain::candidateFit(w, o, s, k);
         },
         1);
-    if (plain.table != serial.table) {
+    const SerialProfile plain = median(plainProfiles);
+    if (plain.table != profiles.front().table) {
         state.SkipWithError("the search differs from the search on the plain fit");
         return;
     }
     setThreads(static_cast<int>(state.range(0)));
     const int threads = workerThreadCount();
-    if (tableBits(chooseArimaOrders(y, options)) != serial.table) {
+    if (tableBits(chooseArimaOrders(y, options)) != plain.table) {
         state.SkipWithError("the search differs from its one-thread table");
         return;
     }
@@ -102,6 +112,8 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
         total += secondsSince(t0);
         benchmark::DoNotOptimize(r.ranked.data());
     }
+    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    const SerialProfile serial = median(profiles);
     setThreads(0);
     const double time = total / static_cast<double>(state.iterations());
     const double fits = std::accumulate(serial.fits.begin(), serial.fits.end(), 0.0);
@@ -116,6 +128,7 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
     state.counters["floor_ms"] = 1000 * floor;
     state.counters["x_floor"] = time / floor;
     state.counters["speedup"] = serial.whole / time;
+    state.counters["bound"] = serial.whole / floor;
 }
 
 // ARMA(2,1) around a level, 500 values: d = 0 and 21 candidates.

@@ -583,15 +583,18 @@ void ScratchFloats::Free::operator()(float* p) const {
 
 float* ScratchFloats::reserve(size_t count) {
     if (count <= m_count) return m_data.get();
-    // Whole huge pages, so that the kernel can back the table with them.
-    constexpr size_t kPage = size_t{2} << 20;
-    const size_t bytes = (count * sizeof(float) + kPage - 1) / kPage * kPage;
+    // A large table in whole huge pages, so that the kernel can back it with them; a
+    // small one in cache lines (a huge page would be cleared whole at its first touch).
+    constexpr size_t kHugePage = size_t{2} << 20, kLine = 64;
+    const bool huge = count * sizeof(float) >= 4 * kHugePage;
+    const size_t unit = huge ? kHugePage : kLine;
+    const size_t bytes = (count * sizeof(float) + unit - 1) / unit * unit;
     m_data.reset();
     m_count = 0;
-    auto* p = static_cast<float*>(std::aligned_alloc(kPage, bytes));
+    auto* p = static_cast<float*>(std::aligned_alloc(unit, bytes));
     if (!p) throw std::bad_alloc();
 #if defined(__linux__)
-    ::madvise(p, bytes, MADV_HUGEPAGE);
+    if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
     m_data.reset(p);
     m_count = bytes / sizeof(float);
