@@ -5,6 +5,7 @@
 #include "common/NumberFormat.h"
 #include "forecast/ChartTexts.h"
 #include "forms/Colors.h"
+#include "forms/Dialogs.h"
 #include "forms/Dispatch.h"
 #include "i18n/UiText.h"
 #include "model/FitReportTexts.h"
@@ -226,6 +227,7 @@ void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDi
 }
 
 void MainWindow::applyCaptions(Language language) {
+    forms::useQtRussianTexts(language == Language::Russian);
     const MainWindowCaptions& t = kMainWindowCaptions;
     const auto in = [language](const Text& text) { return uiText(text, language); };
     openDataFileButton->setCaption(in(t.openDataFileButton));

@@ -4,6 +4,7 @@
 #include "common/NumberFormat.h"
 #include "common/Pattern.h"
 #include "model/ArimaTexts.h"
+#include "model/FaultTexts.h"
 #include "model/TrendTexts.h"
 
 namespace veltrana {
@@ -19,14 +20,6 @@ const Text kNotComplete{"Analysis is not complete", "Анализ не заве�
 const Text kNoStartPoint{"Choose a start point of forecast", "Не выбрана точка начала прогноза"};
 const Text kForecastFault{"The forecast leaves the range of numbers (%1): choose fewer steps",
                           "Прогноз выходит за пределы чисел (%1): уменьшите количество шагов"};
-// A fault: %1 the routine, %2 the detail.
-const Text kOverflow{"overflow in %1", "переполнение в %1"};
-const Text kOverflowDetail{"overflow in %1 (%2)", "переполнение в %1 (%2)"};
-const Text kDivisionByZero{"division by zero in %1", "деление на ноль в %1"};
-const Text kDivisionByZeroDetail{"division by zero in %1 (%2)", "деление на ноль в %1 (%2)"};
-const Text kInvalid{"invalid operation in %1", "недопустимая операция в %1"};
-const Text kInvalidDetail{"invalid operation in %1 (%2)", "недопустимая операция в %1 (%2)"};
-const Text kForecastRoutine{"forecast", "прогнозе"};
 
 // A step's report: %1 the step, %2 the method, %3 the cause.
 const Text kStepRemark{"Step %1 (%2): %3", "Шаг %1 (%2): %3"};
@@ -38,13 +31,6 @@ const Text kStepFailed{"Step %1 (%2) failed: %3", "Шаг %1 (%2) не выпо�
 const Text kProgress{"Step %1 of %2: %3", "Шаг %1 из %2: %3"};
 const Text kProgressPass{"Step %1 of %2: %3, pass %4", "Шаг %1 из %2: %3, проход %4"};
 
-// A routine name or detail phrase in the interface language; unknown ones as they are.
-std::string faultWords(const std::string& english, Language language) {
-    const Text* t = arimaTexts::faultText(english);
-    if (!t) t = trendTexts::faultText(english);
-    if (!t && english == kForecastRoutine.en) t = &kForecastRoutine;
-    return t ? t->pick(language) : english;
-}
 
 } // namespace
 
@@ -73,22 +59,6 @@ std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesL
                         language, {writeFault});
     }
     return {};
-}
-
-std::string faultMessage(const NumericFault& fault, Language language) {
-    std::string detail;
-    for (const FaultPhrase& phrase : fault.detailPhrases()) {
-        std::vector<std::string> args;
-        for (const std::string& arg : phrase.args)
-            args.push_back(faultWords(arg, language));
-        detail += fillPattern(faultWords(phrase.pattern, language), args);
-    }
-    const bool hasDetail = !detail.empty();
-    const Text& pattern = fault.kind() == FaultKind::Overflow ? (hasDetail ? kOverflowDetail : kOverflow)
-                          : fault.kind() == FaultKind::DivisionByZero
-                              ? (hasDetail ? kDivisionByZeroDetail : kDivisionByZero)
-                              : (hasDetail ? kInvalidDetail : kInvalid);
-    return fillText(pattern, language, {faultWords(fault.routine(), language), detail});
 }
 
 std::string stepReportMessage(const StepReport& report, Language language) {

@@ -21,9 +21,6 @@ std::string stepReportMessage(const StepReport& report, Language language);
 // The name of a method code as the plan list shows it.
 Text methodName(int methodCode);
 
-// A floating-point fault in words.
-std::string faultMessage(const NumericFault& fault, Language language);
-
 // The status-panel message of a forecast that did not complete; empty for Done.
 std::string forecastMessage(const ForecastOutcome& outcome, Language language);
 

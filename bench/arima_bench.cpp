@@ -70,10 +70,10 @@ void BM_CramerDeterminants(benchmark::State& state) {
         } else {
             DeterminantWorkspace fresh;
             benchmark::DoNotOptimize(cramerDeterminants(m, row, &fresh));
-            workspace.table.swap(fresh.table);
+            workspace = std::move(fresh);
         }
     }
-    state.counters["workspace_MB"] = static_cast<double>(workspace.table.capacity() * sizeof(float)) / 1e6;
+    state.counters["workspace_MB"] = static_cast<double>(workspace.table.bytes()) / 1e6;
     state.counters["threads"] = workerThreadCount();
     state.SetLabel(kept ? "workspace kept" : "fresh workspace");
 }

@@ -3,12 +3,15 @@
 // VELTRANA_THREADS for each run, as a user would set it.
 //
 // Each figure is measured against references taken in the same run, on one thread:
-// "serial_ms", the search with each candidate's fit timed alone, and "plain_ms", the
-// search on the plain transcription of the fit (tests/model/PlainPreciseFit.h), whose
-// table must be the same. From the candidates' own times, "floor_ms" is the least time T
-// threads could take (the longest fit, or the fits' sum over T, plus the serial part)
-// and "x_floor" the search's time over it; "speedup" is serial_ms over the search's
-// time and "x_plain" plain_ms over serial_ms.
+// "serial_ms", the search with each part of a candidate's fit (one start) timed alone,
+// and "plain_ms", the search on the plain transcription of the fit
+// (tests/model/PlainPreciseFit.h), whose table must be the same. From the parts' own
+// times, "floor_ms" is the least time T threads could take (the longest part, or the
+// parts' sum over T, plus the serial part) and "x_floor" the search's time over it.
+// "speedup" is serial_ms over the search's time, "bound" serial_ms over floor_ms (the
+// most T threads could give) and "x_plain" plain_ms over serial_ms. serial_ms is the
+// median of six profiles, three before and three after the timed runs; plain_ms the
+// median of three.
 #include "common/WorkerThreads.h"
 #include "model/AutoArima.h"
 #include "model/PlainPreciseFit.h"
@@ -49,43 +52,56 @@ std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
     return out;
 }
 
-// The search on one thread, the fits timed one by one; the quickest of three runs.
+// The search on one thread, the fits timed one by one.
 struct SerialProfile {
     double whole = 0;         // seconds
-    std::vector<double> fits; // seconds, per fitted candidate
+    std::vector<double> fits; // seconds, per fitted part
     std::vector<std::uint64_t> table;
 };
 
-SerialProfile serialProfile(const std::vector<double>& y, const OrderSearchOptions& options,
-                            const CandidateFitter& fit) {
+void addProfiles(std::vector<SerialProfile>& out, const std::vector<double>& y,
+                 const OrderSearchOptions& options, const CandidatePartFitter& fit, int parts) {
     setThreads(1);
-    SerialProfile best;
     for (int run = 0; run < 3; ++run) {
         SerialProfile p;
-        const CandidateFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        const CandidatePartFitter timed = [&](std::span<const double> w, const CandidateOrder& o, int s,
+                                              int k, int part) {
             const Clock::time_point t0 = Clock::now();
-            CandidateFit r = fit(w, o, s, k);
+            CandidateFit r = fit(w, o, s, k, part);
             p.fits.push_back(secondsSince(t0));
             return r;
         };
         const Clock::time_point t0 = Clock::now();
-        p.table = tableBits(searchArimaOrders(y, options, timed));
+        p.table = tableBits(searchArimaOrders(y, options, timed, parts));
         p.whole = secondsSince(t0);
-        if (run == 0 || p.whole < best.whole) best = p;
+        out.push_back(std::move(p));
     }
-    return best;
+}
+
+// The run of median time.
+SerialProfile median(std::vector<SerialProfile> profiles) {
+    std::sort(profiles.begin(), profiles.end(),
+              [](const SerialProfile& a, const SerialProfile& b) { return a.whole < b.whole; });
+    return profiles[profiles.size() / 2];
 }
 
 void searchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
-    const SerialProfile serial = serialProfile(y, options, preciseCandidateFit);
-    const SerialProfile plain = serialProfile(y, options, test::plain::candidateFit);
-    if (plain.table != serial.table) {
+    std::vector<SerialProfile> profiles, plainProfiles;
+    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    addProfiles(
+        plainProfiles, y, options,
+        [](std::span<const double> w, const CandidateOrder& o, int s, int k, int) {
+            return test::plain::candidateFit(w, o, s, k);
+        },
+        1);
+    const SerialProfile plain = median(plainProfiles);
+    if (plain.table != profiles.front().table) {
         state.SkipWithError("the search differs from the search on the plain fit");
         return;
     }
     setThreads(static_cast<int>(state.range(0)));
     const int threads = workerThreadCount();
-    if (tableBits(chooseArimaOrders(y, options)) != serial.table) {
+    if (tableBits(chooseArimaOrders(y, options)) != plain.table) {
         state.SkipWithError("the search differs from its one-thread table");
         return;
     }
@@ -96,6 +112,8 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
         total += secondsSince(t0);
         benchmark::DoNotOptimize(r.ranked.data());
     }
+    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    const SerialProfile serial = median(profiles);
     setThreads(0);
     const double time = total / static_cast<double>(state.iterations());
     const double fits = std::accumulate(serial.fits.begin(), serial.fits.end(), 0.0);
@@ -103,13 +121,14 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
         serial.fits.empty() ? 0 : *std::max_element(serial.fits.begin(), serial.fits.end());
     const double floor = std::max(longest, fits / threads) + (serial.whole - fits);
     state.counters["threads"] = threads;
-    state.counters["candidates"] = static_cast<double>(serial.fits.size());
+    state.counters["parts"] = static_cast<double>(serial.fits.size());
     state.counters["serial_ms"] = 1000 * serial.whole;
     state.counters["plain_ms"] = 1000 * plain.whole;
     state.counters["x_plain"] = plain.whole / serial.whole;
     state.counters["floor_ms"] = 1000 * floor;
     state.counters["x_floor"] = time / floor;
     state.counters["speedup"] = serial.whole / time;
+    state.counters["bound"] = serial.whole / floor;
 }
 
 // ARMA(2,1) around a level, 500 values: d = 0 and 21 candidates.

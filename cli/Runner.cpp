@@ -4,6 +4,7 @@
 #include "app/MainWindowTexts.h"
 #include "app/PlanCommands.h"
 #include "app/RunTexts.h"
+#include "model/FaultTexts.h"
 #include "cli/ChartPicture.h"
 #include "cli/CliTexts.h"
 #include "cli/Progress.h"
@@ -472,8 +473,11 @@ class Runner {
 int execute(const Call& call, Streams io) {
     try {
         return Runner(call, io).execute();
+    } catch (const NumericFault& e) {
+        // What the windows' error box shows: the fault, its routine and detail.
+        io.err << faultBoxText(e, call.language) << '\n';
+        return kExitRefused;
     } catch (const std::exception& e) {
-        // What the windows' error box shows: a numeric fault names the routine and the fault.
         io.err << e.what() << '\n';
         return kExitRefused;
     }

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <exception>
 
 namespace forms {
@@ -57,6 +59,22 @@ DialogProvider& dialogs() {
 }
 void setDialogProvider(DialogProvider* provider) {
     g_provider = provider;
+}
+
+void useQtRussianTexts(bool russian) {
+    static QTranslator* const russianTexts = []() -> QTranslator* {
+        auto* texts = new QTranslator(QCoreApplication::instance());
+        if (texts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            return texts;
+        delete texts;
+        return nullptr;
+    }();
+    static bool installed = false;
+    if (!russianTexts || russian == installed) return;
+    if (russian)
+        installed = QCoreApplication::installTranslator(russianTexts);
+    else
+        installed = !QCoreApplication::removeTranslator(russianTexts);
 }
 
 void showErrorBox(const QString& text) {

@@ -33,6 +33,11 @@ class DialogProvider {
 DialogProvider& dialogs();
 void setDialogProvider(DialogProvider* provider);
 
+// Qt's own texts (the file dialog's labels and buttons, a message box's OK) follow the
+// program's language: Qt's Russian catalogue is installed while Russian is chosen. Where
+// the catalogue is not installed they stay English.
+void useQtRussianTexts(bool russian);
+
 // The error box for an exception that escaped a handler.
 void showErrorBox(const QString& text);
 

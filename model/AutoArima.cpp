@@ -30,34 +30,42 @@ std::vector<double> hannanRissanenStart(std::span<const double> w, const Candida
     return {beta.begin() + first, beta.end()};
 }
 
-CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
-                                 int firstResidual) {
-    CandidateFit best;
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part) {
     const ArmaStructure structure = structureOf(order, period);
+    std::vector<double> start = defaultPreciseStart(structure, w);
+    if (part == 1) {
+        std::vector<double> hr = hannanRissanenStart(structure, w);
+        if (hr.empty() || hr == start) return {};
+        start = std::move(hr);
+    }
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
-    std::vector<std::vector<double>> starts{defaultPreciseStart(structure, w)};
-    if (std::vector<double> hr = hannanRissanenStart(structure, w); !hr.empty() && hr != starts.front())
-        starts.push_back(std::move(hr));
-    for (const std::vector<double>& start : starts) {
-        try {
-            const PreciseFitResult r = fitPrecise(structure, w, settings, start);
-            if (!std::isfinite(r.ss)) continue;
-            if (best.ok && !(r.ss < best.ss)) continue;
-            best.ok = true;
-            best.ss = r.ss;
-            best.residuals = r.residualCount;
-            best.mean = r.model.mean;
-            best.phi = r.model.phi;
-            best.theta = r.model.theta;
-            const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
-            best.arRootMax = health.arRootMax;
-            best.maRootMax = health.maRootMax;
-        } catch (const std::exception&) {
-            // A start the fit cannot work from; the other may do.
-        }
+    CandidateFit fit;
+    try {
+        const PreciseFitResult r = fitPrecise(structure, w, settings, start);
+        if (!std::isfinite(r.ss)) return {};
+        fit.ok = true;
+        fit.ss = r.ss;
+        fit.residuals = r.residualCount;
+        fit.mean = r.model.mean;
+        fit.phi = r.model.phi;
+        fit.theta = r.model.theta;
+        const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
+        fit.arRootMax = health.arRootMax;
+        fit.maRootMax = health.maRootMax;
+    } catch (const std::exception&) {
+        return {}; // a start the fit cannot work from; the other may do
     }
-    return best;
+    return fit;
+}
+
+CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
+                                 int firstResidual) {
+    CandidateFit parts[kPreciseCandidateParts];
+    for (int part = 0; part < kPreciseCandidateParts; ++part)
+        parts[part] = preciseCandidatePart(w, order, period, firstResidual, part);
+    return bestOfParts(parts);
 }
 
 AutoSeries autoSearchSeries(int count) {
@@ -93,7 +101,7 @@ AutoSeries autoSearchSeries(int count) {
 
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel, const SearchProgress& progress) {
-    return searchArimaOrders(series, options, preciseCandidateFit, cancel, progress);
+    return searchArimaOrders(series, options, preciseCandidatePart, kPreciseCandidateParts, cancel, progress);
 }
 
 } // namespace veltrana

@@ -8,11 +8,16 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -212,15 +217,276 @@ void expandBase(const std::vector<float>& cols, int n, DeterminantWorkspace& ws)
 
 std::atomic<bool> g_wideLanes{true};
 
+// One run of the Cramer table to expand: `size` rows; term t multiplies minor[t], the
+// run of the subset without the t-th row, by element[t] (the sign of the term applied).
+struct RunTerms {
+    int size;
+    const float* minor[kMaxDeterminantOrder];
+    float element[kMaxDeterminantOrder];
+    float replaced[2]; // the replacing row's element in the same column, and negated
+    float* out;
+};
+
+// One block of the table: the subsets with high rows `high` (highSize of them, the
+// matrix rows highRow[]) and every low part; highMinor[j] is the block without the j-th
+// high row.
+struct BlockTerms {
+    int n;
+    int lowBits;
+    std::uint32_t high;
+    int highSize;
+    float* block;
+    const std::uint32_t* lowStart;
+    const float* highMinor[kMaxDeterminantOrder];
+    int highRow[kMaxDeterminantOrder];
+    const float* cols;
+    const float* row;
+};
+
+// A run expanded lane by lane with addTerm, row i's own lane last in each term: the
+// expansion by definition, and where its faults are raised.
+void laneByLane(const RunTerms& run) {
+    const int lanes = run.size + 1;
+    float p[kMaxDeterminantOrder + 1] = {};
+    for (int t = 0; t < run.size; ++t) {
+        const float* m = run.minor[t];
+        for (int j = 0; j < lanes; ++j)
+            if (j != t + 1) p[j] = addTerm<false>(p[j], j <= t ? m[j] : m[j - 1], run.element[t]);
+        p[t + 1] = addTerm<false>(p[t + 1], m[0], run.replaced[t % 2]);
+    }
+    std::copy(p, p + lanes, run.out);
+}
+
+// Lane masks, read as windows: lanes j of a run with j > o at kAboveOwn + kWindow - 1 - o
+// (those above row i's own lane o, which take the minor's lane before theirs), the own
+// lane j == o at kOwnLane + kWindow - o; and the first `count` lanes of a quad (1 .. 4).
+constexpr int kWindow = 32;
+constexpr auto kAboveOwn = [] {
+    std::array<std::int32_t, 2 * kWindow> w{};
+    for (int i = kWindow; i < 2 * kWindow; ++i)
+        w[static_cast<size_t>(i)] = -1;
+    return w;
+}();
+constexpr auto kOwnLane = [] {
+    std::array<std::int64_t, 2 * kWindow> w{};
+    w[kWindow] = -1;
+    return w;
+}();
+alignas(16) constexpr std::int32_t kFirstLanes[5][4] = {
+    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+// A double sum rounds to float as its long double counterpart does when it is 0, or
+// when its magnitude is at least 2^-126 and its dropped bits are not a midpoint. A
+// nonzero sum of a float and a product of two floats is at least 2^-298 in magnitude, so
+// the magnitude's bits less one, read as a double, are normal, and NaN for 0.
+constexpr double kSmallestNormal = 0x1.0p-126;
+constexpr std::int64_t kMagnitude = 0x7fffffffffffffff;
+constexpr std::int64_t kDropped = (std::int64_t{1} << 29) - 1, kMidpoint = std::int64_t{1} << 28;
+
+#if defined(__x86_64__)
+// The first `count` (1 .. 4) floats of v: the run after them may be expanded already.
+inline void storeFirst(float* p, __m128 v, int count) {
+    switch (count) {
+    case 1: _mm_store_ss(p, v); break;
+    case 2: _mm_storel_pi(reinterpret_cast<__m64*>(p), v); break;
+    case 3:
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+        _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+        break;
+    default: _mm_storeu_ps(p, v); break;
+    }
+}
+
+namespace sse2 {
+struct Lanes {
+    using Floats = __m128;
+    struct Sums {
+        __m128d low, high;
+    };
+
+    static Floats load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
+    static Floats select(Floats mask, Floats yes, Floats no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    }
+    static Floats shifted(Floats here, Floats before, const std::int32_t* above) {
+        return select(_mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above))), before,
+                      here);
+    }
+    static Floats first(Floats v, int count) {
+        return _mm_and_ps(
+            v, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[count]))));
+    }
+    static Sums zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
+    static Sums widen(Floats v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
+    static Floats narrow(Sums s) { return _mm_movelh_ps(_mm_cvtpd_ps(s.low), _mm_cvtpd_ps(s.high)); }
+    static Sums times(Floats minor, float e) {
+        const Sums m = widen(minor);
+        const __m128d ev = _mm_set1_pd(e);
+        return {_mm_mul_pd(m.low, ev), _mm_mul_pd(m.high, ev)};
+    }
+    static Sums own(Sums product, double ownProduct, const std::int64_t* lane) {
+        const __m128d o = _mm_set1_pd(ownProduct);
+        const __m128d maskLow = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lane)));
+        const __m128d maskHigh =
+            _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lane + 2)));
+        return {_mm_or_pd(_mm_and_pd(maskLow, o), _mm_andnot_pd(maskLow, product.low)),
+                _mm_or_pd(_mm_and_pd(maskHigh, o), _mm_andnot_pd(maskHigh, product.high))};
+    }
+    static Sums add(Sums a, Sums b) { return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)}; }
+    static Sums largest() { return {_mm_set1_pd(1.0), _mm_set1_pd(1.0)}; }
+    static Sums smaller(Sums least, Sums s) {
+        auto one = [](__m128d acc, __m128d v) {
+            const __m128i bits = _mm_castpd_si128(v);
+            const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi64x(kMagnitude));
+            // The midpoint test on the low words, spread over the whole lane.
+            const __m128i mid = _mm_shuffle_epi32(
+                _mm_cmpeq_epi32(_mm_and_si128(bits, _mm_set1_epi64x(kDropped)), _mm_set1_epi64x(kMidpoint)),
+                _MM_SHUFFLE(2, 2, 0, 0));
+            const __m128i less = _mm_andnot_si128(mid, _mm_sub_epi64(magnitude, _mm_set1_epi64x(1)));
+            return _mm_min_pd(_mm_castsi128_pd(less), acc);
+        };
+        return {one(least.low, s.low), one(least.high, s.high)};
+    }
+    static bool normal(Sums a, Sums b) {
+        const __m128d least = _mm_min_pd(_mm_min_pd(a.low, a.high), _mm_min_pd(b.low, b.high));
+        return _mm_movemask_pd(_mm_cmpge_pd(least, _mm_set1_pd(kSmallestNormal))) == 0x3;
+    }
+    static bool finite(Floats v) {
+        const __m128 a = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        return _mm_movemask_ps(_mm_cmple_ps(a, _mm_set1_ps(std::numeric_limits<float>::max()))) == 0xf;
+    }
+};
+#include "model/CramerRuns.inc"
+} // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+struct Lanes {
+    using Floats = __m128;
+    using Sums = __m256d;
+
+    static Floats load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
+    static Floats shifted(Floats here, Floats before, const std::int32_t* above) {
+        return _mm_blendv_ps(here, before,
+                             _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above))));
+    }
+    static Floats first(Floats v, int count) {
+        return _mm_and_ps(
+            v, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[count]))));
+    }
+    static Sums zero() { return _mm256_setzero_pd(); }
+    static Sums widen(Floats v) { return _mm256_cvtps_pd(v); }
+    static Floats narrow(Sums s) { return _mm256_cvtpd_ps(s); }
+    static Sums times(Floats minor, float e) {
+        return _mm256_mul_pd(_mm256_cvtps_pd(minor), _mm256_set1_pd(e));
+    }
+    static Sums own(Sums product, double ownProduct, const std::int64_t* lane) {
+        return _mm256_blendv_pd(
+            product, _mm256_set1_pd(ownProduct),
+            _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane))));
+    }
+    static Sums add(Sums a, Sums b) { return _mm256_add_pd(a, b); }
+    static Sums largest() { return _mm256_set1_pd(1.0); }
+    static Sums smaller(Sums least, Sums s) {
+        const __m256i bits = _mm256_castpd_si256(s);
+        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi64x(kMagnitude));
+        const __m256i mid = _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(kDropped)),
+                                               _mm256_set1_epi64x(kMidpoint));
+        const __m256i less = _mm256_andnot_si256(mid, _mm256_sub_epi64(magnitude, _mm256_set1_epi64x(1)));
+        return _mm256_min_pd(_mm256_castsi256_pd(less), least);
+    }
+    static bool normal(Sums a, Sums b) {
+        return _mm256_movemask_pd(
+                   _mm256_cmp_pd(_mm256_min_pd(a, b), _mm256_set1_pd(kSmallestNormal), _CMP_GE_OQ)) == 0xf;
+    }
+    static bool finite(Floats v) {
+        const __m128 a = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        return _mm_movemask_ps(_mm_cmple_ps(a, _mm_set1_ps(std::numeric_limits<float>::max()))) == 0xf;
+    }
+};
+#include "model/CramerRuns.inc"
+} // namespace avx2
+#pragma GCC pop_options
+#else
+namespace portable {
+struct Lanes {
+    using Floats = std::array<float, 4>;
+    using Sums = std::array<double, 4>;
+
+    static Floats load(const float* p) { return {p[0], p[1], p[2], p[3]}; }
+    static void store(float* p, Floats v) { std::copy(v.begin(), v.end(), p); }
+    static Floats shifted(Floats here, Floats before, const std::int32_t* above) {
+        for (int j = 0; j < 4; ++j)
+            if (above[j]) here[j] = before[j];
+        return here;
+    }
+    static Floats first(Floats v, int count) {
+        for (int j = count; j < 4; ++j)
+            v[j] = 0.0f;
+        return v;
+    }
+    static Sums zero() { return {}; }
+    static Sums widen(Floats v) { return {v[0], v[1], v[2], v[3]}; }
+    static Floats narrow(Sums s) {
+        return {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]),
+                static_cast<float>(s[3])};
+    }
+    static Sums times(Floats minor, float e) {
+        Sums p = widen(minor);
+        for (double& x : p)
+            x *= e;
+        return p;
+    }
+    static Sums own(Sums product, double ownProduct, const std::int64_t* lane) {
+        for (int j = 0; j < 4; ++j)
+            if (lane[j]) product[j] = ownProduct;
+        return product;
+    }
+    static Sums add(Sums a, Sums b) {
+        for (int j = 0; j < 4; ++j)
+            a[j] += b[j];
+        return a;
+    }
+    static Sums largest() { return {1.0, 1.0, 1.0, 1.0}; }
+    static Sums smaller(Sums least, Sums s) {
+        for (int j = 0; j < 4; ++j) {
+            const std::int64_t bits = std::bit_cast<std::int64_t>(s[j]);
+            const double less =
+                (bits & kDropped) == kMidpoint ? 0.0 : std::bit_cast<double>((bits & kMagnitude) - 1);
+            if (less < least[j]) least[j] = less;
+        }
+        return least;
+    }
+    static bool normal(Sums a, Sums b) {
+        for (int j = 0; j < 4; ++j)
+            if (!(std::min(a[j], b[j]) >= kSmallestNormal)) return false;
+        return true;
+    }
+    static bool finite(Floats v) {
+        return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+    }
+};
+inline void storeFirst(float* p, Lanes::Floats v, int count) {
+    std::copy(v.begin(), v.begin() + count, p);
+}
+#include "model/CramerRuns.inc"
+} // namespace portable
+#endif
+
 // The Cramer set in one table: for every row subset S a run of |S| + 1 floats, first
 // base(S), then for each row r of S in increasing order the determinant of the same rows
-// and columns with row r replaced. A run of S takes every one of its terms from the run
-// of one minor S \ {i}, a few contiguous floats, so the whole set is expanded lane by
-// lane over runs that lie side by side in memory, blocks of subsets sharing their high
-// rows together as in SubsetSpace.
+// and columns with row r replaced. A run takes every term from the run of one minor
+// S \ {i}, a few contiguous floats. Subsets come in blocks that share their high rows
+// (all but the lowest kBlockBits); the blocks are taken in groups by their number of
+// high rows, since a block reads only its own group and the one before. From
+// kParallelCramerOrder on the groups go to the threads one after the other, and two
+// groups are kept at a time: each group takes the place of the one two before it.
 class CramerTable {
   public:
-    CramerTable(int n, std::vector<float>& storage) : m_n(n), m_lowBits(std::min(n, kBlockBits)) {
+    CramerTable(int n, ScratchFloats& storage, bool parallel)
+        : m_n(n), m_lowBits(std::min(n, kBlockBits)), m_parallel(parallel) {
         const int highBits = n - m_lowBits;
         const std::uint32_t lowCount = 1u << m_lowBits;
         m_lowStart.resize(lowCount);
@@ -229,266 +495,111 @@ class CramerTable {
             sum += static_cast<std::uint32_t>(std::popcount(l));
         }
         const size_t lowSizes = static_cast<size_t>(m_lowBits) << (m_lowBits - 1); // sum of |L| over a block
-        m_blockStart.resize((size_t{1} << highBits) + 1);
-        m_blockStride.resize(m_blockStart.size());
-        size_t at = 0;
-        for (std::uint32_t h = 0; h <= (1u << highBits); ++h) {
-            m_blockStart[h] = at;
-            m_blockStride[h] = static_cast<std::uint32_t>(std::popcount(h)) + 1;
-            at += static_cast<size_t>(lowCount) * m_blockStride[h] + lowSizes;
+        const SubsetsBySize& highs = subsetsOf(highBits);
+        m_rank.resize(size_t{1} << highBits);
+        m_groupStart.resize(static_cast<size_t>(highBits) + 1);
+        m_blockFloats.resize(m_groupStart.size());
+        size_t evenEnd = 0, oddEnd = 0, end = 0;
+        for (int c = 0; c <= highBits; ++c) {
+            const auto group = highs.ofSize(c);
+            for (size_t j = 0; j < group.size(); ++j)
+                m_rank[group[j]] = static_cast<std::uint32_t>(j);
+            m_blockFloats[c] = kBlockHead + static_cast<size_t>(lowCount) * (c + 1) + lowSizes + kBlockTail;
+            const size_t floats = group.size() * m_blockFloats[c];
+            m_groupStart[c] = parallel ? 0 : end;
+            end += floats;
+            size_t& largest = c % 2 == 0 ? evenEnd : oddEnd;
+            largest = std::max(largest, floats);
         }
-        // One float before the table and a group after it, so loads of a whole group
-        // around a run stay inside.
-        storage.resize(m_blockStart.back() + 1 + kWideGroup);
-        m_table = storage.data() + 1;
+        if (parallel)
+            for (int c = 1; c <= highBits; c += 2)
+                m_groupStart[c] = evenEnd;
+        m_table = storage.reserve(parallel ? evenEnd + oddEnd : end);
     }
 
-    // Where the run of subset `mask` starts.
-    size_t entry(std::uint32_t mask) const {
-        const std::uint32_t h = mask >> m_lowBits, l = mask & ((1u << m_lowBits) - 1);
-        return m_blockStart[h] + static_cast<size_t>(l) * m_blockStride[h] + m_lowStart[l];
-    }
-
-    // Every run of the block of high rows `high`, in increasing order of the low rows:
-    // the minors of a subset lie before it in its own block or in a block with one high
-    // row fewer.
-    void block(std::uint32_t high, const std::vector<float>& cols, std::span<const float> row) const {
-        for (std::uint32_t low = 0; low < (1u << m_lowBits); ++low) {
-            const std::uint32_t mask = (high << m_lowBits) | low;
-            if (mask == 0) continue;
+    void all(const std::vector<float>& cols, std::span<const float> row) const {
 #if defined(__x86_64__)
-            if (m_wide) {
-                expandWide(mask, cols, row);
-                continue;
-            }
+        void (*expand)(const BlockTerms&) = m_wide ? avx2::expandBlock : sse2::expandBlock;
+#else
+        void (*expand)(const BlockTerms&) = portable::expandBlock;
 #endif
-            expand(mask, cols, row);
-        }
+        forEachBlock(m_n - m_lowBits, m_parallel,
+                     [&](std::uint32_t high) { expand(terms(high, cols, row)); });
     }
 
-    void all(const std::vector<float>& cols, std::span<const float> row, bool parallel) const {
-        forEachBlock(m_n - m_lowBits, parallel, [&](std::uint32_t high) { block(high, cols, row); });
-    }
-
-    const float* run(std::uint32_t mask) const {
-        return m_table + entry(mask);
+    // The run of the whole matrix.
+    const float* whole() const {
+        const std::uint32_t high = (1u << (m_n - m_lowBits)) - 1, low = (1u << m_lowBits) - 1;
+        return blockOf(high) + static_cast<size_t>(low) * (std::popcount(high) + 1) + m_lowStart[low];
     }
 
   private:
-    // Lanes of one run are taken in groups of kGroup (kWideGroup with AVX2), the last
-    // one padded.
-    static constexpr int kGroup = 4;
-    static constexpr int kWideGroup = 8;
-    static constexpr int kMaxLanes = (kMaxDeterminantOrder + 1 + kWideGroup - 1) / kWideGroup * kWideGroup;
+    // Around its runs a block keeps a quad on either side for the loads of whole quads
+    // that reach past a run (the lanes they fill are not used).
+    static constexpr size_t kBlockHead = 4, kBlockTail = 4;
 
-    // Where a run goes and what its terms multiply: column n - |S| of the matrix and of
-    // the replacing row.
-    struct Run {
-        float* out;
-        const float* elements;
-        float replaced;
-        int lanes;
-    };
-    // Fills r for the run of `mask`, or sets a single row's run directly and says so.
-    bool startRun(std::uint32_t mask, const std::vector<float>& cols, std::span<const float> row,
-                  Run& r) const {
-        const int size = std::popcount(mask);
-        const int column = m_n - size;
-        r.out = m_table + entry(mask);
-        r.elements = &cols[static_cast<size_t>(column) * m_n];
-        r.replaced = row[static_cast<size_t>(column)];
-        r.lanes = size + 1;
-        if (size > 1) return true;
-        r.out[0] = r.elements[std::countr_zero(mask)];
-        r.out[1] = r.replaced;
-        return false;
+    float* blockOf(std::uint32_t high) const {
+        const int c = std::popcount(high);
+        return m_table + m_groupStart[c] + m_rank[high] * m_blockFloats[c] + kBlockHead;
     }
 
-    // The minor's run holds its base, then its rows: lane 0 and the rows before i keep
-    // their lane there, row i (lane t + 1) takes the minor's base and the replaced
-    // element, the rows after i the lane before theirs. A term subtracted is the negated
-    // product added, which is the same to the bit.
-    void expand(std::uint32_t mask, const std::vector<float>& cols, std::span<const float> row) const {
-        Run r;
-        if (!startRun(mask, cols, row, r)) return;
-        alignas(32) float partial[kMaxLanes] = {};
-        int t = 0;
-        for (std::uint32_t rest = mask; rest != 0; rest &= rest - 1, ++t) {
-            const int i = std::countr_zero(rest);
-            const bool plus = t % 2 == 0;
-            addTerms(partial, run(mask ^ (1u << i)), plus ? r.elements[i] : -r.elements[i],
-                     plus ? r.replaced : -r.replaced, t, r.lanes);
+    BlockTerms terms(std::uint32_t high, const std::vector<float>& cols, std::span<const float> row) const {
+        BlockTerms b;
+        b.n = m_n;
+        b.lowBits = m_lowBits;
+        b.high = high;
+        b.highSize = std::popcount(high);
+        b.block = blockOf(high);
+        b.lowStart = m_lowStart.data();
+        int j = 0;
+        for (std::uint32_t rest = high; rest != 0; rest &= rest - 1, ++j) {
+            const int bit = std::countr_zero(rest);
+            b.highMinor[j] = blockOf(high ^ (1u << bit));
+            b.highRow[j] = m_lowBits + bit;
         }
-        std::copy(partial, partial + r.lanes, r.out);
+        b.cols = cols.data();
+        b.row = row.data();
+        return b;
     }
-
-    // Lane k's minor in term t, from the minor's run m (row i's own lane gets 0 here).
-    static float minorOf(const float* m, int k, int t, int lanes) {
-        return k <= t ? m[k] : k == t + 1 ? 0.0f : k < lanes ? m[k - 1] : 0.0f;
-    }
-
-    // Term t of every lane: partial[k] := addTerm(partial[k], minor lane k, element lane
-    // k). The double sums of a group are formed together and rounded to float together
-    // when addTerm would round each of them directly; otherwise the lanes of the group
-    // take addTerm itself. Row i's own lane goes through the groups with a zero minor,
-    // is put back as it was (a zero could change its sign) and takes its term alone.
-    static void addTerms(float* partial, const float* m, float e, float replaced, int t, int lanes) {
-        const float own = partial[t + 1];
-        auto minorAt = [&](int k) { return minorOf(m, k, t, lanes); };
-#if defined(__SSE2__)
-        // A group is rounded directly when every rounded float lies strictly between the
-        // smallest normal float and infinity (so each double sum was in the normal range)
-        // and no double sum lies on a midpoint between two floats; zeros and the rest go
-        // to addTerm.
-        const __m128 absolute = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
-        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-        const __m128i below = _mm_set1_epi32((1 << 29) - 1), midpoint = _mm_set1_epi32(1 << 28);
-        const __m128i t1 = _mm_set1_epi32(t + 1), lanesv = _mm_set1_epi32(lanes);
-        const __m128d ev = _mm_set1_pd(e);
-        __m128i k = _mm_setr_epi32(0, 1, 2, 3);
-        for (int g = 0; g < lanes; g += kGroup, k = _mm_add_epi32(k, _mm_set1_epi32(kGroup))) {
-            __m128 minor;
-            int ignored = 0; // lanes whose result is not kept: row i's and those past the end
-            if (g + kGroup - 1 <= t) {
-                minor = _mm_loadu_ps(m + g);
-            } else if (g >= t + 2 && g + kGroup <= lanes) {
-                minor = _mm_loadu_ps(m + g - 1);
-            } else {
-                // The group holds row i's lane or the end: m[g - 1] is the float before
-                // the run (the table keeps one before its first run).
-                const __m128 own = _mm_castsi128_ps(_mm_cmpgt_epi32(t1, k));
-                const __m128 after =
-                    _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(k, t1), _mm_cmpgt_epi32(lanesv, k)));
-                minor = _mm_or_ps(_mm_and_ps(own, _mm_loadu_ps(m + g)),
-                                  _mm_and_ps(after, _mm_loadu_ps(m + g - 1)));
-                ignored = ~_mm_movemask_ps(_mm_or_ps(own, after)) & 0xf;
-            }
-            const __m128 p = _mm_load_ps(partial + g);
-            const __m128d productLow = _mm_mul_pd(_mm_cvtps_pd(minor), ev);
-            const __m128d productHigh = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(minor, minor)), ev);
-            const __m128d pLow = _mm_cvtps_pd(p), pHigh = _mm_cvtps_pd(_mm_movehl_ps(p, p));
-            const __m128d sumLow = _mm_add_pd(pLow, productLow);
-            const __m128d sumHigh = _mm_add_pd(pHigh, productHigh);
-            const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(sumLow), _mm_cvtpd_ps(sumHigh));
-            const __m128 a = _mm_and_ps(rounded, absolute);
-            const int normal =
-                _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(a, smallest), _mm_cmple_ps(a, largest)));
-            // The low 32 bits of each double hold the 29 bits a float drops.
-            const __m128i lowWords = _mm_castps_si128(
-                _mm_shuffle_ps(_mm_castpd_ps(sumLow), _mm_castpd_ps(sumHigh), _MM_SHUFFLE(2, 0, 2, 0)));
-            const int mid =
-                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(lowWords, below), midpoint)));
-            int direct = (normal | ignored) & ~mid;
-            if (direct != 0xf) {
-                const __m128d zero = _mm_setzero_pd();
-                direct |= (_mm_movemask_pd(_mm_cmpeq_pd(sumLow, zero)) |
-                           _mm_movemask_pd(_mm_cmpeq_pd(sumHigh, zero)) << 2) &
-                          ~mid;
-            }
-            if (direct == 0xf) {
-                _mm_store_ps(partial + g, rounded);
-                continue;
-            }
-            for (int u = 0; u < kGroup && g + u < lanes; ++u)
-                partial[g + u] = addTerm<false>(partial[g + u], minorAt(g + u), e);
-        }
-#else
-        for (int k = 0; k < lanes; ++k)
-            partial[k] = addTerm<false>(partial[k], minorAt(k), e);
-#endif
-        partial[t + 1] = addTerm<false>(own, m[0], replaced);
-    }
-
-#if defined(__x86_64__)
-    // expand() with AVX2, eight lanes a group: the same operations on wider registers.
-    [[gnu::target("avx2")]] void expandWide(std::uint32_t mask, const std::vector<float>& cols,
-                                            std::span<const float> row) const {
-        Run r;
-        if (!startRun(mask, cols, row, r)) return;
-        const int lanes = r.lanes;
-        alignas(32) float partial[kMaxLanes] = {};
-        const __m256 absolute = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-        const __m256 smallest = _mm256_set1_ps(std::numeric_limits<float>::min());
-        const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
-        const __m256i below = _mm256_set1_epi64x((std::int64_t{1} << 29) - 1);
-        const __m256i midpoint = _mm256_set1_epi64x(std::int64_t{1} << 28);
-        const __m256i lanesv = _mm256_set1_epi32(lanes);
-        const __m256i step = _mm256_set1_epi32(kWideGroup);
-        const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        int t = 0;
-        for (std::uint32_t rest = mask; rest != 0; rest &= rest - 1, ++t) {
-            const int i = std::countr_zero(rest);
-            const float* m = run(mask ^ (1u << i));
-            const float e = t % 2 == 0 ? r.elements[i] : -r.elements[i];
-            const float own = partial[t + 1];
-            const __m256i t1 = _mm256_set1_epi32(t + 1);
-            const __m256d ev = _mm256_set1_pd(e);
-            __m256i k = first;
-            for (int g = 0; g < lanes; g += kWideGroup, k = _mm256_add_epi32(k, step)) {
-                __m256 minor;
-                int ignored = 0; // lanes whose result is not kept: row i's and those past the end
-                if (g + kWideGroup - 1 <= t) {
-                    minor = _mm256_loadu_ps(m + g);
-                } else if (g >= t + 2 && g + kWideGroup <= lanes) {
-                    minor = _mm256_loadu_ps(m + g - 1);
-                } else {
-                    const __m256 mine = _mm256_castsi256_ps(_mm256_cmpgt_epi32(t1, k));
-                    const __m256 after = _mm256_castsi256_ps(
-                        _mm256_and_si256(_mm256_cmpgt_epi32(k, t1), _mm256_cmpgt_epi32(lanesv, k)));
-                    minor = _mm256_or_ps(_mm256_and_ps(mine, _mm256_loadu_ps(m + g)),
-                                         _mm256_and_ps(after, _mm256_loadu_ps(m + g - 1)));
-                    ignored = ~_mm256_movemask_ps(_mm256_or_ps(mine, after)) & 0xff;
-                }
-                const __m256 p = _mm256_load_ps(partial + g);
-                const __m256d sumLow =
-                    _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(p)),
-                                  _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(minor)), ev));
-                const __m256d sumHigh =
-                    _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(p, 1)),
-                                  _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(minor, 1)), ev));
-                const __m256 rounded = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(sumLow)),
-                                                            _mm256_cvtpd_ps(sumHigh), 1);
-                const __m256 a = _mm256_and_ps(rounded, absolute);
-                const int normal = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(a, smallest, _CMP_GT_OQ),
-                                                                    _mm256_cmp_ps(a, largest, _CMP_LE_OQ)));
-                const int midLow = _mm256_movemask_pd(_mm256_castsi256_pd(
-                    _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(sumLow), below), midpoint)));
-                const int midHigh = _mm256_movemask_pd(_mm256_castsi256_pd(
-                    _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(sumHigh), below), midpoint)));
-                const int mid = midLow | midHigh << 4;
-                int direct = (normal | ignored) & ~mid;
-                if (direct != 0xff) {
-                    const __m256d zero = _mm256_setzero_pd();
-                    direct |= (_mm256_movemask_pd(_mm256_cmp_pd(sumLow, zero, _CMP_EQ_OQ)) |
-                               _mm256_movemask_pd(_mm256_cmp_pd(sumHigh, zero, _CMP_EQ_OQ)) << 4) &
-                              ~mid;
-                }
-                if (direct == 0xff) {
-                    _mm256_store_ps(partial + g, rounded);
-                    continue;
-                }
-                for (int u = 0; u < kWideGroup && g + u < lanes; ++u)
-                    partial[g + u] = addTerm<false>(partial[g + u], minorOf(m, g + u, t, lanes), e);
-            }
-            partial[t + 1] = addTerm<false>(own, m[0], t % 2 == 0 ? r.replaced : -r.replaced);
-        }
-        std::copy(partial, partial + lanes, r.out);
-    }
-#endif
 
     int m_n;
     int m_lowBits;
+    bool m_parallel;
 #if defined(__x86_64__)
     bool m_wide = g_wideLanes.load(std::memory_order_relaxed) && __builtin_cpu_supports("avx2");
 #endif
     std::vector<std::uint32_t> m_lowStart;
-    std::vector<size_t> m_blockStart;
-    std::vector<std::uint32_t> m_blockStride; // |high rows| + 1
+    std::vector<std::uint32_t> m_rank; // of a high part among those of its size
+    std::vector<size_t> m_groupStart;  // where the blocks of each high size begin
+    std::vector<size_t> m_blockFloats; // by high size
     float* m_table = nullptr;
 };
 
 } // namespace
+
+void ScratchFloats::Free::operator()(float* p) const {
+    std::free(p);
+}
+
+float* ScratchFloats::reserve(size_t count) {
+    if (count <= m_count) return m_data.get();
+    // A large table in whole huge pages, so that the kernel can back it with them; a
+    // small one in cache lines (a huge page would be cleared whole at its first touch).
+    constexpr size_t kHugePage = size_t{2} << 20, kLine = 64;
+    const bool huge = count * sizeof(float) >= 4 * kHugePage;
+    const size_t unit = huge ? kHugePage : kLine;
+    const size_t bytes = (count * sizeof(float) + unit - 1) / unit * unit;
+    m_data.reset();
+    m_count = 0;
+    auto* p = static_cast<float*>(std::aligned_alloc(unit, bytes));
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__)
+    if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    m_data.reset(p);
+    m_count = bytes / sizeof(float);
+    return p;
+}
 
 void useWideDeterminantLanes(bool wide) {
     g_wideLanes.store(wide);
@@ -510,9 +621,9 @@ CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const flo
     DeterminantWorkspace local;
     DeterminantWorkspace& ws = workspace ? *workspace : local;
     const std::vector<float> cols = columnMajor(m);
-    const CramerTable table(n, ws.table);
-    table.all(cols, row, n >= kParallelCramerOrder);
-    const float* whole = table.run((1u << n) - 1);
+    const CramerTable table(n, ws.table, n >= kParallelCramerOrder);
+    table.all(cols, row);
+    const float* whole = table.whole();
     CramerDeterminants out;
     out.full = whole[0];
     out.replaced.assign(whole + 1, whole + 1 + n);

@@ -9,7 +9,9 @@
 // keeps the rows not yet struck out, in their order, and the columns c..L-1, so it
 // depends only on which rows remain: the routines here compute each row subset once
 // (O(L * 2^L) instead of O(L!)) and give the same bits as the plain recursion.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -47,18 +49,36 @@ struct CramerDeterminants {
     float full = 0;
     std::vector<float> replaced; // index r: row r replaced
 };
+// Floats kept between calls and not cleared when they grow; on Linux large ones are
+// offered to the kernel as huge pages, and each page is first touched by the thread that
+// writes it.
+class ScratchFloats {
+  public:
+    // At least `count` floats, contents unspecified.
+    float* reserve(size_t count);
+    size_t bytes() const { return m_count * sizeof(float); }
+
+  private:
+    struct Free {
+        void operator()(float* p) const;
+    };
+    std::unique_ptr<float, Free> m_data;
+    size_t m_count = 0;
+};
+
 // Scratch memory of the routines, kept by a caller that asks again and again: base
-// holds 2^order floats for determinant(), table (2^order + order * 2^(order-1)) floats for
-// cramerDeterminants().
+// holds 2^order floats for determinant(); table what cramerDeterminants() expands (from
+// order 14 on only the part that is still to be read: 42 MB at order 21).
 struct DeterminantWorkspace {
     std::vector<float> base;
-    std::vector<float> table;
+    ScratchFloats table;
 };
 CramerDeterminants cramerDeterminants(const SquareMatrix& m, std::span<const float> row,
                                       DeterminantWorkspace* workspace = nullptr);
 
-// cramerDeterminants() takes eight lanes at a time where the processor has AVX2 and four
-// otherwise, with the same bits; false forces the four-lane path (for its tests).
+// cramerDeterminants() sums four lanes at a time with AVX2 registers where the processor
+// has them and with SSE2 ones otherwise, to the same bits; false forces the SSE2 path
+// (for its tests).
 void useWideDeterminantLanes(bool wide);
 
 } // namespace veltrana

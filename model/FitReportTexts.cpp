@@ -12,6 +12,7 @@ namespace veltrana::fitReportTexts {
 namespace {
 
 constexpr Text kTitle{"Fit report", "Отчёт о подгонке"};
+constexpr Text kWindowTitle{"Veltrana - FIT REPORT", "Велтрана - ОТЧЁТ О ПОДГОНКЕ"};
 constexpr Text kSignNote{"theta as in the fitted recursion a(t) = ... + theta_j a(t-j); "
                          "the Box-Jenkins MA coefficients are ma_j = -theta_j",
                          "theta как в рекурсии подгонки a(t) = ... + theta_j a(t-j); "
@@ -106,6 +107,10 @@ std::string statusText(FitReportStatus status, Language language) {
 
 std::string title(Language language) {
     return kTitle.pick(language);
+}
+
+std::string windowTitle(Language language) {
+    return kWindowTitle.pick(language);
 }
 
 std::string signNote(Language language) {

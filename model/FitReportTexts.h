@@ -21,8 +21,10 @@ std::vector<ReportLine> reportLines(const FitReport& report, Language language);
 // The reason a report could not be made ("no fitted model in the working files", ...).
 std::string statusText(FitReportStatus status, Language language);
 
-// The report view's title and its note on the sign of theta.
+// The menu item's caption, the report window's title (named like the program's other
+// windows) and its note on the sign of theta.
 std::string title(Language language);
+std::string windowTitle(Language language);
 std::string signNote(Language language);
 
 // Numbers as the report shows them: the shortest text that reads back to the same

@@ -29,12 +29,12 @@ FitReportWindow::FitReportWindow() : Form(kWidth, kHeight) {
     table->setWordWrap(true);
     layout->addWidget(noteLabel);
     layout->addWidget(table);
-    setCaption(QString::fromStdString(fitReportTexts::title(Language::English)));
+    setCaption(QString::fromStdString(fitReportTexts::windowTitle(Language::English)));
 }
 
 void FitReportWindow::showReport(Language language) {
     const FitReport report = computeFitReport();
-    setCaption(QString::fromStdString(fitReportTexts::title(language)));
+    setCaption(QString::fromStdString(fitReportTexts::windowTitle(language)));
     noteLabel->setText(QString::fromStdString(report.status == FitReportStatus::Done
                                                   ? fitReportTexts::signNote(language)
                                                   : fitReportTexts::statusText(report.status, language)));

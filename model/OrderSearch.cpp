@@ -35,7 +35,25 @@ Criteria criteriaOf(double ss, int m, int P) {
     return c;
 }
 
+CandidateFit bestOfParts(std::span<CandidateFit> parts) {
+    CandidateFit best;
+    for (CandidateFit& f : parts) {
+        if (!f.ok || (best.ok && !(f.ss < best.ss))) continue;
+        best = std::move(f);
+    }
+    return best;
+}
+
 namespace {
+
+// Every part of a candidate, one after the other.
+CandidateFit fitWhole(const CandidatePartFitter& fitter, int parts, std::span<const double> w,
+                      const CandidateOrder& order, int period, int firstResidual) {
+    std::vector<CandidateFit> fits;
+    for (int part = 0; part < parts; ++part)
+        fits.push_back(fitter(w, order, period, firstResidual, part));
+    return bestOfParts(fits);
+}
 
 // Judges one finished fit.
 void judge(CandidateResult& r) {
@@ -66,6 +84,18 @@ void judge(CandidateResult& r) {
 OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const CandidateFitter& fitter, const std::atomic<bool>* cancel,
                                     const SearchProgress& progress) {
+    return searchArimaOrders(
+        series, options,
+        [&fitter](std::span<const double> w, const CandidateOrder& o, int period, int first, int) {
+            return fitter(w, o, period, first);
+        },
+        1, cancel, progress);
+}
+
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidatePartFitter& fitter, int parts,
+                                    const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    parts = std::max(parts, 1);
     OrderSearchResult result;
     std::vector<double> w(series.begin(), series.end());
     const bool seasonal = options.seasonal();
@@ -128,14 +158,24 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     std::atomic<int> done{0};
     const int total = static_cast<int>(std::count(runnable.begin(), runnable.end(), 1));
     std::vector<char> ran(orders.size(), 0);
-    parallelFor(static_cast<int>(orders.size()), [&](int i) {
+    // Parts are handed out in search order, candidate by candidate; the thread that
+    // finishes a candidate's last part takes the best of them.
+    std::vector<CandidateFit> pieces(orders.size() * static_cast<size_t>(parts));
+    std::vector<std::atomic<int>> partsLeft(orders.size());
+    for (std::atomic<int>& left : partsLeft)
+        left = parts;
+    parallelFor(static_cast<int>(pieces.size()), [&](int task) {
+        const size_t i = static_cast<size_t>(task / parts);
         if (!runnable[i]) return;
         if (cancel && cancel->load()) return;
         if (outOfTime.load() || Clock::now() > deadline) {
             outOfTime = true;
             return;
         }
-        all[i].fit = fitter(w, orders[i], s, result.firstResidual);
+        pieces[static_cast<size_t>(task)] = fitter(w, orders[i], s, result.firstResidual, task % parts);
+        if (--partsLeft[i] > 0) return;
+        all[i].fit = bestOfParts(
+            std::span(pieces).subspan(i * static_cast<size_t>(parts), static_cast<size_t>(parts)));
         judge(all[i]);
         ran[i] = 1;
         const int finished = ++done;
@@ -176,7 +216,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         if (const int first = options.runFirstResidual ? options.runFirstResidual(accepted[pick].order) : 0;
             first > 0 && first != result.firstResidual && !(cancel && cancel->load())) {
             CandidateResult check = accepted[pick];
-            check.fit = fitter(w, check.order, s, first);
+            check.fit = fitWhole(fitter, parts, w, check.order, s, first);
             judge(check);
             if (check.verdict != CandidateVerdict::Accepted) {
                 // Ranked by its common-span criteria, marked by the fit the run would keep.

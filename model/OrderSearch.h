@@ -50,6 +50,17 @@ struct CandidateFit {
 using CandidateFitter = std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order,
                                                    int period, int firstResidual)>;
 
+// A candidate's fit in independent parts (the precise fit's starts): part 0..parts-1 of
+// a candidate, each a pure function of its arguments, so the parts of all candidates
+// share the threads in pieces smaller than a whole candidate. The candidate's fit is
+// bestOfParts of its parts in part order.
+using CandidatePartFitter = std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order,
+                                                       int period, int firstResidual, int part)>;
+
+// The first part that is ok, replaced by a later ok part only when its sum of squares is
+// lower; not ok when none is.
+CandidateFit bestOfParts(std::span<CandidateFit> parts);
+
 enum class CandidateVerdict {
     Chosen,          // the winner (first of the ranked table)
     Accepted,        // a healthy fit, ranked by AICc
@@ -164,6 +175,12 @@ Criteria criteriaOf(double ss, int m, int P);
 // given, is polled before every fit.
 OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const CandidateFitter& fitter, const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
+// The same with each candidate fitted in `parts` parts; a candidate counts as fitted (for
+// the progress, a cancel and the time limit) once all its parts are.
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidatePartFitter& fitter, int parts,
+                                    const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});
 
 } // namespace veltrana

@@ -314,8 +314,10 @@ void storeLanes(double* p, Lanes v) {
 }
 
 // row[l] += theta[j - 1] * row[l - j * stride] for j = 1..count, in increasing j for
-// each of the V * kLanes lanes l, the running values kept in registers.
-template <int V> void maRecursionBlock(double* row, size_t stride, const double* theta, size_t count) {
+// each of the V * kLanes lanes l, the running values kept in registers. probe gathers
+// v - v of the results: +0 while every one is finite, NaN after.
+template <int V>
+void maRecursionBlock(double* row, size_t stride, const double* theta, size_t count, Lanes& probe) {
     Lanes acc[V];
     for (int v = 0; v < V; ++v)
         acc[v] = loadLanes(row + v * kLanes);
@@ -326,20 +328,24 @@ template <int V> void maRecursionBlock(double* row, size_t stride, const double*
         for (int v = 0; v < V; ++v)
             acc[v] += th * loadLanes(prev + v * kLanes);
     }
-    for (int v = 0; v < V; ++v)
+    Lanes finite{};
+    for (int v = 0; v < V; ++v) {
         storeLanes(row + v * kLanes, acc[v]);
+        finite += acc[v] - acc[v];
+    }
+    probe += finite;
 }
 
-void maRecursion(double* row, size_t width, size_t stride, const double* theta, size_t count) {
+void maRecursion(double* row, size_t width, size_t stride, const double* theta, size_t count, Lanes& probe) {
     size_t l = 0;
     for (; l + 6 * kLanes <= width; l += 6 * kLanes)
-        maRecursionBlock<6>(row + l, stride, theta, count);
+        maRecursionBlock<6>(row + l, stride, theta, count, probe);
     switch ((width - l) / kLanes) {
-    case 5: maRecursionBlock<5>(row + l, stride, theta, count); break;
-    case 4: maRecursionBlock<4>(row + l, stride, theta, count); break;
-    case 3: maRecursionBlock<3>(row + l, stride, theta, count); break;
-    case 2: maRecursionBlock<2>(row + l, stride, theta, count); break;
-    case 1: maRecursionBlock<1>(row + l, stride, theta, count); break;
+    case 5: maRecursionBlock<5>(row + l, stride, theta, count, probe); break;
+    case 4: maRecursionBlock<4>(row + l, stride, theta, count, probe); break;
+    case 3: maRecursionBlock<3>(row + l, stride, theta, count, probe); break;
+    case 2: maRecursionBlock<2>(row + l, stride, theta, count, probe); break;
+    case 1: maRecursionBlock<1>(row + l, stride, theta, count, probe); break;
     default: break;
     }
 }
@@ -412,30 +418,33 @@ class Evaluator {
         }
 
         double ss = 0;
+        Lanes probe{}; // see maRecursionBlock
+        double* a = m_a.data();
+        const double* theta = m.theta.data();
+        const MaTerm* terms = m_maTerms.data();
+        const MaTerm* termsEnd = terms + m_maTerms.size();
         for (size_t t = K; t <= n; ++t) {
             double at = m_ar[t];
             for (size_t j = 1; j <= L && j < t; ++j)
-                at += m.theta[j - 1] * m_a[t - j];
-            m_a[t] = at;
+                at += theta[j - 1] * a[t - j];
+            a[t] = at;
             ss += at * at;
             double* row = out.rows.data() + (t - K) * W;
             row[m_width] = at;
-            for (const MaTerm& e : m_maTerms)
-                if (e.lag < t) row[e.k] += e.d * m_a[t - e.lag];
+            if (t > L) {
+                for (const MaTerm* e = terms; e != termsEnd; ++e)
+                    row[e->k] += e->d * a[t - e->lag];
+            } else {
+                for (const MaTerm* e = terms; e != termsEnd; ++e)
+                    if (e->lag < t) row[e->k] += e->d * a[t - e->lag];
+            }
             // Padding lanes repeat lane 0, so they are finite exactly when it is.
             for (size_t k = P; k < m_width; ++k)
                 row[k] = row[0];
-            maRecursion(row, m_width, W, m.theta.data(), std::min(L, t - K));
+            maRecursion(row, m_width, W, theta, std::min(L, t - K), probe);
         }
         out.ss = ss;
         if (!std::isfinite(ss)) return false;
-        // v - v is +0 for a finite v and NaN otherwise.
-        Lanes probe{};
-        for (size_t r = 0; r < m_span; ++r)
-            for (size_t l = 0; l < m_width; l += kLanes) {
-                const Lanes v = loadLanes(out.rows.data() + r * W + l);
-                probe += v - v;
-            }
         for (size_t l = 0; l < kLanes; ++l)
             if (probe[l] != 0) return false;
         return true;

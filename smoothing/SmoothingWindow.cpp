@@ -1,7 +1,9 @@
 #include "smoothing/SmoothingWindow.h"
 
 #include "forms/Colors.h"
+#include "forms/Dialogs.h"
 #include "i18n/UiText.h"
+#include "model/FaultTexts.h"
 #include "smoothing/SmoothingTexts.h"
 
 using namespace forms;
@@ -105,7 +107,14 @@ void SmoothingWindow::saveTotals() {
     case SaveCheck::NotPositive: showStatus(uiText(smoothingTexts::kNotPositive, m_language), true); return;
     case SaveCheck::Ready: break;
     }
-    const std::vector<float> sums = m_totaliser.sums(k, s);
+    std::vector<float> sums;
+    try {
+        sums = m_totaliser.sums(k, s);
+    } catch (const NumericFault& fault) {
+        // The error box a fault ends in, in the window's language.
+        forms::dialogs().showError(QString::fromStdString(faultBoxText(fault, m_language)));
+        return;
+    }
     if (!saveDialog.Execute()) return;
     const std::string path = saveDialog.fileName().toStdString();
     if (!writeTotals(path, sums))

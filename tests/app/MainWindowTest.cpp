@@ -2,7 +2,10 @@
 #include "forms/Colors.h"
 #include "support/WindowsFixture.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTest>
 #include <clocale>
 #include <filesystem>
@@ -147,6 +150,22 @@ TEST_F(MainWindowTest, LanguageSwitchRoundTrip) {
     EXPECT_EQ(mainWindow->excludeZeroCheck->caption(), "Exclude Zero Data");
     EXPECT_EQ(mainWindow->useLastLabel->caption(), "Use Last Numbers:");
     EXPECT_EQ(readFile("enru"), "0\n");
+}
+
+// Qt's own texts follow the language too: a file dialog opened after the switch to
+// Russian says "Отмена", after the switch back "Cancel".
+TEST_F(MainWindowTest, FileDialogTextsFollowTheLanguage) {
+    const auto cancelText = [] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* box = dialog.findChild<QDialogButtonBox*>();
+        return box && box->button(QDialogButtonBox::Cancel) ? box->button(QDialogButtonBox::Cancel)->text()
+                                                            : QString();
+    };
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    EXPECT_EQ(cancelText(), QStringLiteral("Отмена"));
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
 }
 
 TEST_F(MainWindowTest, ActivationReloadsTheAnalysisListAndDropsItsSelection) {

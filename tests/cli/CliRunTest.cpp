@@ -337,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
     writeExponential("exp.txt", 20, 10.0, 0.01);
     writeFile("bad.txt", "1\n2\n4\nx\n8\n");
+    writeFile("big.txt", "2e38\n2e38\n");
     ASSERT_EQ(runCli({"run", "exp.txt", "--trend", "1-20/20", "--save", "s1"}).exitStatus, 0);
     struct Edge {
         std::vector<std::string> args;
@@ -379,6 +380,9 @@ TEST_F(CliRunTest, EdgesOfTheCallsGiveTheirStatusAndMessage) {
          1,
          "3 (reading stopped at an entry that is not a number)",
          "-"},
+        // A window sum beyond the float range: the fault, in the chosen language.
+        {{"smooth", "big.txt", "out.txt", "--every", "2"}, 1, "floating-point overflow in smoothing", "-"},
+        {{"smooth", "big.txt", "out.txt", "--every", "2", "--lang", "ru"}, 1, "переполнение в сглаживании", "-"},
     };
     for (const Edge& e : edges) {
         std::string call;

@@ -1,5 +1,5 @@
 #include "model/ArimaFit.h"
-#include "app/RunTexts.h"
+#include "model/FaultTexts.h"
 #include "common/NumericFault.h"
 #include "model/ArimaRecord.h"
 #include "model/PlainRefinement.h"

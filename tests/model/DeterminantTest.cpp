@@ -1,13 +1,17 @@
 #include "model/Determinant.h"
 #include "common/NumericFault.h"
 #include "model/PlainDeterminant.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <string>
 
 namespace veltrana {
 namespace {
@@ -65,17 +69,41 @@ TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
     useWideDeterminantLanes(true);
 }
 
+void expectSameBits(const CramerDeterminants& a, const CramerDeterminants& b, const std::string& what) {
+    EXPECT_EQ(bits(a.full), bits(b.full)) << what;
+    ASSERT_EQ(a.replaced.size(), b.replaced.size()) << what;
+    for (size_t r = 0; r < a.replaced.size(); ++r)
+        EXPECT_EQ(bits(a.replaced[r]), bits(b.replaced[r])) << what << " row " << r;
+}
+
 TEST(Determinant, ThreadCountDoesNotChangeBits) {
     std::mt19937 rng(99);
     const SquareMatrix m = randomMatrix(17, rng, false);
     std::vector<float> row(17, 0.25f);
-    ::setenv("VELTRANA_THREADS", "1", 1);
+    test::ThreadCount threads;
+    threads.set("1");
     const CramerDeterminants serial = cramerDeterminants(m, row);
-    ::unsetenv("VELTRANA_THREADS");
-    const CramerDeterminants threaded = cramerDeterminants(m, row);
-    for (int r = 0; r < 17; ++r)
-        EXPECT_EQ(bits(serial.replaced[static_cast<size_t>(r)]),
-                  bits(threaded.replaced[static_cast<size_t>(r)]));
+    for (const char* count : {"2", "3", "16"}) {
+        threads.set(count);
+        expectSameBits(serial, cramerDeterminants(m, row), std::string("threads ") + count);
+    }
+}
+
+// A workspace kept between calls holds what the last call left (here first NaN, then the
+// tables of another matrix, of another order): none of it may reach a result.
+TEST(Determinant, KeptWorkspaceDoesNotChangeBits) {
+    std::mt19937 rng(5);
+    DeterminantWorkspace kept;
+    float* scratch = kept.table.reserve(size_t{1} << 22);
+    std::fill(scratch, scratch + (size_t{1} << 22), std::numeric_limits<float>::quiet_NaN());
+    for (int order : {16, 15, 16, 9, 16}) {
+        const SquareMatrix m = randomMatrix(order, rng, order == 15);
+        std::vector<float> row(static_cast<size_t>(order));
+        for (float& x : row)
+            x = static_cast<float>(rng() % 7) - 3.0f;
+        expectSameBits(cramerDeterminants(m, row), cramerDeterminants(m, row, &kept),
+                       "order " + std::to_string(order));
+    }
 }
 
 // 2 x 2: (1 + 2^-23) * 1 - (-2^-24 (1 - 2^-18)) (1 + 2^-18) = 1 + 2^-23 + 2^-24 - 2^-60,
@@ -101,6 +129,55 @@ TEST(Determinant, SumJustBelowAFloatMidpointRoundsDown) {
         }
     }
     useWideDeterminantLanes(true);
+}
+
+// The same rounding cases inside a longer expansion: the 3 x 3 matrix holds the 2 x 2
+// one in its first two rows and columns and [0 0 1] below, so its determinant is the 2 x 2
+// one reached at the second of three terms (the third adds 0). Replacing any row by its
+// own values leaves the determinant, so every lane of the Cramer set meets the case.
+// Hand values:
+//   just below a midpoint: 1 + 2^-23 + 2^-24 - 2^-60 rounds down to 1 + 2^-23, where the
+//     double sum would sit on the midpoint and round to even, up;
+//   subnormal: 2^-64 * 2^-63 + (641 * 2^-91) * (6700417 * 2^-91) = 2^-127 + 2^-150 +
+//     2^-182 (641 * 6700417 = 2^32 + 1) rounds up to 2^-127 + 2^-149, where the double
+//     sum would be 2^-127 + 2^-150, half-way on the subnormal grid, and round down.
+TEST(Determinant, RoundingCasesWithinARunGoThroughLongDouble) {
+    struct Case {
+        const char* name;
+        float a00, a01, a10, a11, expected;
+    };
+    const Case cases[] = {
+        {"just below a midpoint", 1.0f, -0x1.0p-24f * (1.0f - 0x1.0p-18f), 1.0f + 0x1.0p-18f,
+         1.0f + 0x1.0p-23f, 1.0f + 0x1.0p-23f},
+        {"subnormal", 0x1.0p-64f, -6700417.0f * 0x1.0p-91f, 641.0f * 0x1.0p-91f, 0x1.0p-63f,
+         0x1.0p-127f + 0x1.0p-149f},
+    };
+    for (const Case& c : cases) {
+        SquareMatrix m(3);
+        m.at(0, 0) = c.a00, m.at(0, 1) = c.a01;
+        m.at(1, 0) = c.a10, m.at(1, 1) = c.a11;
+        m.at(2, 2) = 1.0f;
+        EXPECT_EQ(bits(test::plainDeterminant(m)), bits(c.expected)) << c.name;
+        EXPECT_EQ(bits(determinant(m)), bits(c.expected)) << c.name;
+        for (bool wide : {true, false}) {
+            useWideDeterminantLanes(wide);
+            for (int r = 0; r < 3; ++r) {
+                const std::vector<float> row = {m.at(r, 0), m.at(r, 1), m.at(r, 2)};
+                const CramerDeterminants d = cramerDeterminants(m, row);
+                EXPECT_EQ(bits(d.full), bits(c.expected)) << c.name << (wide ? "" : " four lanes");
+                for (int k = 0; k < 3; ++k) {
+                    SquareMatrix replaced = m;
+                    for (int col = 0; col < 3; ++col)
+                        replaced.at(k, col) = row[static_cast<size_t>(col)];
+                    const float expected = k == r ? c.expected : test::plainDeterminant(replaced);
+                    EXPECT_EQ(bits(d.replaced[static_cast<size_t>(k)]), bits(expected))
+                        << c.name << ", row " << r << "'s values in row " << k
+                        << (wide ? "" : ", four lanes");
+                }
+            }
+        }
+        useWideDeterminantLanes(true);
+    }
 }
 
 TEST(Determinant, ClosedForms) {
@@ -136,6 +213,36 @@ TEST(Determinant, OverflowIsANumericFault) {
     } catch (const NumericFault& e) {
         EXPECT_EQ(e.kind(), FaultKind::Overflow);
         EXPECT_EQ(e.routine(), "determinant");
+    }
+}
+
+// In the Cramer set too, on either lane width and on the threaded path: 1e30 on the
+// diagonal overflows at its second product (1e60); a NaN in the replacing row, with
+// small elements elsewhere, can only give Invalid.
+TEST(Determinant, CramerSetFaults) {
+    struct Case {
+        int order;
+        bool nanInRow;
+        FaultKind kind;
+    };
+    for (const Case& c : {Case{3, false, FaultKind::Overflow}, Case{15, false, FaultKind::Overflow},
+                          Case{3, true, FaultKind::Invalid}, Case{15, true, FaultKind::Invalid}}) {
+        SquareMatrix m(c.order);
+        for (int r = 0; r < c.order; ++r)
+            m.at(r, r) = c.nanInRow ? 1.0f : 1e30f;
+        std::vector<float> row(static_cast<size_t>(c.order), 0.5f);
+        if (c.nanInRow) row[1] = std::numeric_limits<float>::quiet_NaN();
+        for (bool wide : {true, false}) {
+            useWideDeterminantLanes(wide);
+            try {
+                cramerDeterminants(m, row);
+                ADD_FAILURE() << "no fault, order " << c.order;
+            } catch (const NumericFault& e) {
+                EXPECT_EQ(e.kind(), c.kind) << "order " << c.order << (wide ? "" : ", four lanes");
+                EXPECT_EQ(e.routine(), "determinant");
+            }
+        }
+        useWideDeterminantLanes(true);
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(FitWindowsTest, TheOptionsAreKeptAndEveryValueGoesIntoTheRecord) {
 
     mainWindow->fitReportMenuItem->Click();
     ASSERT_TRUE(fitReportWindow->Visible());
-    EXPECT_EQ(fitReportWindow->caption(), "Fit report");
+    EXPECT_EQ(fitReportWindow->caption(), "Veltrana - FIT REPORT");
     EXPECT_EQ(reportValue("Fit"), "precise");
     EXPECT_EQ(reportValue("Residuals m"), "98");
     EXPECT_EQ(reportValue("First residual"), "3");
@@ -128,7 +128,7 @@ TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     EXPECT_EQ(statusText(),
               QString::fromUtf8("часть СС не обратима (модуль корня 1.28): прогноз будет расходиться"));
     mainWindow->fitReportMenuItem->Click();
-    EXPECT_EQ(fitReportWindow->caption(), QString::fromUtf8("Отчёт о подгонке"));
+    EXPECT_EQ(fitReportWindow->caption(), QString::fromUtf8("Велтрана - ОТЧЁТ О ПОДГОНКЕ"));
     EXPECT_EQ(reportValue(QString::fromUtf8("Наибольший модуль корня СС")), "1.28068");
     EXPECT_EQ(reportValue(QString::fromUtf8("Подгонка")), QString::fromUtf8("исходная"));
     EXPECT_TRUE(fitReportWindow->noteLabel->text().contains("ma_j = -theta_j"));

@@ -1,5 +1,6 @@
 #include "model/OrderSearch.h"
 #include "support/SimulatedSeries.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,82 @@ TEST(OrderSearch, CancelStopsLaunchingFits) {
     // At most the fits already under way when the flag was raised finish.
     EXPECT_LT(calls.load(), 3 + 64);
     EXPECT_LT(calls.load(), static_cast<int>(searchCandidates(10, 10).size()));
+}
+
+// A candidate fitted in parts keeps the first ok part unless a later one has a lower sum.
+TEST(OrderSearch, BestOfPartsKeepsTheFirstUnlessALaterIsLower) {
+    struct Part {
+        bool ok;
+        double ss;
+    };
+    const struct {
+        std::vector<Part> parts;
+        int chosen; // -1: none ok
+    } cases[] = {
+        {{{true, 5}, {true, 3}}, 1},
+        {{{true, 3}, {true, 3}}, 0},
+        {{{true, 3}, {true, 5}}, 0},
+        {{{false, 1}, {true, 5}}, 1},
+        {{{true, 5}, {false, 1}}, 0},
+        {{{false, 1}, {false, 2}}, -1},
+        {{{true, 4}, {true, 2}, {true, 2}}, 1},
+        {{}, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<CandidateFit> fits;
+        for (const Part& part : c.parts) {
+            CandidateFit f;
+            f.ok = part.ok;
+            f.ss = part.ss;
+            f.mean = static_cast<double>(fits.size()); // which part it was
+            fits.push_back(f);
+        }
+        const CandidateFit best = bestOfParts(fits);
+        EXPECT_EQ(best.ok ? best.mean : -1.0, c.chosen);
+    }
+}
+
+// The parts of the candidates share the threads: the table is the one of the whole fits
+// for any thread count, and the progress counts candidates, not parts.
+TEST(OrderSearch, CandidatesInPartsGiveTheTableOfTheirWholeFits) {
+    const CandidatePartFitter part = [](std::span<const double> w, const CandidateOrder& o, int s, int k,
+                                        int i) {
+        CandidateFit f = cannedFit(w, o, s, k);
+        f.ok = !(i == 1 && o.q == 2);             // a start that cannot be formed
+        f.ss += i == 1 ? 0.5 * (o.p - 1.5) : 0.0; // the second start is better for p <= 1
+        f.mean = i;
+        return f;
+    };
+    const CandidateFitter whole = [&](std::span<const double> w, const CandidateOrder& o, int s, int k) {
+        std::vector<CandidateFit> fits{part(w, o, s, k, 0), part(w, o, s, k, 1), part(w, o, s, k, 2)};
+        return bestOfParts(fits);
+    };
+    OrderSearchOptions options;
+    options.fixedD = 0;
+    options.maxP = options.maxQ = 3;
+    options.maxTotalOrder = 0;
+    const std::vector<double> y = whiteNoise40();
+    const OrderSearchResult expected = searchArimaOrders(y, options, whole);
+    test::ThreadCount threadCount;
+    for (const char* threads : {"1", "2", "16"}) {
+        threadCount.set(threads);
+        std::atomic<int> reports{0}, last{0};
+        const OrderSearchResult r = searchArimaOrders(y, options, part, 3, nullptr, [&](int done, int total) {
+            ++reports;
+            last = std::max(last.load(), done);
+            EXPECT_EQ(total, 16);
+        });
+        EXPECT_EQ(reports.load(), 16) << threads;
+        EXPECT_EQ(last.load(), 16) << threads;
+        ASSERT_EQ(r.ranked.size(), expected.ranked.size()) << threads;
+        for (size_t i = 0; i < r.ranked.size(); ++i) {
+            EXPECT_EQ(r.ranked[i].order.p, expected.ranked[i].order.p) << threads << " row " << i;
+            EXPECT_EQ(r.ranked[i].order.q, expected.ranked[i].order.q) << threads << " row " << i;
+            EXPECT_EQ(r.ranked[i].verdict, expected.ranked[i].verdict) << threads << " row " << i;
+            EXPECT_EQ(r.ranked[i].ss, expected.ranked[i].ss) << threads << " row " << i;
+            EXPECT_EQ(r.ranked[i].fit.mean, expected.ranked[i].fit.mean) << threads << " row " << i;
+        }
+    }
 }
 
 TEST(OrderSearch, TimeLimitKeepsOnlyWhatWasFitted) {

@@ -1,5 +1,5 @@
 #include "model/TrendFit.h"
-#include "app/RunTexts.h"
+#include "model/FaultTexts.h"
 
 #include "common/NumberFormat.h"
 #include "common/NumericFault.h"

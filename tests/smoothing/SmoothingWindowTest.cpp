@@ -139,15 +139,25 @@ TEST_F(SmoothingWindowTest, AnOutputThatCannotBeCreatedIsReported) {
 
 TEST_F(SmoothingWindowTest, ASumBeyondTheFloatRangeEndsTheSaveInTheErrorBox) {
     writeFile("big.txt", "2e38\n2e38\n");
-    choose("big.txt");
-    dialogs.answerFile(QStringLiteral("out.txt"));
-    smoothingWindow->windowLengthSpin->setValue(2);
-    smoothingWindow->stepSpin->setValue(1);
-    forms::dispatch([&] { smoothingWindow->saveTotals(); });
+    const auto saveBigSums = [&] {
+        choose("big.txt");
+        smoothingWindow->windowLengthSpin->setValue(2);
+        smoothingWindow->stepSpin->setValue(1);
+        forms::dispatch([&] { smoothingWindow->saveTotals(); });
+    };
+    saveBigSums();
     ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_TRUE(dialogs.errors[0].contains("overflow")) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(dialogs.errors[0], QStringLiteral("floating-point overflow in smoothing"));
     EXPECT_EQ(dialogs.requests.size(), 1u); // the save dialog was never shown
-    EXPECT_FALSE(exists("out.txt"));
+
+    // In Russian the box says it in Russian.
+    mainWindow->Show();
+    mainWindow->switchLanguage();
+    smoothingWindow->Show();
+    saveBigSums();
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(dialogs.errors[1], QStringLiteral("переполнение в сглаживании"));
+    EXPECT_EQ(dialogs.requests.size(), 2u);
 }
 
 TEST_F(SmoothingWindowTest, FollowsTheLanguageOnActivation) {
