@@ -75,6 +75,9 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
 A fitted model whose AR part is not stationary or whose MA part is not invertible
 gives a line starting "warning:" on standard error; the exit status stays 0.
 
+The fits use every core; VELTRANA_THREADS=N in the environment limits them to N
+threads (the results are the same for any N).
+
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
 )",
@@ -150,6 +153,9 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
 Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
 стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
 остаётся 0.
+
+Подгонка использует все ядра; VELTRANA_THREADS=N в окружении ограничивает её N
+потоками (результаты при любом N одни и те же).
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.
