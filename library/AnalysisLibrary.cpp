@@ -13,10 +13,10 @@ namespace veltrana {
 namespace {
 
 // The order in which a save writes, and a delete removes, the members.
-constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex", ".dat", ".ana", ".sea"};
+constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex", ".dat", ".ana", ".sea", ".fit"};
 // Members that are new beside the designed eight: a save without the working file
 // removes an older copy's member, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea"};
+constexpr const char* kNewMembers[] = {".sea", ".fit"};
 
 const char* workingFileOf(const std::string& extension) {
     for (const AnalysisMember& m : kAnalysisMembers)
@@ -399,7 +399,7 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
     const bool arima = anaText.find(std::to_string(kMethodArima)) != std::string::npos;
     const auto needed = [&](const std::string& extension) {
         if (extension == ".tre" || extension == ".pex") return trends;
-        if (extension == ".arm" || extension == ".par") return arima;
+        if (extension == ".arm" || extension == ".par" || extension == ".fit") return arima;
         return true;
     };
 

@@ -63,7 +63,9 @@ bool writeFitInfo(const FitInfo& info, const std::string& path) {
 
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const std::string& path) {
     if (!fileExists(path)) return std::nullopt;
-    const std::string whole = readWholeFile(path);
+    // An analysis opened from the library brings the note back with CR LF line ends.
+    std::string whole = readWholeFile(path);
+    std::erase(whole, '\r');
     const std::string marker = std::string("\n") + kParametersKey + "\n";
     const size_t at = whole.find(marker);
     if (at == std::string::npos) return std::nullopt;

@@ -8,6 +8,8 @@
 // "fitinfo.tmp": written by every ARIMA fit beside "par.tmp": how it was fitted, its
 // passes and why it stopped, and a copy of the "par.tmp" it wrote, so a report can tell
 // whether the note still belongs to the parameters in the folder.
+#include "state/AnalysisState.h" // files::kFitInfo
+
 #include <optional>
 #include <string>
 
@@ -15,7 +17,6 @@ namespace veltrana {
 
 namespace files {
 inline constexpr const char* kFitMode = "fitmode.tmp";
-inline constexpr const char* kFitInfo = "fitinfo.tmp";
 } // namespace files
 
 struct FitMode {

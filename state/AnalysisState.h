@@ -33,6 +33,8 @@ inline constexpr const char* kArimaRecords = "arma.tmp";
 inline constexpr const char* kArimaParams = "par.tmp";
 // The seasonal part of the ARIMA step (model/SeasonalPart.h); older copies ignore it.
 inline constexpr const char* kSeasonal = "seasonal.tmp";
+// How the last ARIMA fit went, for its report (model/FitMode.h); older copies ignore it.
+inline constexpr const char* kFitInfo = "fitinfo.tmp";
 // The library's list of saved analyses (the language file is in i18n/Language.h).
 inline constexpr const char* kAnalysisList = "ans";
 } // namespace files
@@ -45,9 +47,10 @@ struct AnalysisMember {
 };
 
 // The members in the order an open restores them (a save writes ".arm" before ".tre").
-// ".sea", the seasonal part, is new: a copy that knows only the eight designed members
-// neither saves nor restores it, and an analysis without it opens without a seasonal part.
-inline constexpr std::array<AnalysisMember, 9> kAnalysisMembers{{
+// ".sea", the seasonal part, and ".fit", the fit's note for its report, are new: a copy
+// that knows only the eight designed members neither saves nor restores them, and an
+// analysis without them opens without a seasonal part, its report without the note.
+inline constexpr std::array<AnalysisMember, 10> kAnalysisMembers{{
     {".fln", files::kFileName, true},
     {".fll", files::kFileLength, true},
     {".tre", files::kTrendBlocks, false},
@@ -57,6 +60,7 @@ inline constexpr std::array<AnalysisMember, 9> kAnalysisMembers{{
     {".dat", files::kData0, true},
     {".ana", files::kAnalysis, true},
     {".sea", files::kSeasonal, false},
+    {".fit", files::kFitInfo, false},
 }};
 
 struct AnalysisState {

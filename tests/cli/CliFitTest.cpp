@@ -56,7 +56,10 @@ TEST_F(CliFitTest, AnExplosiveModelIsAWarningOnStandardErrorAndStillDone) {
     for (size_t i = out.size() - 3; i < out.size(); ++i)
         EXPECT_EQ(out[i].find(':'), std::string::npos) << out[i];
 
-    // Opened again, the analysis reports and warns the same, in Russian too.
+    // Opened again, after another fit has replaced the working files, the analysis
+    // reports (how it was fitted too: the note is saved with it) and warns the same, in
+    // Russian too.
+    ASSERT_EQ(runCli({"run", nile, "--arima", "0,1,1", "--precise"}).exitStatus, 0);
     const auto again = runCli({"forecast", "nile", "--from", "99", "--steps", "3", "--report"});
     ASSERT_EQ(again.exitStatus, 0) << again.err;
     EXPECT_EQ(again.out, r.out);
