@@ -1,6 +1,7 @@
 #include "model/AutoArimaTexts.h"
 
 #include "common/NumberFormat.h"
+#include "model/ArimaTexts.h"
 #include "model/ModelHealth.h"
 
 #include <cstdio>
@@ -119,15 +120,11 @@ std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {
             .pick(language);
     }
     if (o.status != SeasonalFitStatus::Done) return {};
-    if (outsideUnitDisc(o.arRootMax))
-        return fillText({"warning: the AR part is not stationary (root modulus %1): forecasts will diverge",
-                         "предупреждение: AR-часть нестационарна (модуль корня %1): прогноз разойдётся"},
-                        language, {number(o.arRootMax)});
-    if (outsideUnitDisc(o.maRootMax))
-        return fillText({"warning: the MA part is not invertible (root modulus %1)",
-                         "предупреждение: MA-часть необратима (модуль корня %1)"},
-                        language, {number(o.maRootMax)});
-    return {};
+    // The same words as a fit without a seasonal part gets.
+    const ModelHealth health{o.arRootMax, o.maRootMax};
+    if (health.healthy()) return {};
+    return fillText({"warning: %1", "предупреждение: %1"}, language,
+                    {arimaTexts::healthWarning(health, language)});
 }
 
 std::string trendNote(const AutoSeries& series, Language language) {
