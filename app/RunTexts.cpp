@@ -2,7 +2,6 @@
 
 #include "app/MainWindowTexts.h"
 #include "common/NumberFormat.h"
-#include "common/Pattern.h"
 #include "model/ArimaTexts.h"
 #include "model/FaultTexts.h"
 #include "model/TrendTexts.h"
@@ -30,7 +29,6 @@ const Text kStepFailed{"Step %1 (%2) failed: %3", "Шаг %1 (%2) не выпо�
 // The progress label: %1 the step, %2 the steps, %3 the method, %4 the pass.
 const Text kProgress{"Step %1 of %2: %3", "Шаг %1 из %2: %3"};
 const Text kProgressPass{"Step %1 of %2: %3, pass %4", "Шаг %1 из %2: %3, проход %4"};
-
 
 } // namespace
 

@@ -62,6 +62,9 @@ void setDialogProvider(DialogProvider* provider) {
 }
 
 void useQtRussianTexts(bool russian) {
+    static bool installed = false;
+    if (russian == installed) return;
+    // Loaded when Russian is first chosen, not at start-up.
     static QTranslator* const russianTexts = []() -> QTranslator* {
         auto* texts = new QTranslator(QCoreApplication::instance());
         if (texts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -69,8 +72,7 @@ void useQtRussianTexts(bool russian) {
         delete texts;
         return nullptr;
     }();
-    static bool installed = false;
-    if (!russianTexts || russian == installed) return;
+    if (!russianTexts) return;
     if (russian)
         installed = QCoreApplication::installTranslator(russianTexts);
     else

@@ -13,7 +13,8 @@ namespace veltrana {
 namespace {
 
 // The order in which a save writes, and a delete removes, the members.
-constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex", ".dat", ".ana", ".sea", ".fit"};
+constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par",
+                                      ".pex", ".dat", ".ana", ".sea", ".fit"};
 // Members that are new beside the designed eight: a save without the working file
 // removes an older copy's member, so the name does not reopen with a stale part.
 constexpr const char* kNewMembers[] = {".sea", ".fit"};

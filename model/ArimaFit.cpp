@@ -63,8 +63,7 @@ struct ResidualModel {
 // Rounds to the float a value is stored as. The unchecked form lets an overflow or NaN
 // run on into the sums, which are then tested once: where one is not finite, the checked
 // form runs again from the same inputs to raise the fault it meets first.
-template <bool Checked>
-[[gnu::always_inline]] inline float rounded(ld v) {
+template <bool Checked> [[gnu::always_inline]] inline float rounded(ld v) {
     if constexpr (Checked)
         return store(v, kRefine);
     else
@@ -183,14 +182,19 @@ void derivativeSequencesUnchecked(const ResidualModel& m, const std::vector<floa
 }
 
 // The derivative sequences k0 .. k1 - 1 (see above), with the faults of residualSequences.
-void derivativeSequences(const ResidualModel& m, const std::vector<float>& beta,
-                         const std::vector<std::vector<float>>& deltas, int k0, int k1, float* const* a,
-                         float* sums) {
+void derivativeSequences(const ResidualModel& m, const std::vector<float>& beta, int k0, int k1,
+                         float* const* a, float* sums) {
     derivativeSequencesUnchecked(m, beta, k0, k1, a, sums);
     if (allFinite(sums, static_cast<size_t>(k1 - k0))) return;
+    const size_t P = beta.size() - 1;
+    std::vector<std::vector<float>> deltas;
     std::vector<const std::vector<float>*> adds;
-    for (int k = k0; k < k1; ++k)
-        adds.push_back(&deltas[k]);
+    deltas.reserve(static_cast<size_t>(k1 - k0));
+    for (int k = k0; k < k1; ++k) {
+        deltas.emplace_back(P + 1, 0.0f);
+        if (k >= 1) deltas.back()[static_cast<size_t>(k)] = kDerivativeStep;
+        adds.push_back(&deltas.back());
+    }
     residualSequences<true>(m, beta, adds, std::span<float* const>(a, static_cast<size_t>(k1 - k0)), sums);
 }
 
@@ -495,7 +499,6 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
     bool recompute = true;
     ResidualBuffer trialBuffer(n, q);
     std::vector<ResidualBuffer> buffers(static_cast<size_t>(P) + 1, ResidualBuffer(n, q));
-    const std::vector<float> noStep(static_cast<size_t>(P) + 1, 0.0f);
 
     for (int pass = 1;; ++pass) {
         if (pass > kMaxRefinementPasses) {
@@ -513,10 +516,9 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
             // sequences are independent: they run side by side in groups, the groups on
             // several threads when the pass is large.
             std::vector<float> S(static_cast<size_t>(P) + 1);
-            std::vector<std::vector<float>> deltas(static_cast<size_t>(P) + 1, noStep);
-            for (int k = 1; k <= P; ++k)
-                deltas[k][k] = kDerivativeStep;
-            const int groups = minParallel <= P + 1 ? std::max(1, std::min((P + 1) / kLanesPerGroup, workerThreadCount())) : 1;
+            const int groups = minParallel <= P + 1
+                                   ? std::max(1, std::min((P + 1) / kLanesPerGroup, workerThreadCount()))
+                                   : 1;
             parallelFor(
                 groups,
                 [&](int group) {
@@ -524,7 +526,7 @@ ArimaRefinement refineArima(const ArimaSettings& settings, const ArimaSeries& se
                     std::vector<float*> rows;
                     for (int k = k0; k < k1; ++k)
                         rows.push_back(buffers[k].at1());
-                    derivativeSequences(model, beta, deltas, k0, k1, rows.data(), &S[k0]);
+                    derivativeSequences(model, beta, k0, k1, rows.data(), &S[k0]);
                 },
                 2);
             S0 = S[0];

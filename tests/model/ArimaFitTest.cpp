@@ -1,7 +1,7 @@
 #include "model/ArimaFit.h"
-#include "model/FaultTexts.h"
 #include "common/NumericFault.h"
 #include "model/ArimaRecord.h"
+#include "model/FaultTexts.h"
 #include "model/PlainRefinement.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
