@@ -1,7 +1,7 @@
 // The trend search of one record: the program's search (exponentials evaluated once per
-// trial, trial rates over threads) against a plain serial transcription kept here only,
-// and against its floor: a loop of the same expl calls, spread over as many threads.
-#include "common/NumericFault.h"
+// trial, trial rates over threads) against the plain serial transcription of the tests
+// (tests/model/PlainTrendSearch.h), and against its floor: a loop of the same expl
+// calls, spread over as many threads.
 #include "common/Parallel.h"
 #include "common/WorkerThreads.h"
 #include "model/PlainTrendSearch.h"

@@ -272,8 +272,8 @@ constexpr auto kOwnLane = [] {
     w[kWindow] = -1;
     return w;
 }();
-alignas(16) constexpr std::int32_t kFirstLanes[5][4] = {
-    {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
+alignas(16) constexpr std::int32_t kFirstLanes[4][4] = {
+    {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}, {-1, -1, -1, -1}};
 // A double sum rounds to float as its long double counterpart does when it is 0, or
 // when its magnitude is at least 2^-126 and its dropped bits are not a midpoint. A
 // nonzero sum of a float and a product of two floats is at least 2^-298 in magnitude, so
@@ -296,25 +296,35 @@ inline void storeFirst(float* p, __m128 v, int count) {
     }
 }
 
-namespace sse2 {
-struct Lanes {
+// What both instruction sets do alike with a quad of floats; inlined into the AVX2
+// code as its AVX2 forms.
+struct Quad {
     using Floats = __m128;
+    static Floats load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
+    // The first `count` (1 .. 4) lanes of v, the others 0.
+    static Floats first(Floats v, int count) {
+        return _mm_and_ps(
+            v, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[count - 1]))));
+    }
+    static bool finite(Floats v) {
+        const __m128 a = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        return _mm_movemask_ps(_mm_cmple_ps(a, _mm_set1_ps(std::numeric_limits<float>::max()))) == 0xf;
+    }
+};
+
+namespace sse2 {
+struct Lanes : Quad {
     struct Sums {
         __m128d low, high;
     };
 
-    static Floats load(const float* p) { return _mm_loadu_ps(p); }
-    static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
     static Floats select(Floats mask, Floats yes, Floats no) {
         return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
     }
     static Floats shifted(Floats here, Floats before, const std::int32_t* above) {
         return select(_mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above))), before,
                       here);
-    }
-    static Floats first(Floats v, int count) {
-        return _mm_and_ps(
-            v, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[count]))));
     }
     static Sums zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
     static Sums widen(Floats v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
@@ -351,10 +361,6 @@ struct Lanes {
         const __m128d least = _mm_min_pd(_mm_min_pd(a.low, a.high), _mm_min_pd(b.low, b.high));
         return _mm_movemask_pd(_mm_cmpge_pd(least, _mm_set1_pd(kSmallestNormal))) == 0x3;
     }
-    static bool finite(Floats v) {
-        const __m128 a = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-        return _mm_movemask_ps(_mm_cmple_ps(a, _mm_set1_ps(std::numeric_limits<float>::max()))) == 0xf;
-    }
 };
 #include "model/CramerRuns.inc"
 } // namespace sse2
@@ -362,19 +368,12 @@ struct Lanes {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-struct Lanes {
-    using Floats = __m128;
+struct Lanes : Quad {
     using Sums = __m256d;
 
-    static Floats load(const float* p) { return _mm_loadu_ps(p); }
-    static void store(float* p, Floats v) { _mm_storeu_ps(p, v); }
     static Floats shifted(Floats here, Floats before, const std::int32_t* above) {
         return _mm_blendv_ps(here, before,
                              _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above))));
-    }
-    static Floats first(Floats v, int count) {
-        return _mm_and_ps(
-            v, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[count]))));
     }
     static Sums zero() { return _mm256_setzero_pd(); }
     static Sums widen(Floats v) { return _mm256_cvtps_pd(v); }
@@ -400,10 +399,6 @@ struct Lanes {
     static bool normal(Sums a, Sums b) {
         return _mm256_movemask_pd(
                    _mm256_cmp_pd(_mm256_min_pd(a, b), _mm256_set1_pd(kSmallestNormal), _CMP_GE_OQ)) == 0xf;
-    }
-    static bool finite(Floats v) {
-        const __m128 a = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-        return _mm_movemask_ps(_mm_cmple_ps(a, _mm_set1_ps(std::numeric_limits<float>::max()))) == 0xf;
     }
 };
 #include "model/CramerRuns.inc"

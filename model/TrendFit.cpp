@@ -197,8 +197,7 @@ template <class Model> class RunSearch {
     };
     struct Trial {
         float w;
-        int buffer;          // of m_exps
-        size_t expsDone = 0; // points whose exponentials the pass computed
+        int buffer; // of m_exps
         float amplitude = 0.0f, sum = 0.0f;
         bool noted = false;
     };
@@ -226,13 +225,12 @@ template <class Model> class RunSearch {
                     if constexpr (Cur) Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
                 }
             }
-            next.expsDone = k;
         }
         if constexpr (Cur) {
             for (; k < n; ++k)
                 Model::residualTerm(u, m_iv.values[k], ec.ep[k], ec.em[k], a, sum);
             cur.sum = sum;
-            cur.noted = cur.noted || !std::isfinite(sum);
+            cur.noted = !std::isfinite(sum);
         }
         if constexpr (Next) {
             Note nn;
@@ -241,16 +239,15 @@ template <class Model> class RunSearch {
         }
     }
 
-    // The trial by itself with the exponentials of its pass (and those the pass left
-    // undone), throwing at its first fault.
+    // The trial by itself with the exponentials of its pass, throwing at its first fault.
+    // The pass leaves exponentials undone only after S_xy has left the range, and the
+    // same stores throw here first.
     void alone(const Trial& t, float& amplitude, float& ssr) {
         Raise c;
-        Exps& e = m_exps[static_cast<size_t>(t.buffer)];
+        const Exps& e = m_exps[static_cast<size_t>(t.buffer)];
         float sxy = 0.0f;
-        for (size_t k = 0; k < m_iv.included.size(); ++k) {
-            if (k >= t.expsDone) Model::exps(t.w, m_iv.included[k], e.ep[k], e.em[k]);
+        for (size_t k = 0; k < m_iv.included.size(); ++k)
             Model::sxyTerm(c, m_iv.values[k], e.ep[k], e.em[k], sxy);
-        }
         const float a = c.f(c.div(sxy, Model::sff(c, t.w, m_iv), "amplitude"), "amplitude");
         float sum = 0.0f;
         for (size_t k = 0; k < m_iv.included.size(); ++k)

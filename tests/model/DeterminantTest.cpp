@@ -44,7 +44,7 @@ TEST(Determinant, SameBitsAsThePlainRecursion) {
 
 TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
     // Order 15 runs the threaded path as well; the last matrix holds many zeros, and the
-    // four-lane path (processors without AVX2) is run too.
+    // SSE2 path (processors without AVX2) is run too.
     for (bool wide : {true, false}) {
         useWideDeterminantLanes(wide);
         std::mt19937 rng(7);
@@ -62,7 +62,7 @@ TEST(Determinant, ReplacedRowsSameBitsAsThePlainRecursion) {
                     replaced.at(r, c) = row[static_cast<size_t>(c)];
                 const float expected = order <= 9 ? test::plainDeterminant(replaced) : determinant(replaced);
                 EXPECT_EQ(bits(d.replaced[static_cast<size_t>(r)]), bits(expected))
-                    << order << " row " << r << (wide ? "" : " four lanes");
+                    << order << " row " << r << (wide ? "" : " SSE2");
             }
         }
     }
@@ -164,7 +164,7 @@ TEST(Determinant, RoundingCasesWithinARunGoThroughLongDouble) {
             for (int r = 0; r < 3; ++r) {
                 const std::vector<float> row = {m.at(r, 0), m.at(r, 1), m.at(r, 2)};
                 const CramerDeterminants d = cramerDeterminants(m, row);
-                EXPECT_EQ(bits(d.full), bits(c.expected)) << c.name << (wide ? "" : " four lanes");
+                EXPECT_EQ(bits(d.full), bits(c.expected)) << c.name << (wide ? "" : " SSE2");
                 for (int k = 0; k < 3; ++k) {
                     SquareMatrix replaced = m;
                     for (int col = 0; col < 3; ++col)
@@ -172,7 +172,7 @@ TEST(Determinant, RoundingCasesWithinARunGoThroughLongDouble) {
                     const float expected = k == r ? c.expected : test::plainDeterminant(replaced);
                     EXPECT_EQ(bits(d.replaced[static_cast<size_t>(k)]), bits(expected))
                         << c.name << ", row " << r << "'s values in row " << k
-                        << (wide ? "" : ", four lanes");
+                        << (wide ? "" : ", SSE2");
                 }
             }
         }
@@ -238,7 +238,7 @@ TEST(Determinant, CramerSetFaults) {
                 cramerDeterminants(m, row);
                 ADD_FAILURE() << "no fault, order " << c.order;
             } catch (const NumericFault& e) {
-                EXPECT_EQ(e.kind(), c.kind) << "order " << c.order << (wide ? "" : ", four lanes");
+                EXPECT_EQ(e.kind(), c.kind) << "order " << c.order << (wide ? "" : ", SSE2");
                 EXPECT_EQ(e.routine(), "determinant");
             }
         }
