@@ -15,6 +15,7 @@
 #include "common/WorkerThreads.h"
 #include "model/AutoArima.h"
 #include "model/PlainPreciseFit.h"
+#include "support/SearchTable.h"
 #include "support/SimulatedSeries.h"
 
 #include <benchmark/benchmark.h>
@@ -42,16 +43,6 @@ double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
-    std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.d), static_cast<std::uint64_t>(r.D)};
-    for (const CandidateResult& c : r.ranked) {
-        out.push_back(static_cast<std::uint64_t>(c.verdict));
-        out.push_back(std::bit_cast<std::uint64_t>(c.ss));
-        out.push_back(std::bit_cast<std::uint64_t>(c.aicc));
-    }
-    return out;
-}
-
 // The search on one thread, the fits timed one by one.
 struct SerialProfile {
     double whole = 0;         // seconds
@@ -72,7 +63,7 @@ void addProfiles(std::vector<SerialProfile>& out, const std::vector<double>& y,
             return r;
         };
         const Clock::time_point t0 = Clock::now();
-        p.table = tableBits(searchArimaOrders(y, options, timed, parts));
+        p.table = test::searchTableBits(searchArimaOrders(y, options, timed, parts));
         p.whole = secondsSince(t0);
         out.push_back(std::move(p));
     }
@@ -101,7 +92,7 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
     }
     setThreads(static_cast<int>(state.range(0)));
     const int threads = workerThreadCount();
-    if (tableBits(chooseArimaOrders(y, options)) != plain.table) {
+    if (test::searchTableBits(chooseArimaOrders(y, options)) != plain.table) {
         state.SkipWithError("the search differs from its one-thread table");
         return;
     }

@@ -60,14 +60,6 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     return fit;
 }
 
-CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
-                                 int firstResidual) {
-    CandidateFit parts[kPreciseCandidateParts];
-    for (int part = 0; part < kPreciseCandidateParts; ++part)
-        parts[part] = preciseCandidatePart(w, order, period, firstResidual, part);
-    return bestOfParts(parts);
-}
-
 AutoSeries autoSearchSeries(int count) {
     AutoSeries out;
     const std::vector<std::string> name = readLines(files::kFileName);

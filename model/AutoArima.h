@@ -9,14 +9,10 @@
 
 namespace veltrana {
 
-// Fits a candidate with the precise conditional least squares (model/PreciseFit.h) from
-// two starts, the fit's own and a Hannan-Rissanen regression, and keeps the lower sum of
-// squares (the first start's on a tie). Pure: safe on any thread.
-CandidateFit preciseCandidateFit(std::span<const double> w, const CandidateOrder& order, int period,
-                                 int firstResidual);
-// The fit from one of those starts: part 0 the fit's own, part 1 Hannan-Rissanen (not ok
-// when that start cannot be formed or equals the first); bestOfParts of the two is
-// preciseCandidateFit.
+// A candidate is fitted with the precise conditional least squares (model/PreciseFit.h)
+// from two starts, the fit's own (part 0) and a Hannan-Rissanen regression (part 1, not ok
+// when that start cannot be formed or equals the first); bestOfParts keeps the lower sum
+// of squares, the first start's on a tie. Pure: safe on any thread.
 constexpr int kPreciseCandidateParts = 2;
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part);
@@ -44,7 +40,7 @@ struct AutoSeries {
 // exclusion marks), its first `count` values.
 AutoSeries autoSearchSeries(int count);
 
-// searchArimaOrders with the parts of preciseCandidateFit.
+// searchArimaOrders with the parts of preciseCandidatePart.
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});

@@ -157,7 +157,6 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     std::atomic<bool> outOfTime{false};
     std::atomic<int> done{0};
     const int total = static_cast<int>(std::count(runnable.begin(), runnable.end(), 1));
-    std::vector<char> ran(orders.size(), 0);
     // Parts are handed out in search order, candidate by candidate; the thread that
     // finishes a candidate's last part takes the best of them.
     std::vector<CandidateFit> pieces(orders.size() * static_cast<size_t>(parts));
@@ -177,7 +176,6 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         all[i].fit = bestOfParts(
             std::span(pieces).subspan(i * static_cast<size_t>(parts), static_cast<size_t>(parts)));
         judge(all[i]);
-        ran[i] = 1;
         const int finished = ++done;
         if (progress) progress(finished, total);
     });
@@ -185,7 +183,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     if (cancel && cancel->load()) {
         result.status = OrderSearchStatus::Cancelled;
         for (size_t i = 0; i < all.size(); ++i)
-            if (runnable[i] && !ran[i]) all[i].verdict = CandidateVerdict::NotRun;
+            if (runnable[i] && partsLeft[i] > 0) all[i].verdict = CandidateVerdict::NotRun;
         result.ranked = all;
         return result;
     }
@@ -194,7 +192,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         // Keep what a serial search stopped at the first unfitted candidate would have.
         result.status = OrderSearchStatus::TimedOut;
         size_t first = 0;
-        while (first < all.size() && (!runnable[first] || ran[first]))
+        while (first < all.size() && (!runnable[first] || partsLeft[first] == 0))
             ++first;
         for (size_t i = first; i < all.size(); ++i)
             if (runnable[i]) all[i].verdict = CandidateVerdict::NotRun;

@@ -351,8 +351,8 @@ void maRecursion(double* row, size_t width, size_t stride, const double* theta, 
 }
 
 // Residuals, their sum of squares and the Jacobian at one point. Row t - K of `rows`
-// holds d a_t / d beta_k in column k (k < P, then zero padding to whole lanes) and a_t
-// in the last column.
+// holds d a_t / d beta_k in column k (k < P, then padding to whole lanes that repeats
+// column 0, so one finiteness probe covers them) and a_t in the last column.
 struct Evaluation {
     double ss = 0;
     std::vector<double> rows;
@@ -502,7 +502,7 @@ bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b
 // Least squares of the last column of a row-major matrix (rows x (k + 1)) on the k
 // columns before it, by the normal equations; empty when singular.
 std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
-    const size_t rows = k == 0 ? 0 : m.size() / (k + 1);
+    const size_t rows = m.size() / (k + 1);
     if (k == 0 || rows <= k) return {};
     std::vector<std::vector<ld>> A;
     std::vector<ld> b;

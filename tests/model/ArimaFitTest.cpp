@@ -5,6 +5,7 @@
 #include "model/PlainRefinement.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -470,8 +471,7 @@ TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
                  {200, 1, 2, 3, 1e4},
                  {120, 0, 0, 0, 1e6},
                  {999, 0, 10, 10, 1e6}};
-    const char* old = std::getenv("VELTRANA_THREADS");
-    const std::string saved = old ? old : "";
+    test::ThreadCount threadCount;
     for (const auto& c : cases) {
         const std::vector<double> v = simulateArma({1.2, -0.5}, {0.4}, 3.0, c.count, 5, 0.8);
         std::vector<float> stored;
@@ -483,7 +483,7 @@ TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
         const ArimaParameters initial{series.mean, start.phi, start.theta};
         const test::PlainRefinement plain = test::plainRefinement(s, series, initial);
         for (const char* threads : {"1", "2", "16"}) {
-            ::setenv("VELTRANA_THREADS", threads, 1);
+            threadCount.set(threads);
             const ArimaRefinement r = refineArima(s, series, initial);
             const std::string what = std::to_string(c.p) + "," + std::to_string(c.q) + " threads " + threads;
             EXPECT_EQ(r.passes, plain.passes) << what;
@@ -492,10 +492,6 @@ TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
             EXPECT_EQ(r.params.theta, plain.params.theta) << what;
         }
     }
-    if (old)
-        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
-    else
-        ::unsetenv("VELTRANA_THREADS");
 }
 
 // An explosive start (theta_1 = 8 multiplies every residual into the next) overflows the
@@ -518,22 +514,17 @@ TEST(ArimaRefinement, OverflowsInAPassAreTheFaultsOfThePlainRefinement) {
         {10, 10, {3.0f, std::vector<float>(11, 0.1f), std::vector<float>(11, 0.8f)}, FaultKind::Overflow},
         {1, 1, {3.0f, {-1.0f, std::nanf("")}, {0.0f, 0.2f}}, FaultKind::Invalid},
     };
-    const char* old = std::getenv("VELTRANA_THREADS");
-    const std::string saved = old ? old : "";
+    test::ThreadCount threadCount;
     for (const auto& c : cases) {
         const ArimaSettings s = dialogSettings(999, 0, c.p, c.q);
         const ArimaSeries series = prepareArimaSeries(s, stored);
         expectFault([&] { (void)test::plainRefinement(s, series, c.start); }, c.kind, "plain refinement");
         for (const char* threads : {"1", "2", "16"}) {
-            ::setenv("VELTRANA_THREADS", threads, 1);
+            threadCount.set(threads);
             SCOPED_TRACE(std::to_string(c.p) + "," + std::to_string(c.q) + " threads " + threads);
             expectFault([&] { (void)refineArima(s, series, c.start); }, c.kind, "ARIMA refinement");
         }
     }
-    if (old)
-        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
-    else
-        ::unsetenv("VELTRANA_THREADS");
 }
 
 // ---- Regressions ----

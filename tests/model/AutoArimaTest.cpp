@@ -1,7 +1,9 @@
 #include "model/AutoArima.h"
 #include "model/PreciseFit.h"
+#include "support/SearchTable.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -43,33 +45,19 @@ TEST(AutoArima, FindsTheTrueOrdersOfSimulatedSeries) {
     }
 }
 
-std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
-    std::vector<std::uint64_t> bits{static_cast<std::uint64_t>(r.d)};
-    for (const CandidateResult& c : r.ranked) {
-        bits.push_back(static_cast<std::uint64_t>(c.order.p * 100 + c.order.q));
-        bits.push_back(static_cast<std::uint64_t>(c.verdict));
-        bits.push_back(std::bit_cast<std::uint64_t>(c.aicc));
-        bits.push_back(std::bit_cast<std::uint64_t>(c.ss));
-    }
-    return bits;
-}
-
 TEST(AutoArima, SameTableForOneAndManyThreads) {
     const std::vector<double> y = test::simulateArma({0.5, 0.2}, {0.4}, 3.0, 400, 77);
     OrderSearchOptions options;
     options.maxP = options.maxQ = options.maxTotalOrder = 6;
-    const char* old = std::getenv("VELTRANA_THREADS");
-    const std::string saved = old ? old : "";
     std::vector<std::vector<std::uint64_t>> tables;
-    for (const char* threads : {"1", "2", "7"}) {
-        ::setenv("VELTRANA_THREADS", threads, 1);
-        tables.push_back(tableBits(chooseArimaOrders(y, options)));
+    {
+        test::ThreadCount threadCount;
+        for (const char* threads : {"1", "2", "7"}) {
+            threadCount.set(threads);
+            tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+        }
     }
-    if (old)
-        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
-    else
-        ::unsetenv("VELTRANA_THREADS");
-    tables.push_back(tableBits(chooseArimaOrders(y, options)));
+    tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
     for (size_t i = 1; i < tables.size(); ++i)
         EXPECT_EQ(tables[i], tables[0]) << "table " << i;
 }

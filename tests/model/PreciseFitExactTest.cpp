@@ -4,6 +4,7 @@
 #include "model/AutoArima.h"
 #include "model/PlainPreciseFit.h"
 #include "model/PreciseFit.h"
+#include "support/SearchTable.h"
 #include "support/SimulatedSeries.h"
 #include "support/ThreadCount.h"
 
@@ -91,22 +92,6 @@ TEST(PreciseFitExact, SameBitsAsThePlainFit) {
     }
 }
 
-std::vector<std::uint64_t> tableBits(const OrderSearchResult& r) {
-    std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.d), static_cast<std::uint64_t>(r.D),
-                                   static_cast<std::uint64_t>(r.status)};
-    for (const CandidateResult& c : r.ranked) {
-        out.push_back(
-            static_cast<std::uint64_t>(((c.order.p * 100 + c.order.q) * 100 + c.order.P) * 100 + c.order.Q));
-        out.push_back(static_cast<std::uint64_t>(c.verdict));
-        for (double v : {c.ss, c.aicc, c.arRootMax, c.maRootMax, c.fit.mean})
-            out.push_back(bits(v));
-        for (const std::vector<double>* v : {&c.fit.phi, &c.fit.theta})
-            for (std::uint64_t b : bits(*v))
-                out.push_back(b);
-    }
-    return out;
-}
-
 // The whole search on the program's fit at 1, 2 and 16 threads against the search on the
 // plain fit, plain and seasonal.
 TEST(PreciseFitExact, SearchTableEqualsThePlainFitsForAnyThreadCount) {
@@ -127,11 +112,11 @@ TEST(PreciseFitExact, SearchTableEqualsThePlainFitsForAnyThreadCount) {
     for (const auto& c : cases) {
         threadCount.set("1");
         const std::vector<std::uint64_t> plain =
-            tableBits(searchArimaOrders(c.y, c.options, test::plain::candidateFit));
+            test::searchTableBits(searchArimaOrders(c.y, c.options, test::plain::candidateFit));
         ASSERT_GT(plain.size(), 20u) << c.name;
         for (const char* threads : {"1", "2", "16"}) {
             threadCount.set(threads);
-            EXPECT_EQ(tableBits(chooseArimaOrders(c.y, c.options)), plain)
+            EXPECT_EQ(test::searchTableBits(chooseArimaOrders(c.y, c.options)), plain)
                 << c.name << " threads " << threads;
         }
     }

@@ -1,12 +1,13 @@
 #include "model/TrendFit.h"
-#include "model/FaultTexts.h"
 
 #include "common/NumberFormat.h"
 #include "common/NumericFault.h"
 #include "common/TokenReader.h"
 #include "common/WorkerThreads.h"
+#include "model/FaultTexts.h"
 #include "model/PlainTrendSearch.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -543,18 +544,13 @@ TEST(TrendSearch, SameBitsAndFaultsAsThePlainSearch) {
 }
 
 TEST(WorkerThreads, EnvironmentForcesTheCount) {
-    const char* old = std::getenv("VELTRANA_THREADS");
-    const std::string saved = old ? old : "";
-    ::setenv("VELTRANA_THREADS", "1", 1);
+    test::ThreadCount threadCount;
+    threadCount.set("1");
     EXPECT_EQ(workerThreadCount(), 1);
-    ::setenv("VELTRANA_THREADS", "3", 1);
+    threadCount.set("3");
     EXPECT_EQ(workerThreadCount(), 3);
-    ::setenv("VELTRANA_THREADS", "zero", 1);
+    threadCount.set("zero");
     EXPECT_GE(workerThreadCount(), 1);
-    if (old)
-        ::setenv("VELTRANA_THREADS", saved.c_str(), 1);
-    else
-        ::unsetenv("VELTRANA_THREADS");
 }
 
 } // namespace
