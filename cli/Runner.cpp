@@ -259,19 +259,8 @@ class Runner {
         const AutoSeries series = autoSearchSeries(count);
         if (series.status != AutoSeriesStatus::Ready)
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
-        OrderSearchOptions options;
-        if (m_call.run.maxOrder) {
-            options.maxP = options.maxQ = *m_call.run.maxOrder;
-            options.maxTotalOrder = std::max(kDefaultTotalOrder, *m_call.run.maxOrder);
-            if (*m_call.run.maxOrder > kDefaultSearchOrder)
-                options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
-        }
-        options.period = seasonal.period;
-        // A seasonal fit always starts at the earliest residual; so does "Use every value".
-        if (m_call.run.allValues || seasonal.active())
-            options.runFirstResidual = [period = seasonal.period](const CandidateOrder& o) {
-                return everyValueFirstResidual(o, period);
-            };
+        const OrderSearchOptions options =
+            autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, m_call.run.allValues);
         OrderSearchResult result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
@@ -379,12 +368,8 @@ class Runner {
     // `--chart`: what the chart window shows after this run or forecast.
     int chart(const std::vector<bool>& ticks, bool excludeZeros) {
         if (!m_call.chart) return kExitDone;
-        ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
-        const std::optional<ForecastIntervals> intervals =
-            m_forecast ? std::optional(intervalsFromWorkingFiles(*m_forecast)) : std::nullopt;
-        if (intervals) inputs.intervals = &*intervals;
-        const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(m_state);
-        if (residuals) inputs.residuals = &*residuals;
+        // The chart takes the bands and residual checks from the working files itself.
+        const ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         const ChartArg& c = *m_call.chart;
         switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
         case ChartPictureStatus::Written: return kExitDone;

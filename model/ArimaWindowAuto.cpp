@@ -109,16 +109,8 @@ void ArimaWindow::showSearch() {
 
 void ArimaWindow::chooseAutomatically() {
     const int count = countSpin->Value();
-    OrderSearchOptions options;
-    if (wideSearchCheck->Checked()) {
-        options.maxP = options.maxQ = options.maxTotalOrder = kMaxSearchOrder;
-        options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
-    }
-    options.period = periodSpin->Value();
-    if (allValuesCheck->Checked() || options.seasonal())
-        options.runFirstResidual = [period = options.period](const CandidateOrder& o) {
-            return everyValueFirstResidual(o, period);
-        };
+    const OrderSearchOptions options = autoSearchOptions(wideSearchCheck->Checked() ? kMaxSearchOrder : 0,
+                                                         periodSpin->Value(), allValuesCheck->Checked());
     auto refuse = [this](const std::string& message) {
         searchSummaryLabel->setCaption(QString::fromStdString(message));
         setFontLook(searchSummaryLabel, clRed, true);

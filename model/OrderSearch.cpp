@@ -44,6 +44,23 @@ CandidateFit bestOfParts(std::span<CandidateFit> parts) {
     return best;
 }
 
+OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
+    OrderSearchOptions options;
+    if (maxOrder > 0) {
+        options.maxP = options.maxQ = maxOrder;
+        options.maxTotalOrder = std::max(kDefaultTotalOrder, maxOrder);
+        if (maxOrder > kDefaultSearchOrder)
+            options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
+    }
+    options.period = period;
+    // A seasonal fit always starts at the earliest residual; so does "Use every value".
+    if (allValues || options.seasonal())
+        options.runFirstResidual = [period](const CandidateOrder& o) {
+            return everyValueFirstResidual(o, period);
+        };
+    return options;
+}
+
 namespace {
 
 // Every part of a candidate, one after the other.

@@ -156,6 +156,12 @@ inline int everyValueFirstResidual(const CandidateOrder& o, int period) {
     return o.p + (period >= 2 ? period * o.P : 0) + 1;
 }
 
+// The options of "Auto" in the ARIMA window and of `--arima auto`: p and q up to
+// maxOrder (the default when 0; the total and the seasonal orders widen with it), the
+// seasonal period, and the run's fit from the earliest residual with "Use every value"
+// or a seasonal part.
+OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues);
+
 // What the search reports while it runs: fits finished out of the total.
 using SearchProgress = std::function<void(int done, int total)>;
 
