@@ -37,11 +37,6 @@ Panel* aquaPanel(QWidget* parent, int x, int y, int w, int h, const char* captio
 }
 } // namespace
 
-char systemDecimalSeparator() {
-    const QString sep = QLocale::system().decimalPoint();
-    return sep.isEmpty() ? '.' : sep.at(0).toLatin1() ? sep.at(0).toLatin1() : '.';
-}
-
 MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     QWidget* c = client();
     setColor(clTeal);

@@ -177,6 +177,5 @@ class MainWindow : public forms::Form {
 };
 
 // The decimal separator of the system's regional settings.
-char systemDecimalSeparator();
 // Runs action (through dispatch) when widget is double-clicked.
 void openOnDoubleClick(QWidget* widget, std::function<void()> action);

@@ -44,11 +44,9 @@ void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastInte
     inputs.ticks = chartTicks;
     inputs.excludeZeros = chartExcludeZeros;
     inputs.forecast = forecast;
-    // The bands are the forecast list's own; the residual bars come from the fit's
-    // residuals in the working files.
-    inputs.intervals = forecast ? intervals : nullptr;
-    const std::optional<ResidualChecks> residuals = residualChecksFromWorkingFiles(state);
-    if (residuals) inputs.residuals = &*residuals;
+    // The bands are the forecast list's own; the chart reads the residual bars from the
+    // working files itself.
+    inputs.intervals = intervals;
     chartWindow->showData(collectChartData(state, inputs));
 }
 

@@ -4,6 +4,7 @@
 #include "common/NumberFormat.h"
 #include "forecast/ForecastTexts.h"
 #include "forms/Colors.h"
+#include "i18n/UiText.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,6 +8,7 @@
 #include "forecast/ForecastTexts.h"
 #include "forecast/Intervals.h"
 #include "forms/Progress.h"
+#include "i18n/UiText.h"
 #include "model/ArimaTexts.h"
 #include "model/ArimaWindow.h"
 #include "model/FitMode.h"

@@ -35,8 +35,7 @@ constexpr int kStartHeight = 640;
 constexpr double kReadoutReach = 12.0;
 
 QString listNumber(double v) {
-    const QString point = QLocale::system().decimalPoint();
-    return QString::fromStdString(formatListNumber(v, point.isEmpty() ? '.' : point.at(0).toLatin1()));
+    return QString::fromStdString(formatListNumber(v, systemDecimalSeparator()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "forecast/ChartWindow.h"
 #include "common/NumberFormat.h"
 #include "forecast/ChartTexts.h"
+#include "i18n/UiText.h"
 #include "model/TrendWindow.h"
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
