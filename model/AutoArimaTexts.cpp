@@ -1,8 +1,6 @@
 #include "model/AutoArimaTexts.h"
 
 #include "common/NumberFormat.h"
-#include "model/ArimaTexts.h"
-#include "model/ModelHealth.h"
 
 #include <cstdio>
 
@@ -119,12 +117,8 @@ std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {
                     "Не удалось записать \"par.tmp\", \"seasonal.tmp\" или \"fitinfo.tmp\""}
             .pick(language);
     }
-    if (o.status != SeasonalFitStatus::Done) return {};
-    // The same words as a fit without a seasonal part gets.
-    const ModelHealth health{o.arRootMax, o.maRootMax};
-    if (health.healthy()) return {};
-    return fillText({"warning: %1", "предупреждение: %1"}, language,
-                    {arimaTexts::healthWarning(health, language)});
+    // A fitted model's health is told once, by the run, from the working files.
+    return {};
 }
 
 std::string trendNote(const AutoSeries& series, Language language) {

@@ -32,8 +32,9 @@ std::string ordersText(const CandidateOrder& order, int d, int period, int D);
 // One line on what the search did and chose (or why it chose nothing).
 std::string searchSummary(const OrderSearchResult& result, Language language);
 
-// What a seasonal fit has to say: a refusal naming its limit, or a model whose part is
-// not stationary or not invertible; empty when there is nothing to say.
+// What a seasonal fit has to say: a refusal naming its limit; empty when there is nothing
+// to say (a model whose part is not stationary or not invertible is told by the run, from
+// the working files, as for every fit).
 std::string seasonalFitMessage(const SeasonalFitOutcome& outcome, Language language);
 
 // "After N trend steps (without exclusions): " before the summary; empty without.

@@ -4,7 +4,6 @@
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
 #include "model/FitMode.h"
-#include "model/ModelHealth.h"
 #include "model/OrderSearch.h"
 #include "model/PreciseFit.h"
 #include "model/UnitRoot.h"
@@ -99,10 +98,6 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
     for (double v : Phi)
         PhiSum += v;
     const double c0 = (1 - phiSum) * (1 - PhiSum) * mu;
-
-    const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
-    out.arRootMax = health.arRootMax;
-    out.maRootMax = health.maRootMax;
 
     std::string par;
     for (double v : phi)

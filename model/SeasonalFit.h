@@ -27,7 +27,6 @@ struct SeasonalFitOutcome {
     SeasonalRefusal refusal = SeasonalRefusal::None;
     int analysisCount = 0;               // N
     int limit = 0;                       // PeriodTooLong: the longest period; TooFewValues: the values needed
-    double arRootMax = 0, maRootMax = 0; // of the expanded polynomials
     int passes = 0;
     double ss = 0;     // at the fitted parameters, in the scaled unit squared
     int residuals = 0; // m

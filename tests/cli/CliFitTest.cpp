@@ -69,6 +69,22 @@ TEST_F(CliFitTest, AnExplosiveModelIsAWarningOnStandardErrorAndStillDone) {
     EXPECT_EQ(ru.err, "warning: часть СС не обратима (модуль корня 1.28): прогноз будет расходиться\n");
 }
 
+// A seasonal fit of a series growing 3% a step has phi above 1: the run says so once, as
+// for a fit without a seasonal part, not once more as the step's remark.
+TEST_F(CliFitTest, AnExplosiveSeasonalModelIsWarnedOnce) {
+    std::string values;
+    double x = 1;
+    for (int t = 1; t <= 120; ++t) {
+        x = 1.03 * x + ((t * 37) % 11 - 5) * 0.1;
+        values += std::to_string(x) + "\n";
+    }
+    writeFile("up.txt", values);
+    const auto r = runCli({"run", "up.txt", "--arima", "0,1,0,120", "--season", "4,0,0,1"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("warning: the AR part is not stationary (root modulus 1.0", 0), 0u) << r.err;
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+}
+
 TEST_F(CliFitTest, EveryValueFitsAShortSeriesTheDefaultRefuses) {
     std::string values;
     for (int t = 1; t <= 30; ++t)

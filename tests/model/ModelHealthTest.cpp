@@ -1,7 +1,5 @@
 #include "model/ModelHealth.h"
 #include "model/ArimaTexts.h"
-#include "model/AutoArimaTexts.h"
-#include "model/SeasonalFit.h"
 
 #include <gtest/gtest.h>
 
@@ -118,25 +116,6 @@ TEST(ModelHealth, TheWarningNamesThePartAndItsModulus) {
         EXPECT_EQ(arimaTexts::healthWarning(c.health, Language::English), c.english);
     EXPECT_EQ(arimaTexts::healthWarning({0.5, 1.41}, Language::Russian),
               "часть СС не обратима (модуль корня 1.41): прогноз будет расходиться");
-}
-
-// A seasonal fit's step remark warns in the same words, the moduli of its expanded
-// polynomials named as a plain fit's are.
-TEST(ModelHealth, ASeasonalFitWarnsInTheSameWords) {
-    SeasonalFitOutcome o;
-    o.status = SeasonalFitStatus::Done;
-    o.arRootMax = 0.5;
-    o.maRootMax = 0.9;
-    EXPECT_EQ(autoArimaTexts::seasonalFitMessage(o, Language::English), "");
-    o.maRootMax = 1.41;
-    EXPECT_EQ(autoArimaTexts::seasonalFitMessage(o, Language::English),
-              "warning: the MA part is not invertible (root modulus 1.41): forecasts will diverge");
-    EXPECT_EQ(autoArimaTexts::seasonalFitMessage(o, Language::Russian),
-              "предупреждение: часть СС не обратима (модуль корня 1.41): прогноз будет расходиться");
-    o.arRootMax = 46.5;
-    EXPECT_EQ(autoArimaTexts::seasonalFitMessage(o, Language::English),
-              "warning: the AR part is not stationary (root modulus 46.5): forecasts will diverge; "
-              "the MA part is not invertible (root modulus 1.41): forecasts will diverge");
 }
 
 } // namespace
