@@ -39,9 +39,18 @@ void MainWindow::openAnalysis() {
     restartChart();
 }
 
+namespace {
+QStringList listItems(const std::vector<std::string>& names) {
+    QStringList items;
+    for (const std::string& name : names)
+        items << QString::fromStdString(name);
+    return items;
+}
+} // namespace
+
 void MainWindow::reloadAnalysesList() {
-    analysesList->loadFromFile(files::kAnalysisList);
     const AnalysisList list = readAnalysisList();
+    analysesList->replaceItems(listItems(list.names));
     if (!list.readable)
         showError(QString::fromStdString(libraryTexts::listUnreadable(list.fault, state.UiLanguage)));
 }
@@ -69,8 +78,6 @@ void MainWindow::deleteAnalysis() {
         showError(QString::fromStdString(libraryTexts::deleteFailure(r.fault, state.UiLanguage)));
         return;
     }
-    analysesList->clear();
-    for (const std::string& name : r.remaining)
-        analysesList->addItem(QString::fromStdString(name));
+    analysesList->replaceItems(listItems(r.remaining));
     clearStatus();
 }

@@ -102,12 +102,12 @@ std::optional<FittedModel> readFittedModel() {
 }
 
 std::optional<ModelHealth> fittedModelHealth() {
-    const std::optional<FittedModel> m = readFittedModel();
-    if (!m) return std::nullopt;
     // The whole report knows a seasonal part; without the data it cannot be made, and
     // the factors of "par.tmp" are what there is.
     const FitReport r = computeFitReport();
     if (r.status == FitReportStatus::Done) return r.health;
+    const std::optional<FittedModel> m = readFittedModel();
+    if (!m) return std::nullopt;
     return modelHealth(m->phi, m->theta);
 }
 
