@@ -18,17 +18,12 @@ LockStatus FolderLock::acquire(const std::string& folder, bool wait) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // flock works on a descriptor opened for reading too.
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = errno;
-        return LockStatus::Unavailable;
-    }
+    if (fd < 0) return LockStatus::Unavailable;
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) return LockStatus::Busy;
-        m_error = error;
-        return LockStatus::Unavailable;
+        return error == EWOULDBLOCK ? LockStatus::Busy : LockStatus::Unavailable;
     }
     m_fd = fd;
     return LockStatus::Held;

@@ -28,13 +28,9 @@ class FolderLock {
     // Taking it again while held changes nothing.
     LockStatus acquire(const std::string& folder = ".", bool wait = false);
     void release();
-    bool held() const { return m_fd >= 0; }
-    // Unavailable: why the lock file could not be opened.
-    int error() const { return m_error; }
 
   private:
     int m_fd = -1;
-    int m_error = 0;
 };
 
 // What a command does first in its folder: take the lock, then complete or drop what an

@@ -43,7 +43,6 @@ inline constexpr const char* kAnalysisList = "ans";
 struct AnalysisMember {
     const char* extension;
     const char* workingFile;
-    bool required; // needed to open the analysis
 };
 
 // The members in the order an open restores them (a save writes ".arm" before ".tre").
@@ -51,16 +50,16 @@ struct AnalysisMember {
 // that knows only the eight designed members neither saves nor restores them, and an
 // analysis without them opens without a seasonal part, its report without the note.
 inline constexpr std::array<AnalysisMember, 10> kAnalysisMembers{{
-    {".fln", files::kFileName, true},
-    {".fll", files::kFileLength, true},
-    {".tre", files::kTrendBlocks, false},
-    {".arm", files::kArimaRecords, false},
-    {".par", files::kArimaParams, false},
-    {".pex", files::kTrendParams, false},
-    {".dat", files::kData0, true},
-    {".ana", files::kAnalysis, true},
-    {".sea", files::kSeasonal, false},
-    {".fit", files::kFitInfo, false},
+    {".fln", files::kFileName},
+    {".fll", files::kFileLength},
+    {".tre", files::kTrendBlocks},
+    {".arm", files::kArimaRecords},
+    {".par", files::kArimaParams},
+    {".pex", files::kTrendParams},
+    {".dat", files::kData0},
+    {".ana", files::kAnalysis},
+    {".sea", files::kSeasonal},
+    {".fit", files::kFitInfo},
 }};
 
 struct AnalysisState {
