@@ -113,7 +113,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     fitReportMenuItem =
         mainMenu->addItem(service, QString::fromStdString(fitReportTexts::title(state.UiLanguage)));
     fitReportMenuItem->onClick = [this] { showFitReport(); };
-    openOnDoubleClick(chartImage, [this] { showChart(); });
+    chartImage->onDblClick = [this] { showChart(); };
 
     windowPopup = std::make_unique<PopupMenu>(this);
     openDataFilePopupItem = windowPopup->addItem(QStringLiteral("Open Data File"));

@@ -175,7 +175,3 @@ class MainWindow : public forms::Form {
     void addMethodStep(forms::Form* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
                        const veltrana::Text& methodName);
 };
-
-// The decimal separator of the system's regional settings.
-// Runs action (through dispatch) when widget is double-clicked.
-void openOnDoubleClick(QWidget* widget, std::function<void()> action);

@@ -437,6 +437,11 @@ Image::Image(QWidget* parent, int left, int top, int width, int height)
     refresh();
 }
 
+void Image::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLabel::mouseDoubleClickEvent(e);
+    dispatch(onDblClick);
+}
+
 void Image::refresh() {
     setPixmap(QPixmap::fromImage(m_picture));
 }

@@ -233,6 +233,10 @@ class Image : public QLabel {
     Image(QWidget* parent, int left, int top, int width, int height);
     Canvas& canvas() { return m_canvas; }
     const QImage& picture() const { return m_picture; }
+    Handler onDblClick;
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
   private:
     void refresh();
