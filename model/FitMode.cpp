@@ -1,8 +1,8 @@
 #include "model/FitMode.h"
 
 #include "common/TextFiles.h"
+#include "common/TokenReader.h"
 
-#include <sstream>
 
 namespace veltrana {
 namespace {
@@ -21,15 +21,6 @@ bool isOn(const std::vector<std::string>& lines, const std::string& key) {
 }
 
 constexpr const char* kParametersKey = "par.tmp:";
-
-// The values of a "par.tmp" text: a copy saved and opened again may have other line breaks.
-std::vector<std::string> tokens(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string t; in >> t;)
-        out.push_back(t);
-    return out;
-}
 
 } // namespace
 
@@ -71,11 +62,9 @@ std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const s
     if (at == std::string::npos) return std::nullopt;
     FitInfo info;
     info.parameters = whole.substr(at + marker.size());
-    if (tokens(info.parameters) != tokens(currentParameters)) return std::nullopt;
-    std::vector<std::string> lines;
-    std::istringstream head(whole.substr(0, at));
-    for (std::string line; std::getline(head, line);)
-        lines.push_back(line);
+    // Compared by their values: a copy saved and opened again may have other line breaks.
+    if (splitTokens(info.parameters) != splitTokens(currentParameters)) return std::nullopt;
+    const std::vector<std::string> lines = splitLines(whole.substr(0, at));
     info.precise = valueOf(lines, "method").value_or("") == "precise";
     try {
         info.passes = std::stoi(valueOf(lines, "passes").value_or("0"));
