@@ -287,7 +287,7 @@ std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, Language 
     std::unique_ptr<QChart> chart = makeChart(data, kind, language);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->resize(size);
-    if (ranges && chartRanges(*chart)) setChartRanges(*chart, *ranges);
+    if (ranges) setChartRanges(*chart, *ranges);
     return chart;
 }
 
@@ -338,7 +338,16 @@ void setChartRanges(QChart& chart, const ChartRanges& ranges) {
     const auto x = chart.axes(Qt::Horizontal);
     const auto y = chart.axes(Qt::Vertical);
     if (x.isEmpty() || y.isEmpty()) return;
-    if (auto* vx = qobject_cast<QValueAxis*>(x.first())) vx->setRange(ranges.xMin, ranges.xMax);
+    if (auto* vx = qobject_cast<QValueAxis*>(x.first())) {
+        vx->setRange(ranges.xMin, ranges.xMax);
+    } else if (auto* cx = qobject_cast<QBarCategoryAxis*>(x.first()); cx && cx->count() > 0) {
+        // The lags shown, as chartRanges gives them: from half a bar before the first.
+        const QStringList lags = cx->categories();
+        const auto lag = [&](double at) {
+            return lags.at(std::clamp(static_cast<int>(std::lround(at)), 0, static_cast<int>(lags.size()) - 1));
+        };
+        cx->setRange(lag(ranges.xMin + 0.5), lag(ranges.xMax - 0.5));
+    }
     if (auto* vy = qobject_cast<QValueAxis*>(y.first())) vy->setRange(ranges.yMin, ranges.yMax);
 }
 

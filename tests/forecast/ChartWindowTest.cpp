@@ -1,5 +1,6 @@
 #include "forecast/ChartWindow.h"
 #include "common/NumberFormat.h"
+#include "forecast/ChartScene.h"
 #include "forecast/ChartTexts.h"
 #include "i18n/UiText.h"
 #include "model/TrendWindow.h"
@@ -7,6 +8,7 @@
 #include "support/WindowsFixture.h"
 
 #include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QApplication>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -380,6 +382,25 @@ TEST_F(ChartWindowTest, AutocorrelationTabShowsBarsAndBounds) {
     ASSERT_TRUE(ticks);
     EXPECT_EQ(ticks->categoriesLabels().join(QLatin1Char(' ')),
               QStringLiteral("-0.4 -0.3 -0.2 -0.1 0.0 0.1 0.2 0.3 0.4"));
+}
+
+// The lags a zoom shows on the autocorrelation tab are the lags its picture is drawn
+// with (a picture draws the chart again at the ranges on the screen).
+TEST_F(ChartWindowTest, TheAutocorrelationPictureKeepsTheLagsShown) {
+    ChartData data;
+    data.series = {1, 2, 3};
+    data.autocorrelation = ChartAutocorrelation{{0.4, -0.2, 0.1, 0.05, 0.02, -0.1}, 0.25};
+    const auto draw = [&] { return makeChart(data, ChartKind::Autocorrelation, Language::English); };
+    const std::unique_ptr<QChart> shown = draw();
+    auto* lags = qobject_cast<QBarCategoryAxis*>(shown->axes(Qt::Horizontal).first());
+    ASSERT_TRUE(lags);
+    lags->setRange(lags->at(1), lags->at(3));
+    const ChartRanges zoomed = *chartRanges(*shown);
+    EXPECT_EQ(zoomed.xMin, 0.5);
+    EXPECT_EQ(zoomed.xMax, 3.5);
+    const std::unique_ptr<QChart> picture = draw();
+    setChartRanges(*picture, zoomed);
+    EXPECT_EQ(*chartRanges(*picture), zoomed);
 }
 
 // Series that give no span or sit far from zero still get finite axes that hold every
