@@ -250,7 +250,9 @@ void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, La
     auto* x = new QBarCategoryAxis;
     x->setTitleText(uiText(kChartLagAxis, language));
     x->setTitleFont(chartFont(13, true));
-    x->setLabelsFont(chartFont(12));
+    // Two-digit lags at the usual size do not fit across their bars, and Qt would cut
+    // them to "...".
+    x->setLabelsFont(chartFont(lags.size() >= 10 ? 9 : 12));
     x->append(lags);
     QValueAxis* y = valueAxis(uiText(kChartAutocorrelationName, language));
     chart.addAxis(x, Qt::AlignBottom);
