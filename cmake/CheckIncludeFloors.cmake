@@ -5,6 +5,7 @@
 set(FLOORS
   "common"
   "i18n|forms"
+  "numerics"
   "state"
   "model"
   "forecast|library|smoothing|web"
