@@ -212,10 +212,14 @@ class Runner {
             if (!written) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         }
         // After each record the dialog presets the next interval to the end of the series.
+        // Each press starts past the last interval, so n presses close any dialog; the bound
+        // keeps a tiling that never closes from writing without end.
         TrendDialogInput preset{tiling.nextSeparationStart(), n, n,
                                 records.empty() ? false : records.back().doubleTrend};
         bool written = true;
-        while (tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written)
+        for (int press = 0;
+             press < n && tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written;
+             ++press)
             preset = {tiling.nextSeparationStart(), n, n, preset.doubleTrend};
         if (!written || !tiling.close(preset))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));

@@ -133,6 +133,42 @@ TEST(OrderSearch, ParsimonyMarginPrefersFewerParameters) {
     EXPECT_EQ(r.winner().order.q, 1);
 }
 
+// (0,1) and (1,0) both have two parameters and both lie within the margin of 2 above
+// (1,1): the one with the lower AICc wins, whichever comes first in search order.
+// With m = 97, AICc(SS, 2) - AICc(92, 3) = 97 ln(SS/92) - 2 - 40/92 + 24/93: 0.94 for
+// 95 and 1.44 for 95.5; (0,0) at 100 lies 3.78 above.
+TEST(OrderSearch, TieWithinTheMarginGoesToTheLowerAicc) {
+    std::vector<double> y(98, 0.0);
+    test::Normal normal(4);
+    for (double& v : y)
+        v = normal();
+    OrderSearchOptions options;
+    options.fixedD = 0;
+    options.maxP = options.maxQ = 1;
+    auto aicc = [&](double ss, int P) { return criteriaOf(ss, 97, P).aicc; };
+    ASSERT_NEAR(aicc(95, 2) - aicc(92, 3), 0.936, 1e-3);
+    ASSERT_NEAR(aicc(95.5, 2) - aicc(92, 3), 1.445, 1e-3);
+    ASSERT_GT(aicc(100, 1) - aicc(92, 3), 2.0);
+    const struct {
+        double ss01, ss10;
+        int winnerP;
+    } cases[] = {{95.5, 95.0, 1}, {95.0, 95.5, 0}};
+    for (const auto& c : cases) {
+        const CandidateFitter fitter = [&](std::span<const double> w, const CandidateOrder& o, int, int k) {
+            CandidateFit f;
+            f.ok = true;
+            f.residuals = static_cast<int>(w.size()) - k + 1;
+            const double ss[2][2] = {{100.0, c.ss01}, {c.ss10, 92.0}};
+            f.ss = ss[o.p][o.q];
+            return f;
+        };
+        const OrderSearchResult r = searchArimaOrders(y, options, fitter);
+        ASSERT_TRUE(r.found());
+        EXPECT_EQ(r.winner().order.p, c.winnerP) << c.ss01;
+        EXPECT_EQ(r.winner().order.q, 1 - c.winnerP) << c.ss01;
+    }
+}
+
 // The run refits the winner from its own first residual (here p + 1, the common span
 // starts at 4). (2,1) wins on the common span but its MA root reaches the unit circle
 // when refitted from position 3, so (2,0), next by AICc, is chosen; (2,1) keeps its

@@ -93,6 +93,23 @@ TEST(Kpss, DifferencingOrderFollowsTheIntegration) {
     EXPECT_EQ(chooseDifferencing(std::vector<double>(20, 4.0)).d, 0);
 }
 
+// The test is judged at 5%: 1..4 (no lag) has the statistic 0.425 worked above, between the
+// 10% and 5% critical values, and stays undifferenced; 1..5 has S = -2 -3 -3 -2 0,
+// eta = 26/25, s^2(0) = 2, so 0.52, between 5% and 2.5%, and is differenced.
+TEST(Kpss, JudgedAtTheFivePercentValue) {
+    const struct {
+        std::vector<double> y;
+        double statistic;
+        int d;
+    } cases[] = {{{1, 2, 3, 4}, 0.425, 0}, {{1, 2, 3, 4, 5}, 0.52, 1}};
+    for (const auto& c : cases) {
+        const DifferencingChoice choice = chooseDifferencing(c.y);
+        ASSERT_FALSE(choice.statistics.empty());
+        EXPECT_NEAR(choice.statistics.front(), c.statistic, 1e-12) << c.y.size();
+        EXPECT_EQ(choice.d, c.d) << c.y.size();
+    }
+}
+
 // A straight line plus a fixed pattern that sums to zero: the centred moving average
 // returns the line exactly, so the remainder is 0 and the strength 1. White noise has
 // hardly any.

@@ -338,6 +338,33 @@ TEST_F(AnalysisLibraryTest, ForecastIsTheSameAfterSaveAndOpen) {
     EXPECT_EQ(after.result.forecast, before.result.forecast);
 }
 
+// The fullest plan a saved analysis holds: eight trend steps and the ARIMA step.
+TEST_F(AnalysisLibraryTest, NineStepPlanSavesAndReopens) {
+    AnalysisState state;
+    ASSERT_EQ(importDataFile(state, test::dataFile("trend-arma-200.txt")).status, ImportStatus::Imported);
+    startFreshPlanIfPending(state);
+    for (int k = 0; k < 8; ++k) {
+        addPlanStep(state, kMethodTrend);
+        EXPECT_TRUE(appendTrendRecord(makeTrendRecord(false, 1, 200, 1, 200)));
+        EXPECT_TRUE(appendTrendBlockEnd());
+    }
+    addPlanStep(state, kMethodArima);
+    EXPECT_TRUE(appendArimaRecord(dialogSettings(200, 0, 1, 0)));
+    ASSERT_EQ(state.stepCount, 9);
+    ASSERT_TRUE(runAnalysis(state, RunInputs{}, defaultRunSteps()).succeeded());
+    std::int32_t saveState = kSaveIdle;
+    ASSERT_EQ(saveClick(saveState, "nine").outcome, SaveClickOutcome::Saved);
+
+    importDataFile(state, test::dataFile("trend-arma-200.txt"));
+    const OpenResult r = openAnalysis(state, std::string("nine"));
+    ASSERT_EQ(r.status, OpenStatus::Opened);
+    std::vector<int> plan(8, kMethodTrend);
+    plan.push_back(kMethodArima);
+    EXPECT_EQ(r.planCodes, plan);
+    EXPECT_EQ(state.stepCount, 9);
+    EXPECT_EQ(state.methodSteps[9], kMethodArima);
+}
+
 TEST_F(AnalysisLibraryTest, DeletingTheOnlyAnalysisLeavesAnEmptyList) {
     test::writeSavedAnalysis("one");
     writeFile("ans", "one\r\n");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 #include <thread>
 
@@ -19,7 +20,9 @@ std::function<void(ProgressDialog&)>& dialogHook() {
 }
 
 // While the work runs, user input and close requests reach only the progress dialog; the
-// rest is dropped, not deferred, so no click is acted on after the work has ended.
+// rest is dropped, not deferred, so no click is acted on after the work has ended. The
+// window system's input arrives first at the dialog's native window, which is no
+// QObject child of the dialog, so it is let through by name.
 class InputBlocker : public QObject {
   public:
     InputBlocker() { qApp->installEventFilter(this); }
@@ -31,6 +34,7 @@ class InputBlocker : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (!isInput(e->type())) return false;
+        if (m_allowed && watched == static_cast<QObject*>(m_allowed->windowHandle())) return false;
         for (QObject* o = watched; o; o = o->parent())
             if (m_allowed && o == m_allowed) return false;
         if (e->type() == QEvent::Close) e->ignore();
@@ -72,6 +76,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, const ProgressTexts& texts) : QD
     row->addWidget(m_cancel);
     layout->addLayout(row);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    m_cancel->setFocus(); // Space presses it
 }
 
 void ProgressDialog::setLabel(const QString& text) {

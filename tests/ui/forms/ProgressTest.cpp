@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -62,6 +66,11 @@ void click(QWidget* w) {
     }
 }
 
+// The same through the native window, the way the window system's input arrives.
+void windowClick(QWidget* w) {
+    QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), w->rect().center()));
+}
+
 TEST(ProgressTest, OtherWindowsTakeNoClicksWhileTheWorkRuns) {
     QPushButton other("Other");
     other.show();
@@ -80,6 +89,58 @@ TEST(ProgressTest, OtherWindowsTakeNoClicksWhileTheWorkRuns) {
     EXPECT_EQ(clicks, 1);
     click(&other);
     EXPECT_EQ(clicks, 2); // and again once it has ended
+}
+
+// Input as the window system delivers it: to the dialog's native window, which passes it
+// on to the button under the pointer or the widget with the focus.
+TEST(ProgressTest, RealClickEscapeAndSpaceCancel) {
+    const struct {
+        const char* input;
+        std::function<void(forms::ProgressDialog&)> send;
+    } cases[] = {
+        {"click on Cancel",
+         [](forms::ProgressDialog& d) {
+             windowClick(d.cancelButton());
+         }},
+        {"Escape", [](forms::ProgressDialog& d) { QTest::keyClick(d.windowHandle(), Qt::Key_Escape); }},
+        {"Space", [](forms::ProgressDialog& d) { QTest::keyClick(d.windowHandle(), Qt::Key_Space); }},
+    };
+    for (const auto& c : cases) {
+        bool focused = false;
+        HookGuard hook([&](forms::ProgressDialog& d) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            focused = d.focusWidget() == d.cancelButton();
+            c.send(d);
+        });
+        bool cancelled = false;
+        forms::runWithProgress([&](const std::atomic<bool>& cancel) { cancelled = waitForCancel(cancel); },
+                               [] { return QString(); }, {"Title", "Cancel"}, 0);
+        EXPECT_TRUE(cancelled) << c.input;
+        EXPECT_TRUE(focused) << c.input;
+    }
+}
+
+// Before the dialog opens no window is modal: the blocker alone keeps the click out.
+TEST(ProgressTest, RealClicksBeforeTheDialogOpensAreDropped) {
+    QPushButton other("Other");
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    windowClick(&other);
+    ASSERT_EQ(clicks, 1);
+    std::atomic<bool> clicked{false};
+    QTimer::singleShot(0, [&] {
+        windowClick(&other);
+        clicked = true;
+    });
+    forms::runWithProgress(
+        [&](const std::atomic<bool>&) {
+            while (!clicked)
+                std::this_thread::sleep_for(1ms);
+        },
+        [] { return QString(); }, {"Title", "Cancel"}, 60000);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(ProgressTest, AnExceptionOfTheWorkIsRethrownHere) {
