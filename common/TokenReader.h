@@ -5,6 +5,7 @@
 // every later read fails too, so a reader stops at the first bad token.
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,12 @@ namespace veltrana {
 class TokenReader {
   public:
     explicit TokenReader(const std::string& path);
+    // Reads `text` as if it were a file's content (a working file read once, read again).
+    struct FromText {};
+    TokenReader(FromText, const std::string& text);
 
     bool isOpen() const { return m_open; }
-    bool failed() const { return !m_open || m_in.fail(); }
+    bool failed() const { return !m_open || in().fail(); }
     // True when nothing but white space is left (after a failed read: it failed at the end).
     bool atEnd();
 
@@ -34,12 +38,16 @@ class TokenReader {
     template <typename T> std::optional<T> read() {
         if (failed()) return std::nullopt;
         T value{};
-        if (m_in >> value) return value;
+        if (in() >> value) return value;
         return std::nullopt;
     }
 
   private:
-    std::ifstream m_in;
+    std::istream& in() { return m_fromText ? static_cast<std::istream&>(m_text) : m_file; }
+    const std::istream& in() const { return m_fromText ? static_cast<const std::istream&>(m_text) : m_file; }
+    std::ifstream m_file;
+    std::istringstream m_text;
+    bool m_fromText = false;
     bool m_open = false;
 };
 
