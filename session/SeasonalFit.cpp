@@ -35,33 +35,19 @@ SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettin
     return out;
 }
 
-SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass) {
-    SeasonalFitOutcome out;
-    // As the designed fit: "par.tmp" stays empty unless the fit completes, and an earlier
-    // fit's note goes with its parameters.
-    deleteFile(files::kFitInfo);
-    if (!writeWholeFile(files::kArimaParams, "")) {
-        out.refusal = SeasonalRefusal::CannotWrite;
-        return out;
-    }
-    const ArimaRecordRead record = readArimaRecord();
-    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
-    if (record.status != ArimaRecordStatus::Read || !seasonal) {
-        out.refusal = SeasonalRefusal::NoArimaRecord;
-        return out;
-    }
-    const ArimaSettings& a = record.settings;
-    const SeasonalSettings& s = seasonal->settings;
+SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings& s, std::span<const float> values,
+                                  const std::function<bool(int pass)>& onPass) {
+    SeasonalModelFit fit;
+    SeasonalFitOutcome& out = fit.outcome;
     out = checkSeasonalFit(a, s);
-    if (out.refusal != SeasonalRefusal::None) return out;
+    if (out.refusal != SeasonalRefusal::None) return fit;
     out.status = SeasonalFitStatus::Refused;
-    const SeriesRead data = readSeries(files::kData0, a.analysisCount);
-    if (static_cast<int>(data.values.size()) < a.analysisCount || a.scaleDivisor == 0) {
+    if (static_cast<int>(values.size()) < a.analysisCount || a.scaleDivisor == 0) {
         out.refusal = SeasonalRefusal::NoDataFile;
-        return out;
+        return fit;
     }
     std::vector<double> w;
-    for (float v : data.values)
+    for (float v : values.first(static_cast<size_t>(a.analysisCount)))
         w.push_back(static_cast<double>(v) / a.scaleDivisor);
     for (int i = 0; i < s.D; ++i)
         w = difference(w, s.period);
@@ -82,45 +68,79 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
     out.residuals = r.residualCount;
     if (cancelled) {
         out.status = SeasonalFitStatus::Cancelled;
-        return out;
+        return fit;
     }
     // beta: [mu], phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
     const std::vector<double>& b = r.beta;
     const int f = structure.firstCoefficient();
     const double mu = withMean ? b[0] : 0.0;
-    std::vector<double> phi(b.begin() + f, b.begin() + f + a.p);
-    std::vector<double> Phi(b.begin() + f + a.p, b.begin() + f + a.p + s.P);
-    std::vector<double> theta(b.begin() + f + a.p + s.P, b.begin() + f + a.p + s.P + a.q);
-    std::vector<double> Theta(b.begin() + f + a.p + s.P + a.q, b.end());
+    fit.phi.assign(b.begin() + f, b.begin() + f + a.p);
+    fit.Phi.assign(b.begin() + f + a.p, b.begin() + f + a.p + s.P);
+    fit.theta.assign(b.begin() + f + a.p + s.P, b.begin() + f + a.p + s.P + a.q);
+    fit.Theta.assign(b.begin() + f + a.p + s.P + a.q, b.end());
     double phiSum = 0, PhiSum = 0;
-    for (double v : phi)
+    for (double v : fit.phi)
         phiSum += v;
-    for (double v : Phi)
+    for (double v : fit.Phi)
         PhiSum += v;
-    const double c0 = (1 - phiSum) * (1 - PhiSum) * mu;
+    fit.c0 = (1 - phiSum) * (1 - PhiSum) * mu;
+    fit.stop = r.stop;
+    fit.reflections = r.reflections;
+    out.status = SeasonalFitStatus::Done;
+    return fit;
+}
 
+std::string seasonalParametersText(const SeasonalModelFit& fit) {
     std::string par;
-    for (double v : phi)
+    for (double v : fit.phi)
         par += formatReal(static_cast<float>(v)) + "\n";
-    par += formatReal(static_cast<float>(c0)) + "\n";
-    for (double v : theta)
+    par += formatReal(static_cast<float>(fit.c0)) + "\n";
+    for (double v : fit.theta)
         par += formatReal(static_cast<float>(v)) + "\n";
-    SeasonalPart part = *seasonal;
-    part.fitted = true;
-    part.Phi = Phi;
-    part.Theta = Theta;
-    FitInfo info;
-    info.precise = true;
-    info.passes = r.passes;
-    info.stop = preciseStopName(r.stop);
-    info.reflections = r.reflections;
-    info.parameters = par;
-    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par) || !writeFitInfo(info)) {
-        (void)writeWholeFile(files::kArimaParams, "");
+    return par;
+}
+
+SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass) {
+    SeasonalFitOutcome out;
+    // As the float fit: "par.tmp" stays empty unless the fit completes, and an earlier
+    // fit's note goes with its parameters.
+    deleteFile(files::kFitInfo);
+    if (!writeWholeFile(files::kArimaParams, "")) {
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;
     }
-    out.status = SeasonalFitStatus::Done;
+    const ArimaRecordRead record = readArimaRecord();
+    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+    if (record.status != ArimaRecordStatus::Read || !seasonal) {
+        out.refusal = SeasonalRefusal::NoArimaRecord;
+        return out;
+    }
+    const ArimaSettings& a = record.settings;
+    const SeasonalSettings& s = seasonal->settings;
+    out = checkSeasonalFit(a, s);
+    if (out.refusal != SeasonalRefusal::None) return out;
+    const SeriesRead data = readSeries(files::kData0, a.analysisCount);
+    const SeasonalModelFit fit = fitSeasonalModel(a, s, data.values, onPass);
+    if (fit.outcome.status != SeasonalFitStatus::Done) return fit.outcome;
+    out = fit.outcome;
+
+    const std::string par = seasonalParametersText(fit);
+    SeasonalPart part = *seasonal;
+    part.fitted = true;
+    part.Phi = fit.Phi;
+    part.Theta = fit.Theta;
+    FitInfo info;
+    info.precise = true;
+    info.passes = fit.outcome.passes;
+    info.stop = preciseStopName(fit.stop);
+    info.reflections = fit.reflections;
+    info.parameters = par;
+    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par) || !writeFitInfo(info)) {
+        (void)writeWholeFile(files::kArimaParams, "");
+        out.status = SeasonalFitStatus::Refused;
+        out.refusal = SeasonalRefusal::CannotWrite;
+        return out;
+    }
     return out;
 }
 

@@ -5,7 +5,11 @@
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/SeasonalPart.h"
 
+#include "numerics/PreciseFit.h"
+
 #include <functional>
+#include <span>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -32,8 +36,22 @@ struct SeasonalFitOutcome {
     int residuals = 0; // m
 };
 
+// The seasonal fit in memory: the record's settings, the seasonal settings and (at least)
+// the first N values of the series; reads and writes no file. Done: the coefficients.
+struct SeasonalModelFit {
+    SeasonalFitOutcome outcome;
+    std::vector<double> phi, Phi, theta, Theta; // in the scaled unit
+    double c0 = 0;                              // (1 - sum phi)(1 - sum Phi) mu
+    PreciseStop stop = PreciseStop::SumConverged;
+    int reflections = 0;
+};
+SeasonalModelFit fitSeasonalModel(const ArimaSettings& arima, const SeasonalSettings& seasonal,
+                                  std::span<const float> values, const std::function<bool(int pass)>& onPass = {});
+// The text of "par.tmp" for a seasonal fit: phi, c0, theta (the non-seasonal factors).
+std::string seasonalParametersText(const SeasonalModelFit& fit);
+
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"
-// (divided by the record's scale divisor); writes "par.tmp" in its designed format (the
+// (divided by the record's scale divisor); writes "par.tmp" in the format of every fit (the
 // non-seasonal phi, c0 = (1 - sum phi)(1 - sum Phi) mu, theta) and the seasonal
 // coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels.
 SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass = {});
