@@ -5,6 +5,9 @@
 #include "forecast/ForecastTexts.h"
 #include "forms/Colors.h"
 #include "i18n/UiText.h"
+#include "state/UserOutput.h"
+
+#include <iostream>
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,8 +70,10 @@ void MainWindow::exportForecast() {
     exportDialog.setFileName(QString());
     if (!exportDialog.Execute()) return;
     const std::string path = exportDialog.fileName().toStdString();
-    if (!exportForecastCsv(path, shownForecast))
-        showError(QString::fromStdString(fillText(forecastTexts::kExportFailed, state.UiLanguage, {path})));
+    const OutputResult written = exportForecastCsv(path, shownForecast, std::cout);
+    if (!written.written())
+        showError(QString::fromStdString(fillText(forecastTexts::kExportRefused, state.UiLanguage,
+                                                  {path, outputRefusalReason(written, state.UiLanguage)})));
 }
 
 void MainWindow::copyForecast() {

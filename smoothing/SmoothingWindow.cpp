@@ -3,6 +3,9 @@
 #include "forms/Colors.h"
 #include "forms/Dialogs.h"
 #include "i18n/UiText.h"
+#include "state/UserOutput.h"
+
+#include <iostream>
 #include "model/FaultTexts.h"
 #include "smoothing/SmoothingTexts.h"
 
@@ -117,6 +120,7 @@ void SmoothingWindow::saveTotals() {
     }
     if (!saveDialog.Execute()) return;
     const std::string path = saveDialog.fileName().toStdString();
-    if (!writeTotals(path, sums))
-        showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, m_language)), true);
+    const OutputResult written = writeTotals(path, sums, std::cout);
+    if (!written.written())
+        showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, written, m_language)), true);
 }
