@@ -2,8 +2,8 @@
 // `--chart`: the runner hands the chart to the chart tool, veltrana-chart, which is
 // installed beside veltrana-cli. The runner itself stays free of Qt, so it runs where
 // no Qt library is installed as long as no picture is asked for.
-#include "forecast/ChartData.h"
-#include "state/UserOutput.h"
+#include "session/ChartData.h"
+#include "workfiles/UserOutput.h"
 
 #include <ostream>
 #include <string>
