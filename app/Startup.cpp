@@ -5,6 +5,7 @@
 #include "forecast/ChartWindow.h"
 #include "forms/Dialogs.h"
 #include "forms/Dispatch.h"
+#include "forms/Form.h"
 #include "i18n/Language.h"
 #include "library/LibraryTexts.h"
 #include "library/SaveAnalysisDialog.h"
@@ -31,6 +32,7 @@ QIcon programIcon() {
 ProgramWindows::ProgramWindows() {
     // Every window without an icon of its own shows the program's.
     QApplication::setWindowIcon(programIcon());
+    forms::useStrongFocusFrame();
     mainWindow = new MainWindow();
     mainWindow->create();
     helpWindow = new HelpWindow();
