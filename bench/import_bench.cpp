@@ -1,6 +1,6 @@
 // Reading a 100 MB data file: the time per read and the peak resident size of the process
 // (counter peak_rss_mb; the whole process, the benchmark library included).
-#include "common/TableReader.h"
+#include "workfiles/TableReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data-file import cases of tests/data/import/cases.tsv: a file, the reader's
 // options and the values or refusal expected, for the reader, runner and window tests.
-#include "common/TableReader.h"
+#include "workfiles/TableReader.h"
 #include "support/TempDir.h" // IWYU: dataFile
 
 #include <fstream>
