@@ -1,5 +1,7 @@
 #include "common/TokenReader.h"
 
+#include "common/TextFiles.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -9,23 +11,24 @@
 namespace veltrana {
 
 TokenReader::TokenReader(const std::string& path) {
-    m_file.imbue(std::locale::classic());
-    m_file.open(path, std::ios::in | std::ios::binary);
-    m_open = m_file.is_open();
+    m_in.imbue(std::locale::classic());
+    std::optional<std::string> text = readWholeFileChecked(path, nullptr);
+    m_open = text.has_value();
+    if (m_open) m_in.str(std::move(*text));
 }
 
-TokenReader::TokenReader(FromText, const std::string& text) : m_text(text), m_fromText(true), m_open(true) {
-    m_text.imbue(std::locale::classic());
+TokenReader::TokenReader(FromText, const std::string& text) : m_open(true) {
+    m_in.imbue(std::locale::classic());
+    m_in.str(text);
 }
 
 bool TokenReader::atEnd() {
     if (!m_open) return true;
-    std::istream& stream = in();
-    if (stream.eof()) return true;
-    stream.clear();
-    stream >> std::ws;
-    const bool end = stream.peek() == std::char_traits<char>::eof();
-    stream.setstate(std::ios::failbit);
+    if (m_in.eof()) return true;
+    m_in.clear();
+    m_in >> std::ws;
+    const bool end = m_in.peek() == std::char_traits<char>::eof();
+    m_in.setstate(std::ios::failbit);
     return end;
 }
 

@@ -2,10 +2,11 @@
 // Whitespace-separated reading of text files with typed values, as the working files
 // are read. A read that finds no value (missing file, end of file, a token that is not
 // of the asked type) returns std::nullopt; it never invents a 0. After one failed read
-// every later read fails too, so a reader stops at the first bad token.
-#include <fstream>
-#include <optional>
+// every later read fails too, so a reader stops at the first bad token. The file is read
+// whole by readWholeFileChecked (no FIFO blocks it, no size beyond the cap); a file that
+// cannot be read reads as missing.
 #include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ class TokenReader {
     TokenReader(FromText, const std::string& text);
 
     bool isOpen() const { return m_open; }
-    bool failed() const { return !m_open || in().fail(); }
+    bool failed() const { return !m_open || m_in.fail(); }
     // True when nothing but white space is left (after a failed read: it failed at the end).
     bool atEnd();
 
@@ -38,16 +39,12 @@ class TokenReader {
     template <typename T> std::optional<T> read() {
         if (failed()) return std::nullopt;
         T value{};
-        if (in() >> value) return value;
+        if (m_in >> value) return value;
         return std::nullopt;
     }
 
   private:
-    std::istream& in() { return m_fromText ? static_cast<std::istream&>(m_text) : m_file; }
-    const std::istream& in() const { return m_fromText ? static_cast<const std::istream&>(m_text) : m_file; }
-    std::ifstream m_file;
-    std::istringstream m_text;
-    bool m_fromText = false;
+    std::istringstream m_in;
     bool m_open = false;
 };
 
