@@ -27,14 +27,6 @@ float asStored(float v) {
     return back;
 }
 
-// seriesLength - d - d * excludedCount - 5 > 0, wrapping as the 32-bit registers do (the
-// run's sufficiency test).
-bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded) {
-    const std::uint32_t left = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(d) -
-                               static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(excluded) - 5u;
-    return static_cast<std::int32_t>(left) > 0;
-}
-
 MemoryRunOutcome& ended(MemoryRunOutcome& out, MemoryRunTermination how, int step,
                         std::function<std::string(Language)> message) {
     out.termination = how;
