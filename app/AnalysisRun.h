@@ -3,6 +3,7 @@
 // series and the plan's fitting steps in order. The fitting routines are handed in, so
 // the window, the command-line runner and the tests share this one sequence.
 #include "common/NumericFault.h"
+#include "model/FitMode.h"
 #include "state/AnalysisState.h"
 
 #include <functional>
@@ -51,7 +52,8 @@ struct RunSteps {
 };
 
 // The fits of model/ behind the table; preciseFit takes the precise ARIMA fit.
-RunSteps defaultRunSteps(bool preciseFit = false);
+// constant: whether the ARIMA fit refines a constant (model/FitMode.h).
+RunSteps defaultRunSteps(bool preciseFit = false, ConstantChoice constant = ConstantChoice::Auto);
 
 // What the window gathers before a run.
 struct RunInputs {

@@ -320,6 +320,13 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             if (flag()) call.run.precise = true;
         } else if (call.command == Command::Run && option == "--all-values") {
             if (flag()) call.run.allValues = true;
+        } else if (call.command == Command::Run && option == "--constant") {
+            auto v = value();
+            if (!v) continue;
+            if (const std::optional<ConstantChoice> c = constantChoiceNamed(*v))
+                call.run.constant = *c;
+            else
+                p.fail(UsageFault::BadValue, option);
         } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
                    option == "--report") {
             if (flag()) call.run.report = true; // the forecast command takes it from run too

@@ -4,7 +4,8 @@
 // a copy of the program that knows nothing of them reads an analysis as before.
 //
 // "fitmode.tmp": the user's choice, kept between sessions ("precise 1", "all-values 1",
-// one key and value per line; a missing file or key is off).
+// "constant auto|yes|no", one key and value per line; a missing file or key is off, and
+// the constant "auto").
 // "fitinfo.tmp": written by every ARIMA fit beside "par.tmp": how it was fitted, its
 // passes and why it stopped, and a copy of the "par.tmp" it wrote, so a report can tell
 // whether the note still belongs to the parameters in the folder.
@@ -19,9 +20,27 @@ namespace files {
 inline constexpr const char* kFitMode = "fitmode.tmp";
 } // namespace files
 
+// Whether the ARIMA model refines a constant (a mean of the differenced series: the
+// level when d + D = 0, the drift when d + D = 1). Auto: the float fit always does, the
+// seasonal fit while d + D < 2, and the automatic search tries both where d + D < 2 and
+// keeps the lower AICc. No (and Yes after two differences) takes the precise fit.
+enum class ConstantChoice { Auto, Yes, No };
+
+// Whether a fit refines the constant: Auto keeps a mean in every non-seasonal fit and in
+// a seasonal one while d + D < 2.
+inline bool refinesConstant(ConstantChoice choice, bool seasonal, int d, int D) {
+    if (choice != ConstantChoice::Auto) return choice == ConstantChoice::Yes;
+    return !seasonal || d + D < 2;
+}
+
+// "auto", "yes", "no"; and back (nothing for another word).
+const char* constantChoiceName(ConstantChoice choice);
+std::optional<ConstantChoice> constantChoiceNamed(const std::string& name);
+
 struct FitMode {
     bool precise = false;   // "Precise fit": double precision, exact derivatives
     bool allValues = false; // "Use every value": first residual at p + 1 instead of 66
+    ConstantChoice constant = ConstantChoice::Auto;
     bool operator==(const FitMode&) const = default;
 };
 
@@ -37,7 +56,8 @@ struct FitInfo {
     int passes = 0;
     std::string stop; // "converged", "pass-limit", "damping-overflow", "no-descent", ...
     int reflections = 0;
-    std::string parameters; // the text of "par.tmp" the fit wrote
+    std::optional<bool> constant; // whether the fit refined a constant (absent in older notes)
+    std::string parameters;       // the text of "par.tmp" the fit wrote
 };
 
 [[nodiscard]] bool writeFitInfo(const FitInfo& info, const std::string& path = files::kFitInfo);
