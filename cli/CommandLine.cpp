@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
-#include "model/SeasonalPart.h"
+#include "workfiles/SeasonalPart.h"
 
 #include <charconv>
 #include <climits>

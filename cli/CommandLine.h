@@ -16,9 +16,9 @@
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
-#include "forecast/ChartData.h"
+#include "session/ChartData.h"
 #include "i18n/Language.h"
-#include "model/FitMode.h"
+#include "workfiles/FitMode.h"
 
 #include <optional>
 #include <string>
