@@ -68,9 +68,10 @@ bool chooseOrders(std::span<const float> values, const MemoryPlan& plan, MemoryA
         return false;
     }
     series.values.assign(current.begin(), current.begin() + count);
-    const OrderSearchOptions options = autoSearchOptions(arima.maxOrder, arima.seasonal.period, arima.allValues);
-    out.search = chooseArimaOrders(series.values, options, cancel);
-    const OrderSearchResult& result = *out.search;
+    OrderSearchOptions options = autoSearchOptions(arima.maxOrder, arima.seasonal.period, true);
+    options.constant = arima.constant;
+    out.search = chooseAutoModel(series.values, options, cancel);
+    const OrderSearchResult& result = out.search->search;
     if (cancel && cancel->load()) {
         ended(out, MemoryRunTermination::Cancelled, 0, {});
         return false;
@@ -85,7 +86,12 @@ bool chooseOrders(std::span<const float> values, const MemoryPlan& plan, MemoryA
     arima.d = result.d;
     arima.p = w.order.p;
     arima.q = w.order.q;
+    arima.constant = out.search->constant();
+    if (!result.seasonal()) arima.seasonal = {};
     if (arima.seasonal.active()) arima.seasonal = {arima.seasonal.period, result.D, w.order.P, w.order.Q};
+    // The model the search ranked: the precise fit from every value, as it fitted it.
+    arima.precise = true;
+    arima.allValues = true;
     return true;
 }
 
@@ -112,7 +118,8 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
     ArimaSettings record;
     if (arima) {
         const int count = arima->count.value_or(n);
-        if (arima->seasonal.active()) {
+        // The automatic search leaves out a period too long for the series.
+        if (arima->seasonal.active() && !arima->automatic) {
             if (const auto tooLong = periodTooLong(arima->seasonal.period, count))
                 return ended(out, MemoryRunTermination::Refused, 0, [o = *tooLong](Language l) {
                     return autoArimaTexts::seasonalFitMessage(o, l);
@@ -200,7 +207,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         if (arima->seasonal.active()) {
             SeasonalModelFit fit;
             try {
-                fit = fitSeasonalModel(record, arima->seasonal, current, onPass);
+                fit = fitSeasonalModel(record, arima->seasonal, arima->constant, current, onPass);
             } catch (const NumericFault& fault) {
                 report.status = StepStatus::Fault;
                 report.fault = fault;
@@ -228,6 +235,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         } else {
             ArimaFitOptions options;
             options.precise = arima->precise;
+            options.constant = arima->constant;
             ArimaFitOutcome fit;
             try {
                 fit = fitArimaModel(record, current, options, ArimaProgress{onPass, onPass});

@@ -16,6 +16,7 @@
 #include "numerics/ResidualChecks.h"
 #include "numerics/SeasonalModel.h"
 #include "numerics/TrendRecord.h"
+#include "session/AutoModel.h"
 #include "session/FitReport.h"
 #include "session/SeasonalFit.h"
 
@@ -40,6 +41,9 @@ struct MemoryArimaStep {
     SeasonalSettings seasonal; // period below 2: none; automatic: D, P, Q are chosen
     bool precise = false;     // the precise fit ("Precise fit"; a seasonal part is always precise)
     bool allValues = false;   // the first residual at p + 1 ("Use every value")
+    ConstantChoice constant = ConstantChoice::Auto; // whether the fit refines a constant
+    // The automatic search fits its winner precisely from every value, with the constant
+    // it chose, as `--arima auto` does.
 };
 
 struct MemoryPlan {
@@ -72,7 +76,7 @@ struct MemoryRunOutcome {
     // The steps' results, each as the working files would hold it.
     std::vector<std::vector<std::pair<float, float>>> trendPairs; // per trend step: rate, amplitude x 1000
     std::vector<float> arimaSeries;                               // what the ARIMA step fitted (all N values)
-    std::optional<OrderSearchResult> search;                      // the automatic search, when it ran
+    std::optional<AutoChoice> search;                             // the automatic search, when it ran
     std::optional<ArimaSettings> arimaRecord;                     // the record of the ARIMA step
     std::optional<ArimaFitOutcome> arimaFit;                      // the float or precise fit
     std::optional<SeasonalFitOutcome> seasonalFit;                // the seasonal fit instead
