@@ -7,6 +7,7 @@
 
 namespace veltrana::forecastTexts {
 
+inline constexpr Text kExported{"The forecast was exported to %1", "Прогноз выгружен в %1"};
 inline constexpr Text kExportFailed{"Could not write the forecast to \"%1\"",
                                     "Не удалось записать прогноз в \"%1\""};
 inline constexpr Text kNoForecastToExport{"Make a forecast first", "Сначала постройте прогноз"};

@@ -70,6 +70,8 @@ void MainWindow::exportForecast() {
     const std::string path = exportDialog.fileName().toStdString();
     if (!exportForecastCsv(path, shownForecast))
         showError(QString::fromStdString(fillText(forecastTexts::kExportFailed, state.UiLanguage, {path})));
+    else
+        showSuccess(QString::fromStdString(fillText(forecastTexts::kExported, state.UiLanguage, {path})));
 }
 
 void MainWindow::copyForecast() {
