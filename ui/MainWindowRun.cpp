@@ -57,7 +57,8 @@ void MainWindow::analyse() {
     inputs.excludeZeros = excludeZeroCheck->Checked();
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
-    const RunSteps steps = defaultRunSteps(readFitMode().precise);
+    const FitMode mode = readFitMode();
+    const RunSteps steps = defaultRunSteps(mode.precise, mode.constant);
     QElapsedTimer clock;
     clock.start();
     const Language language = state.UiLanguage;
