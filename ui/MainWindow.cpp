@@ -1,0 +1,360 @@
+#include "ui/MainWindow.h"
+
+#include "workfiles/DataImport.h"
+#include "session/MainWindowTexts.h"
+#include "common/NumberFormat.h"
+#include "session/ChartTexts.h"
+#include "ui/forms/Colors.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/Dispatch.h"
+#include "ui/forms/UiText.h"
+#include "session/FitReportTexts.h"
+#include "workfiles/LanguageFile.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+// The designed window is 812 x 612 with its frame, caption and main menu.
+constexpr int kClientWidth = 804;
+constexpr int kClientHeight = 560;
+constexpr int kSeriesListWidth = 257;
+constexpr int kForecastSeriesListWidth = 100;
+const QString kGeometryKey = QStringLiteral("main/geometry");
+
+ListBox* greenList(ListBox* list, int itemHeight) {
+    setBackground(list, clGreen);
+    list->setItemHeight(itemHeight);
+    return list;
+}
+
+// A menu item's text with its first letter marked for Alt.
+QString withMnemonic(const QString& text) {
+    return QLatin1Char('&') + text;
+}
+
+Panel* aquaPanel(QWidget* parent, int x, int y, int w, int h, const char* caption) {
+    auto* p = new Panel(parent, x, y, w, h, QString::fromUtf8(caption));
+    p->setColor(clAqua);
+    p->setLowered(true);
+    return p;
+}
+} // namespace
+
+MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+    setCaption(QStringLiteral("Veltrana - ANALYSIS"));
+
+    languageSwitch = new Panel(c, 616, 0, 161, 17, QStringLiteral("Switch to Russian version"));
+    languageSwitch->setColor(clOlive);
+    setFontLook(languageSwitch, clNavy, true, false, true);
+    languageSwitch->setCursor(Qt::PointingHandCursor);
+    languageSwitch->onClick = [this] { switchLanguage(); };
+
+    allAnalysesLabel = navyLabel(c, 8, 32, 77, 13, QStringLiteral("All  Analyses:"));
+    currentAnalysisLabel = navyLabel(c, 184, 32, 100, 13, QStringLiteral("Current  Analysis:"));
+    fileLabel = navyLabel(c, 424, 32, 25, 13, QStringLiteral("File:"));
+
+    analysesList = greenList(new ListBox(c, 8, 56, 105, 297), 16);
+    setFontLook(analysesList, clWhite, true, true, false, 13);
+    analysisNamePanel = aquaPanel(c, 184, 56, 169, 25, "New Analysis");
+    fileNamePanel = aquaPanel(c, 424, 56, 353, 25, "");
+    saveAnalysisButton = new Button(c, 192, 88, 153, 17, QStringLiteral("Save  New  Analysis"));
+    openDataFileButton = new Button(c, 432, 88, 241, 17, QStringLiteral("Open  Data  File"));
+    clearPlanButton = new Button(c, 120, 120, 57, 25, QStringLiteral("Clear  ->"));
+    openAnalysisButton = new Button(c, 120, 168, 59, 65, QStringLiteral("=Open=>"));
+    openAnalysisButton->setVisible(false);
+    planList = greenList(new ListBox(c, 184, 112, 169, 209), 13);
+    seriesList = static_cast<CheckListBox*>(greenList(new CheckListBox(c, 424, 112, 257, 417), 13));
+    forecastList = greenList(new ListBox(c, 584, 112, 100, 417), 13);
+    forecastList->setVisible(false);
+    forecastButton = new Button(c, 704, 208, 75, 25, QStringLiteral("Forecast !"));
+    quantityLabel = navyLabel(c, 688, 264, 52, 13, QStringLiteral("Quantity:"));
+    quantitySpin = new CSpinEdit(c, 720, 296, 49, 22, 1, 1000, 31);
+    analyseButton = new Button(c, 192, 328, 153, 25, QStringLiteral("Analyse !"));
+    useLastLabel = navyLabel(c, 688, 352, 108, 13, QStringLiteral("Use Last Numbers:"));
+    excludeZeroCheck = new CheckBox(c, 184, 360, 169, 25, QStringLiteral("    Exclude Zero Data"));
+    setFontLook(excludeZeroCheck, clWhite, true);
+    useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);
+    // The forecast takes both within their limits; leaving the field shows what it takes.
+    for (CSpinEdit* spin : {quantitySpin, useLastSpin}) {
+        spin->onExit = [spin] { spin->setValue(spin->Value()); };
+        spin->onEnter = [this] { forecastButton->click(); };
+    }
+    statusPanel = aquaPanel(c, 8, 392, 345, 25, "");
+    statusPanel->setMessagePanel(true);
+    chartImage = new Image(c, 8, 432, 353, 121);
+    smoothingButton = new Button(c, 432, 536, 241, 17, QStringLiteral("Generate  Smoothing  Data"));
+
+    openDataDialog.setTitle(QStringLiteral("ИМПОРТ РЯДА"));
+    openDataDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt|Все файлы|*.*"));
+    openDataDialog.setDefaultExt(QStringLiteral("*.txt"));
+
+    openDataFileButton->onClick = [this] { openDataFile(); };
+    forecastButton->onClick = [this] { forecast(); };
+    saveAnalysisButton->onClick = [this] { saveAnalysis(); };
+    analyseButton->onClick = [this] { analyse(); };
+    openAnalysisButton->onClick = [this] { openAnalysis(); };
+    clearPlanButton->onClick = [this] { clearPlan(); };
+    smoothingButton->onClick = [this] { showSmoothing(); };
+    analysesList->onDblClick = [this] { openAnalysis(); };
+    // Any character key opens; which key it was does not matter.
+    analysesList->onKeyPress = [this](QChar) { openAnalysis(); };
+
+    mainMenu = std::make_unique<MainMenu>(this);
+    const MainWindowCaptions& t = kMainWindowCaptions;
+    QMenu* service = serviceMenu = mainMenu->addMenu(tr(t.serviceMenu));
+    helpMenuItem = mainMenu->addItem(service, tr(t.helpMenuItem));
+    browserMenuItem = mainMenu->addItem(service, tr(t.browserMenuItem));
+    createForecastControls(service);
+    QMenu* methods = methodsMenu = mainMenu->addMenu(tr(t.methodsMenu));
+    trendMenuItem = mainMenu->addItem(methods, tr(t.trendMenuItem));
+    arimaMenuItem = mainMenu->addItem(methods, tr(t.arimaMenuItem));
+    trendMenuItem->onClick = [this] { addTrendStep(); };
+    arimaMenuItem->onClick = [this] { addArimaStep(); };
+    helpMenuItem->onClick = [this] { showHelp(); };
+    browserMenuItem->onClick = [this] { showBrowser(); };
+    chartMenuItem = mainMenu->addItem(service, withMnemonic(tr(kChartMenuItem)));
+    chartMenuItem->onClick = [this] { showChart(); };
+    fitReportMenuItem =
+        mainMenu->addItem(service, withMnemonic(QString::fromStdString(fitReportTexts::title(state.UiLanguage))));
+    // F10 opens the main menu's first menu, as Alt and a marked letter open each one.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(serviceMenu->menuAction()); });
+    fitReportMenuItem->onClick = [this] { showFitReport(); };
+    chartImage->onDblClick = [this] { showChart(); };
+
+    windowPopup = std::make_unique<PopupMenu>(this);
+    openDataFilePopupItem = windowPopup->addItem(QStringLiteral("Open Data File"));
+    trendPopupItem = windowPopup->addItem(QStringLiteral("Trend"));
+    arimaPopupItem = windowPopup->addItem(QStringLiteral("ARIMA"));
+    analysePopupItem = windowPopup->addItem(QStringLiteral("Analyse"));
+    saveAnalysisPopupItem = windowPopup->addItem(QStringLiteral("Save New Analysis"));
+    forecastPopupItem = windowPopup->addItem(QStringLiteral("Forecast"));
+    openDataFilePopupItem->onClick = [this] { openDataFile(); };
+    trendPopupItem->onClick = [this] { addTrendStep(); };
+    arimaPopupItem->onClick = [this] { addArimaStep(); };
+    analysePopupItem->onClick = [this] { analyse(); };
+    saveAnalysisPopupItem->onClick = [this] { saveAnalysis(); };
+    forecastPopupItem->onClick = [this] { forecast(); };
+    windowPopup->attachTo(c);
+
+    analysesPopup = std::make_unique<PopupMenu>(this);
+    openAnalysisItem = analysesPopup->addItem(QStringLiteral("Open  Analysis"));
+    saveAnalysisItem = analysesPopup->addItem(QStringLiteral("Save  New  Analysis"));
+    deleteAnalysisItem = analysesPopup->addItem(QStringLiteral("Delete  Analysis"));
+    openAnalysisItem->onClick = [this] { openAnalysis(); };
+    saveAnalysisItem->onClick = [this] { saveAnalysis(); };
+    deleteAnalysisItem->onClick = [this] { deleteAnalysis(); };
+    analysesPopup->attachTo(analysesList);
+
+    // Beyond the designed size the lists grow; what lies right of or below them moves.
+    const auto anchor = [this](QWidget* w, bool right, bool down, bool wider, bool taller) {
+        anchors.push_back({w, w->geometry(), right, down, wider, taller});
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{languageSwitch, forecastButton, afterLastCheck, quantityLabel,
+                                                      quantitySpin, useLastLabel, useLastSpin})
+        anchor(w, true, false, false, false);
+    for (QWidget* w : std::initializer_list<QWidget*>{analyseButton, excludeZeroCheck, statusPanel, chartImage,
+                                                      smoothingButton})
+        anchor(w, false, true, false, false);
+    anchor(analysesList, false, false, false, true);
+    anchor(planList, false, false, false, true);
+    anchor(fileNamePanel, false, false, true, false);
+    makeResizable();
+
+    // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
+    state.setCreationDefaults();
+    state.UiLanguage = Language::English;
+    languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
+    reloadAnalysesList();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::onActivated() {
+    reloadAnalysesList();
+    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+}
+
+void MainWindow::onClosed() {
+    if (!geometryFile.isEmpty()) QSettings(geometryFile, QSettings::IniFormat).setValue(kGeometryKey, saveGeometry());
+    QApplication::quit();
+}
+
+void MainWindow::rememberGeometry(const QString& file) {
+    geometryFile = file;
+    const QByteArray saved = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    // The first time at the screen's top left, so the rest of the screen is free for the
+    // windows it opens.
+    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+}
+
+void MainWindow::onClientResized(const QSize& size) {
+    growth = (size - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
+    for (const Anchor& a : anchors)
+        a.control->setGeometry(a.designed.translated(a.right ? growth.width() : 0, a.down ? growth.height() : 0)
+                                   .adjusted(0, 0, a.wider ? growth.width() : 0, a.taller ? growth.height() : 0));
+    layOutLists();
+}
+
+void MainWindow::layOutLists() {
+    const int top = 112;
+    const int height = 417 + growth.height();
+    const int width = kSeriesListWidth + growth.width();
+    if (forecastList->isHidden()) {
+        seriesList->setGeometry(424, top, width, height);
+        return;
+    }
+    // The series keeps the designed 100 pixels (more as the window grows); the forecast
+    // takes the rest of the column, wide enough for a list number.
+    const int seriesWidth = kForecastSeriesListWidth + growth.width() / 2;
+    seriesList->setGeometry(424, top, seriesWidth, height);
+    forecastList->setGeometry(424 + seriesWidth, top, width - seriesWidth, height);
+}
+
+QString MainWindow::tr(const Text& text) const {
+    return QString::fromUtf8(text.pick(state.UiLanguage));
+}
+
+void MainWindow::clearStatus() {
+    statusPanel->setCaption(QString());
+    statusPanel->setColor(clAqua);
+}
+
+void MainWindow::showStatus(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clAqua);
+}
+
+void MainWindow::showWarning(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clYellow);
+}
+
+void MainWindow::showError(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clRed);
+}
+
+void MainWindow::restoreSeriesList() {
+    forecastList->setVisible(false);
+    layOutLists();
+}
+
+void MainWindow::showSeries(const std::vector<float>& values) {
+    const char sep = systemDecimalSeparator();
+    QStringList items;
+    for (float v : values)
+        items << QString::fromStdString(formatListNumber(static_cast<double>(v), sep));
+    seriesList->replaceItems(items);
+}
+
+void MainWindow::addPlanListItems(int step, const Text& methodName) {
+    planList->addItem(QString::number(step));
+    planList->addItem(tr(methodName));
+}
+
+void MainWindow::showNewPlan() {
+    planList->clear();
+    analysisNamePanel->setCaption(QString::fromUtf8(msg::kNewAnalysis.en));
+}
+
+void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDialogFirst,
+                               const Text& methodName) {
+    clearStatus();
+    // A second step while the dialog is open would get no record of its own.
+    const AddStepRefusal refusal = checkAddStep(state, dialog && dialog->Visible());
+    if (refusal != AddStepRefusal::None) {
+        showError(addStepRefusalText(refusal, closeDialogFirst));
+        // The message names the open window: bring it where the user sees it.
+        if (refusal == AddStepRefusal::DialogOpen) dialog->bringToFront();
+        return;
+    }
+    restoreSeriesList();
+    if (startFreshPlanIfPending(state)) showNewPlan();
+    if (dialog) dialog->Show(); // its activation initialises it before the step is counted
+    addPlanListItems(addPlanStep(state, methodCode), methodName);
+}
+
+void MainWindow::applyCaptions(Language language) {
+    forms::useQtRussianTexts(language == Language::Russian);
+    const MainWindowCaptions& t = kMainWindowCaptions;
+    const auto in = [language](const Text& text) { return uiText(text, language); };
+    openDataFileButton->setCaption(in(t.openDataFileButton));
+    forecastButton->setCaption(in(t.forecastButton));
+    saveAnalysisButton->setCaption(in(t.saveAnalysisButton));
+    analyseButton->setCaption(in(t.analyseButton));
+    openAnalysisButton->setCaption(in(t.openAnalysisButton));
+    clearPlanButton->setCaption(in(t.clearPlanButton));
+    smoothingButton->setCaption(in(t.smoothingButton));
+    fileLabel->setCaption(in(t.fileLabel));
+    currentAnalysisLabel->setCaption(in(t.currentAnalysisLabel));
+    allAnalysesLabel->setCaption(in(t.allAnalysesLabel));
+    quantityLabel->setCaption(in(t.quantityLabel));
+    useLastLabel->setCaption(in(t.useLastLabel));
+    openDataFilePopupItem->setCaption(in(t.openDataFilePopupItem));
+    trendPopupItem->setCaption(in(t.trendPopupItem));
+    arimaPopupItem->setCaption(in(t.arimaPopupItem));
+    analysePopupItem->setCaption(in(t.analysePopupItem));
+    saveAnalysisPopupItem->setCaption(in(t.saveAnalysisPopupItem));
+    forecastPopupItem->setCaption(in(t.forecastPopupItem));
+    excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
+    setCaption(in(t.window));
+    languageSwitch->setCaption(in(t.languageSwitch));
+    serviceMenu->setTitle(in(t.serviceMenu));
+    methodsMenu->setTitle(in(t.methodsMenu));
+    helpMenuItem->setCaption(in(t.helpMenuItem));
+    browserMenuItem->setCaption(in(t.browserMenuItem));
+    trendMenuItem->setCaption(in(t.trendMenuItem));
+    arimaMenuItem->setCaption(in(t.arimaMenuItem));
+    chartMenuItem->setCaption(withMnemonic(in(kChartMenuItem)));
+    fitReportMenuItem->setCaption(withMnemonic(QString::fromStdString(fitReportTexts::title(language))));
+    applyForecastCaptions(language);
+}
+
+void MainWindow::openDataFile() {
+    clearStatus();
+    restoreSeriesList();
+    openDataDialog.setFileName(QString());
+    const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
+    ImportResult r = importDataFile(state, chosen.toStdString());
+    if (r.status == ImportStatus::NoFile) {
+        showError(msg::kChooseFile);
+        return;
+    }
+    if (r.status != ImportStatus::Imported) {
+        showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
+        return;
+    }
+    showNewPlan();
+    fileNamePanel->setCaption(chosen);
+    showSeries(r.series.values);
+    restartChart();
+    StatusText note = importStatusText(r, state.UiLanguage);
+    if (!note.text.empty()) showStatus(QString::fromStdString(note.text));
+}
+
+void MainWindow::clearPlan() {
+    clearStatus();
+    if (!veltrana::clearPlan(state)) return;
+    showNewPlan();
+}
+
+void MainWindow::switchLanguage() {
+    const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
+    applyCaptions(next);
+    state.UiLanguage = next;
+    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+}
