@@ -5,10 +5,7 @@
 VT_CASE=keyboard-$1
 . "$(dirname "$0")/lib.sh"
 case $1 in
-f10) vt_pending "F10 does not open the main menu yet (issue 30)" ;;
-escape) vt_pending "Escape does not close the secondary windows yet (issue 30)" ;;
-enter-trend) vt_pending "Enter does not press the trend window's button yet (issue 30)" ;;
-enter-forecast) vt_pending "Enter in Quantity does not forecast yet (issue 30)" ;;
+f10 | escape | enter-trend | enter-forecast) ;;
 *) vt_fail "no keyboard path $1" ;;
 esac
 vt_start_desktop

@@ -1,10 +1,9 @@
 #!/bin/bash
-# Where the chart window has to overlap the main window, a click on the main window
-# raises it above the chart window, and a click on the chart raises that again.
+# A click on the main window raises it above the chart window it opened (which has to
+# overlap it on this screen), and a click on the chart raises that again.
 VT_CASE=stacking
 VT_SCREEN=1280x1024x24
 . "$(dirname "$0")/lib.sh"
-vt_pending "the main window is not yet raised above its secondary windows (issue 30)"
 vt_start_desktop
 vt_start_program "$VELTRANA_TEST_DATA/trend-arma-200.txt"
 vt_open_data_file trend-arma-200.txt
@@ -17,7 +16,16 @@ read -r mx my _ _ <<<"$(vt_geometry "$VT_MAIN")"
 if [ "$cl" -gt $((mx + 10)) ]; then x=5; else x=$((cr - mx + 5)); fi
 vt_click "$VT_MAIN" "$x" 300
 vt_until "$VT_WAIT" "main window raised by a click" vt_above "$VT_MAIN" "$chart"
-vt_click "$chart" 100 100
+# Then a click on a part of the chart window the main window leaves free raises it.
+read -r cl ct cr cb <<<"$(vt_outer "$chart")"
+read -r _ _ mr mb <<<"$(vt_outer "$VT_MAIN")"
+if [ "$cb" -gt "$mb" ]; then
+    xdotool mousemove $(((cl + cr) / 2)) $(((mb + cb) / 2)) click 1
+elif [ "$cr" -gt "$mr" ]; then
+    xdotool mousemove $(((mr + cr) / 2)) $(((ct + cb) / 2)) click 1
+else
+    vt_fail "the main window covers the whole chart window"
+fi
 vt_until "$VT_WAIT" "chart window raised by a click" vt_above "$chart" "$VT_MAIN"
 vt_shot done
 vt_note "a click raises the main window above the chart window and back"
