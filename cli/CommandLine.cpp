@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/BatchCommandLine.h"
+
 #include "i18n/Language.h"
 #include "model/SeasonalPart.h"
 
@@ -217,6 +219,7 @@ bool isChartPictureName(const std::string& path) {
 }
 
 Call parseCommandLine(const std::vector<std::string>& words) {
+    if (isBatchCall(words)) return parseBatchCall(words);
     Parser p;
     Call& call = p.call;
 
@@ -461,7 +464,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     case Command::Delete: commandWord = "delete", wanted = 1; break;
     case Command::Smooth: commandWord = "smooth", wanted = 2; break;
     case Command::List: commandWord = "list", wanted = 0; break;
-    case Command::Help: break;
+    case Command::Help:
+    case Command::Batch:
+    case Command::BatchMerge: break;
     }
     if (p.arguments.size() < wanted) {
         p.fail(UsageFault::MissingArgument, commandWord);
@@ -494,7 +499,9 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         if (!seenEvery) p.fail(UsageFault::MissingOption, "--every");
         break;
     case Command::List:
-    case Command::Help: break;
+    case Command::Help:
+    case Command::Batch:
+    case Command::BatchMerge: break;
     }
     return call;
 }

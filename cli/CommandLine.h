@@ -12,6 +12,9 @@
 //                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
+//   veltrana-cli batch INPUT [--output FILE|-] [--summary FILE] [--resume] [--shard K/N]
+//                         [--progress] and the model options of run (cli/BatchCommandLine.h)
+//   veltrana-cli batch-merge INPUT PART... [--output FILE|-] [--summary FILE]
 //   veltrana-cli --help
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
@@ -26,7 +29,7 @@
 
 namespace veltrana::cli {
 
-enum class Command { Help, Run, Forecast, List, Delete, Smooth };
+enum class Command { Help, Run, Forecast, List, Delete, Smooth, Batch, BatchMerge };
 
 // The limits of the windows' spin edits.
 constexpr int kMaxDifferencing = 100;
@@ -101,6 +104,17 @@ struct ChartArg {
     int height = kChartPictureHeight;
 };
 
+// The batch command: many series of one table, the model options of `run` (call.run).
+struct BatchArgs {
+    std::string input;                  // "-": standard input
+    std::string output = "-";           // the forecast table; "-": standard output
+    std::optional<std::string> summary; // the summary table
+    bool resume = false;
+    bool progress = false; // the progress line also when standard error is no terminal
+    int shard = 1, shards = 1;
+    std::vector<std::string> parts; // batch-merge: the shards' tables
+};
+
 struct SmoothArgs {
     std::string source;
     std::string output;
@@ -134,6 +148,7 @@ struct Call {
     std::string name;     // forecast, delete
     ForecastArg forecast; // forecast
     SmoothArgs smooth;
+    BatchArgs batch; // batch, batch-merge
     std::optional<ChartArg> chart; // run, forecast
 };
 

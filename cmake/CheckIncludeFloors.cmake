@@ -9,6 +9,7 @@ set(FLOORS
   "model"
   "forecast|library|smoothing|web"
   "app"
+  "session"
   "cli")
 
 if(NOT SOURCE_DIR)

@@ -1,5 +1,7 @@
 #include "common/TextFiles.h"
 
+#include "common/MemoryFolder.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -233,16 +235,25 @@ FileFault applySteps(const std::string& folder, const std::vector<JournalStep>& 
 } // namespace
 
 bool fileExists(const std::string& path) {
+    if (MemoryFolder* m = currentMemoryFolder()) return !path.empty() && m->files.count(path) > 0;
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 void deleteFile(const std::string& path) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        m->files.erase(path);
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove(path, ec);
 }
 
 std::string readWholeFile(const std::string& path) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        const auto it = m->files.find(path);
+        return it == m->files.end() ? std::string() : it->second;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::ostringstream s;
@@ -251,6 +262,12 @@ std::string readWholeFile(const std::string& path) {
 }
 
 std::optional<std::string> readWholeFileChecked(const std::string& path, int* error) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        const auto it = m->files.find(path);
+        if (it != m->files.end()) return it->second;
+        if (error) *error = ENOENT;
+        return std::nullopt;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int failure = 0;
     std::string text;
@@ -317,6 +334,10 @@ bool copyLines(const std::string& source, const std::string& target) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        m->files[path] = content;
+        return true;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out << content;
@@ -325,6 +346,10 @@ bool writeWholeFile(const std::string& path, const std::string& content) {
 }
 
 bool appendToFile(const std::string& path, const std::string& content) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        m->files[path] += content;
+        return true;
+    }
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out) return false;
     out << content;
@@ -333,6 +358,10 @@ bool appendToFile(const std::string& path, const std::string& content) {
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        m->files[path] = content;
+        return true;
+    }
     FileBatch batch;
     return batch.stage(path, content) && batch.commit();
 }

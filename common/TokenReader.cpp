@@ -1,5 +1,7 @@
 #include "common/TokenReader.h"
 
+#include "common/MemoryFolder.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -10,8 +12,18 @@ namespace veltrana {
 
 TokenReader::TokenReader(const std::string& path) {
     m_in.imbue(std::locale::classic());
-    m_in.open(path, std::ios::in | std::ios::binary);
-    m_open = m_in.is_open();
+    if (MemoryFolder* m = currentMemoryFolder()) {
+        const auto it = m->files.find(path);
+        m_open = it != m->files.end();
+        if (m_open) {
+            m_text.str(it->second);
+            m_in.rdbuf(&m_text);
+        }
+    } else {
+        m_open = m_file.open(path, std::ios::in | std::ios::binary) != nullptr;
+        if (m_open) m_in.rdbuf(&m_file);
+    }
+    if (!m_open) m_in.setstate(std::ios::failbit);
 }
 
 bool TokenReader::atEnd() {

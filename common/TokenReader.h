@@ -4,6 +4,8 @@
 // of the asked type) returns std::nullopt; it never invents a 0. After one failed read
 // every later read fails too, so a reader stops at the first bad token.
 #include <fstream>
+#include <istream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +41,9 @@ class TokenReader {
     }
 
   private:
-    std::ifstream m_in;
+    std::filebuf m_file;
+    std::stringbuf m_text; // an entry of the thread's memory folder
+    std::istream m_in{nullptr};
     bool m_open = false;
 };
 
