@@ -85,6 +85,7 @@ class SeriesRun {
         o.id = series.id;
         o.n = static_cast<int>(series.values.size());
         if (series.fault) {
+            o.n = series.cells;
             o.status = SeriesStatus::Data;
             o.message = batchTexts::cellFault(*series.fault, m_call.language);
             return o;

@@ -52,6 +52,7 @@ std::optional<SeriesCellFault> parseValue(const std::string& cell, long long row
 }
 
 void addValue(TableSeries& s, const std::string& cell, long long row) {
+    ++s.cells;
     if (s.fault) return;
     float v = 0;
     if (auto fault = parseValue(cell, row, v))
@@ -137,7 +138,7 @@ SeriesTable readSeriesTable(std::istream& in) {
             }
             const std::string id = trimmed(cells[static_cast<std::size_t>(idCol)]);
             auto [it, fresh] = index.try_emplace(id, table.series.size());
-            if (fresh) table.series.push_back(TableSeries{id, {}, {}, std::nullopt});
+            if (fresh) table.series.push_back(TableSeries{id, {}, {}, std::nullopt, 0});
             TableSeries& s = table.series[it->second];
             addValue(s, cells[static_cast<std::size_t>(valueCol)], row);
             if (dateCol >= 0 && !s.fault) s.dates.push_back(trimmed(cells[static_cast<std::size_t>(dateCol)]));
@@ -151,10 +152,11 @@ SeriesTable readSeriesTable(std::istream& in) {
             if (++seen[id] > 1) {
                 table.fault = TableFault::DuplicateId;
                 table.faultWord = id;
+                table.series.clear();
                 return table;
             }
             columns.push_back(c);
-            table.series.push_back(TableSeries{id, {}, {}, std::nullopt});
+            table.series.push_back(TableSeries{id, {}, {}, std::nullopt, 0});
         }
         if (columns.empty()) {
             table.fault = TableFault::NoSeries;

@@ -37,6 +37,7 @@ struct TableSeries {
     std::vector<float> values;
     std::vector<std::string> dates; // one per value when the table has dates, else empty
     std::optional<SeriesCellFault> fault;
+    int cells = 0; // rows of the series, its faulty ones included
 };
 
 enum class TableFault {
