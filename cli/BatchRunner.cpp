@@ -3,22 +3,22 @@
 // series to the bit, and many series are fitted at once without a working file.
 #include "cli/BatchRunner.h"
 
-#include "app/RunTexts.h"
+#include "session/RunTexts.h"
 #include "cli/BatchCommandLine.h"
 #include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
-#include "forecast/Forecast.h"
-#include "forecast/ForecastTexts.h"
-#include "forecast/Intervals.h"
-#include "model/ArimaRecord.h"
-#include "model/FitReport.h"
-#include "model/ResidualChecks.h"
-#include "model/SeasonalPart.h"
+#include "session/Forecast.h"
+#include "session/ForecastTexts.h"
+#include "session/WorkingIntervals.h"
+#include "workfiles/ArimaRecord.h"
+#include "session/FitReport.h"
+#include "numerics/ResidualChecks.h"
+#include "workfiles/SeasonalPart.h"
 #include "session/Batch.h"
 #include "session/BatchDates.h"
 #include "session/BatchTexts.h"
-#include "state/AnalysisState.h"
+#include "workfiles/AnalysisState.h"
 
 #include <charconv>
 #include <chrono>

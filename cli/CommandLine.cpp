@@ -3,7 +3,7 @@
 #include "cli/BatchCommandLine.h"
 
 #include "i18n/Language.h"
-#include "model/SeasonalPart.h"
+#include "workfiles/SeasonalPart.h"
 
 #include <charconv>
 #include <climits>

@@ -19,7 +19,7 @@
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
-#include "forecast/ChartData.h"
+#include "session/ChartData.h"
 #include "i18n/Language.h"
 
 #include <optional>

@@ -1,0 +1,612 @@
+#include "numerics/Ets.h"
+
+#include "common/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+
+namespace veltrana {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool multiplicativeSeason(const EtsModel& m) {
+    return m.season == EtsSeasonType::Multiplicative;
+}
+
+// All roots of the polynomial (coefficients by increasing power, leading one nonzero)
+// strictly inside the unit circle, by the Schur-Cohn step-down.
+bool rootsInsideUnitCircle(std::vector<double> c) {
+    std::reverse(c.begin(), c.end()); // c[0] the leading coefficient
+    const double lead = c[0];
+    for (double& v : c)
+        v /= lead;
+    for (std::size_t n = c.size() - 1; n >= 1; --n) {
+        const double k = c[n];
+        if (!(std::fabs(k) < 1 - 1e-10)) return false;
+        std::vector<double> next(n);
+        for (std::size_t j = 0; j < n; ++j)
+            next[j] = (c[j] - k * c[n - j]) / (1 - k * k);
+        c = std::move(next);
+    }
+    return true;
+}
+
+// ---- Nelder-Mead ----
+
+struct SimplexResult {
+    std::vector<double> x;
+    double f = kInf;
+    int evaluations = 0;
+    bool converged = false;
+};
+
+template <class F>
+SimplexResult nelderMead(F&& f, std::vector<double> x0, const std::vector<double>& step, int maxEvaluations,
+                         double relTolerance = 1.49e-8) {
+    const std::size_t d = x0.size();
+    std::vector<std::vector<double>> pts(d + 1, x0);
+    std::vector<double> fv(d + 1);
+    SimplexResult r;
+    auto eval = [&](const std::vector<double>& x) {
+        ++r.evaluations;
+        const double v = f(x);
+        return std::isfinite(v) ? v : kInf;
+    };
+    fv[0] = eval(pts[0]);
+    for (std::size_t i = 0; i < d; ++i) {
+        pts[i + 1][i] += step[i];
+        fv[i + 1] = eval(pts[i + 1]);
+        if (!std::isfinite(fv[i + 1])) { // try the other side
+            pts[i + 1][i] = x0[i] - step[i];
+            fv[i + 1] = eval(pts[i + 1]);
+        }
+    }
+    std::vector<std::size_t> order(d + 1);
+    std::vector<double> centroid(d), xr(d), xe(d), xc(d);
+    while (true) {
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return fv[a] < fv[b]; });
+        const std::size_t best = order[0], worst = order[d], second = order[d - 1];
+        if (std::isfinite(fv[worst]) &&
+            fv[worst] - fv[best] <= relTolerance * (std::fabs(fv[best]) + relTolerance)) {
+            r.converged = true;
+            break;
+        }
+        if (r.evaluations >= maxEvaluations) break;
+        std::fill(centroid.begin(), centroid.end(), 0.0);
+        for (std::size_t i = 0; i <= d; ++i)
+            if (i != worst)
+                for (std::size_t j = 0; j < d; ++j)
+                    centroid[j] += pts[i][j] / static_cast<double>(d);
+        for (std::size_t j = 0; j < d; ++j)
+            xr[j] = centroid[j] + (centroid[j] - pts[worst][j]);
+        const double fr = eval(xr);
+        if (fr < fv[best]) {
+            for (std::size_t j = 0; j < d; ++j)
+                xe[j] = centroid[j] + 2 * (centroid[j] - pts[worst][j]);
+            const double fe = eval(xe);
+            if (fe < fr) {
+                pts[worst] = xe;
+                fv[worst] = fe;
+            } else {
+                pts[worst] = xr;
+                fv[worst] = fr;
+            }
+            continue;
+        }
+        if (fr < fv[second]) {
+            pts[worst] = xr;
+            fv[worst] = fr;
+            continue;
+        }
+        const bool outside = fr < fv[worst];
+        for (std::size_t j = 0; j < d; ++j)
+            xc[j] = outside ? centroid[j] + 0.5 * (xr[j] - centroid[j])
+                            : centroid[j] + 0.5 * (pts[worst][j] - centroid[j]);
+        const double fc = eval(xc);
+        if (fc < std::min(fr, fv[worst])) {
+            pts[worst] = xc;
+            fv[worst] = fc;
+            continue;
+        }
+        if (outside) {
+            pts[worst] = xr;
+            fv[worst] = fr;
+        }
+        for (std::size_t i = 0; i <= d; ++i) {
+            if (i == best) continue;
+            for (std::size_t j = 0; j < d; ++j)
+                pts[i][j] = pts[best][j] + 0.5 * (pts[i][j] - pts[best][j]);
+            fv[i] = eval(pts[i]);
+        }
+    }
+    const std::size_t best = static_cast<std::size_t>(std::min_element(fv.begin(), fv.end()) - fv.begin());
+    r.x = pts[best];
+    r.f = fv[best];
+    return r;
+}
+
+// ---- The parameter vector ----
+
+// x = [alpha, beta?, gamma?, phi?, level / scale, slope / scale?, season[0..m-2] (/ scale
+// when additive)]; the last seasonal state closes the sum.
+struct Layout {
+    EtsModel model;
+    int m = 1;
+    double scale = 1;
+    EtsParameters decode(const std::vector<double>& x) const {
+        EtsParameters p;
+        std::size_t i = 0;
+        p.alpha = x[i++];
+        if (model.hasTrend()) p.beta = x[i++];
+        if (model.seasonal()) p.gamma = x[i++];
+        p.phi = model.trend == EtsTrendType::Damped ? x[i++] : 1.0;
+        p.level = x[i++] * scale;
+        if (model.hasTrend()) p.slope = x[i++] * scale;
+        if (model.seasonal()) {
+            const bool mult = multiplicativeSeason(model);
+            p.season.resize(static_cast<std::size_t>(m));
+            double sum = 0;
+            for (int j = 0; j < m - 1; ++j) {
+                p.season[static_cast<std::size_t>(j)] = mult ? x[i] : x[i] * scale;
+                sum += p.season[static_cast<std::size_t>(j)];
+                ++i;
+            }
+            p.season.back() = (mult ? m : 0) - sum;
+        }
+        return p;
+    }
+    std::vector<double> encode(const EtsParameters& p) const {
+        std::vector<double> x;
+        x.push_back(p.alpha);
+        if (model.hasTrend()) x.push_back(p.beta);
+        if (model.seasonal()) x.push_back(p.gamma);
+        if (model.trend == EtsTrendType::Damped) x.push_back(p.phi);
+        x.push_back(p.level / scale);
+        if (model.hasTrend()) x.push_back(p.slope / scale);
+        if (model.seasonal())
+            for (int j = 0; j < m - 1; ++j)
+                x.push_back(multiplicativeSeason(model) ? p.season[static_cast<std::size_t>(j)]
+                                                        : p.season[static_cast<std::size_t>(j)] / scale);
+        return x;
+    }
+};
+
+// Free parameters: the smoothing parameters and the initial states, m - 1 of them seasonal.
+int freeParameters(const EtsModel& model, int m) {
+    return 2 + (model.hasTrend() ? 2 : 0) + (model.trend == EtsTrendType::Damped ? 1 : 0) +
+           (model.seasonal() ? m : 0);
+}
+
+// The start: a classical decomposition of the first seasons for the seasonal states, a
+// straight line through the first (seasonally adjusted) values for the level and slope.
+EtsParameters startingStates(const EtsModel& model, int m, std::span<const double> y) {
+    EtsParameters p;
+    const int n = static_cast<int>(y.size());
+    std::vector<double> adjusted(y.begin(), y.end());
+    const bool mult = multiplicativeSeason(model);
+    if (model.seasonal()) {
+        const int k = std::min(n, 4 * m);
+        std::vector<double> sum(static_cast<std::size_t>(m), 0.0);
+        std::vector<int> count(static_cast<std::size_t>(m), 0);
+        const int half = m / 2;
+        for (int t = half; t + half <= k - 1; ++t) {
+            double ma = 0;
+            if (m % 2 == 1) {
+                for (int j = -half; j <= half; ++j)
+                    ma += y[static_cast<std::size_t>(t + j)];
+                ma /= m;
+            } else {
+                for (int j = -half; j <= half; ++j)
+                    ma += (j == -half || j == half ? 0.5 : 1.0) * y[static_cast<std::size_t>(t + j)];
+                ma /= m;
+            }
+            const double v = y[static_cast<std::size_t>(t)];
+            sum[static_cast<std::size_t>(t % m)] += mult ? v / ma : v - ma;
+            ++count[static_cast<std::size_t>(t % m)];
+        }
+        p.season.assign(static_cast<std::size_t>(m), mult ? 1.0 : 0.0);
+        double total = 0;
+        for (int j = 0; j < m; ++j) {
+            if (count[static_cast<std::size_t>(j)] > 0)
+                p.season[static_cast<std::size_t>(j)] = sum[static_cast<std::size_t>(j)] / count[static_cast<std::size_t>(j)];
+            total += p.season[static_cast<std::size_t>(j)];
+        }
+        for (double& s : p.season)
+            s = mult ? s * m / total : s - total / m;
+        for (int t = 0; t < n; ++t) {
+            const double s = p.season[static_cast<std::size_t>(t % m)];
+            adjusted[static_cast<std::size_t>(t)] = mult ? y[static_cast<std::size_t>(t)] / s : y[static_cast<std::size_t>(t)] - s;
+        }
+    }
+    const int k = std::min(n, std::max(10, 2 * m));
+    if (model.hasTrend() && k >= 2) {
+        double st = 0, sy = 0, stt = 0, sty = 0;
+        for (int t = 1; t <= k; ++t) {
+            const double v = adjusted[static_cast<std::size_t>(t - 1)];
+            st += t;
+            sy += v;
+            stt += double(t) * t;
+            sty += t * v;
+        }
+        const double slope = (k * sty - st * sy) / (k * stt - st * st);
+        p.slope = slope;
+        p.level = (sy - slope * st) / k;
+    } else {
+        p.level = std::accumulate(adjusted.begin(), adjusted.begin() + std::min(n, 10), 0.0) / std::min(n, 10);
+    }
+    return p;
+}
+
+const char* terminationMessage(EtsTermination t) {
+    switch (t) {
+    case EtsTermination::Converged: return "converged";
+    case EtsTermination::EvaluationLimit: return "stopped at the evaluation limit";
+    case EtsTermination::TooFewValues: return "too few values for the model";
+    case EtsTermination::NotPositive: return "a multiplicative part needs positive values";
+    case EtsTermination::BadPeriod: return "a seasonal model needs a period of 2 to 24 and two full seasons";
+    case EtsTermination::NoFeasibleStart: return "no admissible start";
+    case EtsTermination::NoModel: return "no model could be fitted";
+    }
+    return "";
+}
+
+EtsOutcome refused(EtsTermination t) {
+    EtsOutcome o;
+    o.termination = t;
+    o.message = terminationMessage(t);
+    return o;
+}
+
+} // namespace
+
+std::optional<EtsModel> parseEtsModel(std::string_view text) {
+    EtsModel m;
+    if (text.size() < 3) return std::nullopt;
+    if (text[0] == 'A') m.error = EtsErrorType::Additive;
+    else if (text[0] == 'M') m.error = EtsErrorType::Multiplicative;
+    else return std::nullopt;
+    std::size_t i = 1;
+    if (text[i] == 'N') m.trend = EtsTrendType::None, ++i;
+    else if (text.substr(i, 2) == "Ad") m.trend = EtsTrendType::Damped, i += 2;
+    else if (text[i] == 'A') m.trend = EtsTrendType::Additive, ++i;
+    else return std::nullopt;
+    if (i + 1 != text.size()) return std::nullopt;
+    if (text[i] == 'N') m.season = EtsSeasonType::None;
+    else if (text[i] == 'A') m.season = EtsSeasonType::Additive;
+    else if (text[i] == 'M') m.season = EtsSeasonType::Multiplicative;
+    else return std::nullopt;
+    return m;
+}
+
+std::string etsModelName(const EtsModel& m) {
+    std::string s(1, m.error == EtsErrorType::Additive ? 'A' : 'M');
+    s += m.trend == EtsTrendType::None ? "N" : m.trend == EtsTrendType::Additive ? "A" : "Ad";
+    s += m.season == EtsSeasonType::None ? 'N' : m.season == EtsSeasonType::Additive ? 'A' : 'M';
+    return s;
+}
+
+bool etsWithinUsualBounds(const EtsModel& model, const EtsParameters& p) {
+    if (!(p.alpha >= kEtsParameterLow && p.alpha <= kEtsParameterHigh)) return false;
+    if (model.hasTrend() && !(p.beta >= kEtsParameterLow && p.beta <= p.alpha)) return false;
+    if (model.seasonal() && !(p.gamma >= kEtsParameterLow && p.gamma <= 1 - p.alpha)) return false;
+    if (model.trend == EtsTrendType::Damped && !(p.phi >= kEtsPhiLow && p.phi <= kEtsPhiHigh)) return false;
+    return true;
+}
+
+bool etsAdmissible(const EtsModel& model, const EtsParameters& p, int period) {
+    const double phi = model.trend == EtsTrendType::Damped ? p.phi : 1.0;
+    const double beta = model.hasTrend() ? p.beta : 0.0;
+    const double alpha = p.alpha;
+    if (phi < 0 || phi > 1 + 1e-8) return false;
+    if (!model.seasonal() || period < 2) {
+        if (alpha < 1 - 1 / phi || alpha > 1 + 1 / phi) return false;
+        if (model.hasTrend() && (beta < alpha * (phi - 1) || beta > (1 + phi) * (2 - alpha))) return false;
+        return true;
+    }
+    const double gamma = p.gamma;
+    const int m = period;
+    if (gamma < std::max(1 - 1 / phi - alpha, 0.0) || gamma > 1 + 1 / phi - alpha) return false;
+    if (alpha < 1 - 1 / phi - gamma * (1 - m + phi + phi * m) / (2 * phi * m)) return false;
+    if (beta < -(1 - phi) * (gamma / m + alpha)) return false;
+    std::vector<double> c;
+    c.push_back(phi * (1 - alpha - gamma));
+    c.push_back(alpha + beta - alpha * phi + gamma - 1);
+    for (int k = 2; k <= m - 1; ++k)
+        c.push_back(alpha + beta - alpha * phi);
+    c.push_back(alpha + beta - phi);
+    c.push_back(1);
+    // An undamped model always has the root z = 1: divide it out (synthetic division).
+    const double atOne = std::accumulate(c.begin(), c.end(), 0.0);
+    if (std::fabs(atOne) < 1e-10 * (1 + std::fabs(c.front()))) {
+        std::vector<double> q(c.size() - 1);
+        double carry = 0;
+        for (std::size_t k = c.size() - 1; k >= 1; --k) {
+            carry = c[k] + carry;
+            q[k - 1] = carry;
+        }
+        c = std::move(q);
+    }
+    return rootsInsideUnitCircle(c);
+}
+
+EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::span<const double> y) {
+    EtsPass r;
+    const std::size_t n = y.size();
+    const bool seasonal = model.seasonal() && period >= 2;
+    const bool multSeason = seasonal && multiplicativeSeason(model);
+    const bool multError = model.error == EtsErrorType::Multiplicative;
+    const std::size_t m = seasonal ? static_cast<std::size_t>(period) : 1;
+    std::vector<double> s = seasonal ? p.season : std::vector<double>(1, 0.0);
+    if (s.size() != m) return r;
+    double l = p.level, b = model.hasTrend() ? p.slope : 0.0;
+    const double phi = model.trend == EtsTrendType::Damped ? p.phi : 1.0;
+    r.fitted.resize(n);
+    r.residuals.resize(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        const double lb = l + phi * b;
+        double& st = s[t % m];
+        const double mu = !seasonal ? lb : multSeason ? lb * st : lb + st;
+        if (!std::isfinite(mu)) return r;
+        if (multError && !(mu > 0)) return r;
+        if (multSeason && !(lb > 0 && st > 0)) return r;
+        const double e = y[t] - mu;
+        const double innovation = multError ? e / mu : e;
+        r.fitted[t] = mu;
+        r.residuals[t] = innovation;
+        r.sumSquares += innovation * innovation;
+        if (multError) r.sumLogMu += std::log(mu);
+        if (multSeason) {
+            const double sOld = st;
+            l = lb + p.alpha * e / sOld;
+            b = phi * b + p.beta * e / sOld;
+            st = sOld + p.gamma * e / lb;
+        } else {
+            l = lb + p.alpha * e;
+            b = phi * b + p.beta * e;
+            if (seasonal) st += p.gamma * e;
+        }
+    }
+    if (!std::isfinite(r.sumSquares) || !std::isfinite(l)) return r;
+    const double nn = static_cast<double>(n);
+    // An exact fit keeps a finite likelihood.
+    const double sigma2 = std::max(r.sumSquares / nn, std::numeric_limits<double>::min());
+    r.logLikelihood = -0.5 * nn * (std::log(2 * std::numbers::pi * sigma2) + 1) - r.sumLogMu;
+    r.finalState = {l, model.hasTrend() ? b : 0.0};
+    if (seasonal)
+        for (std::size_t k = 0; k < m; ++k)
+            r.finalState.push_back(s[(n + k) % m]);
+    r.valid = true;
+    return r;
+}
+
+EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
+    const int n = static_cast<int>(y.size());
+    const int m = model.seasonal() ? options.period : 1;
+    if (model.seasonal() && (m < 2 || m > kEtsMaxPeriod || n < 2 * m)) return refused(EtsTermination::BadPeriod);
+    const int k = freeParameters(model, m);
+    if (n <= k + 1 || n < 3) return refused(EtsTermination::TooFewValues);
+    const bool needsPositive = model.error == EtsErrorType::Multiplicative || multiplicativeSeason(model);
+    if (needsPositive && std::any_of(y.begin(), y.end(), [](double v) { return !(v > 0); }))
+        return refused(EtsTermination::NotPositive);
+
+    Layout layout{model, m, 1.0};
+    double meanAbs = 0;
+    for (double v : y)
+        meanAbs += std::fabs(v) / n;
+    layout.scale = meanAbs > 0 && std::isfinite(meanAbs) ? meanAbs : 1.0;
+
+    EtsParameters start = startingStates(model, m, y);
+    start.alpha = kEtsParameterLow + 0.2 * (kEtsParameterHigh - kEtsParameterLow) / m;
+    if (model.hasTrend()) start.beta = kEtsParameterLow + 0.1 * (start.alpha - kEtsParameterLow);
+    if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
+    start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
+
+    auto objective = [&](const std::vector<double>& x) {
+        const EtsParameters p = layout.decode(x);
+        if (!etsWithinUsualBounds(model, p) || !etsAdmissible(model, p, m)) return kInf;
+        const EtsPass pass = runEts(model, p, m, y);
+        if (!pass.valid) return kInf;
+        return -2 * pass.logLikelihood;
+    };
+    std::vector<double> x = layout.encode(start);
+    if (!std::isfinite(objective(x))) return refused(EtsTermination::NoFeasibleStart);
+    auto steps = [&](const std::vector<double>& at) {
+        std::vector<double> st(at.size());
+        const std::size_t smoothing = static_cast<std::size_t>(1 + (model.hasTrend() ? 1 : 0) +
+                                                               (model.seasonal() ? 1 : 0) +
+                                                               (model.trend == EtsTrendType::Damped ? 1 : 0));
+        for (std::size_t i = 0; i < at.size(); ++i)
+            st[i] = i < smoothing ? 0.1 * std::max(0.05, std::fabs(at[i])) : 0.1 * std::max(0.1, std::fabs(at[i]));
+        return st;
+    };
+    int evaluations = 0;
+    SimplexResult best = nelderMead(objective, x, steps(x), options.maxEvaluations);
+    evaluations += best.evaluations;
+    // One restart from the best point: a collapsed simplex often hides further descent.
+    if (evaluations < options.maxEvaluations) {
+        SimplexResult again = nelderMead(objective, best.x, steps(best.x), options.maxEvaluations - evaluations);
+        evaluations += again.evaluations;
+        if (again.f <= best.f) {
+            again.converged = again.converged || best.converged;
+            best = std::move(again);
+        }
+    }
+
+    EtsOutcome out;
+    out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
+    out.message = terminationMessage(out.termination);
+    EtsFit& f = out.fit;
+    f.model = model;
+    f.period = m;
+    f.n = n;
+    f.parameters = layout.decode(best.x);
+    if (!model.hasTrend()) f.parameters.slope = 0;
+    f.parameterCount = k;
+    const EtsPass pass = runEts(model, f.parameters, m, y);
+    f.logLikelihood = pass.logLikelihood;
+    const double np = k + 1; // with sigma
+    f.aic = -2 * f.logLikelihood + 2 * np;
+    f.aicc = n - np - 1 > 0 ? f.aic + 2 * np * (np + 1) / (n - np - 1) : kInf;
+    f.bic = -2 * f.logLikelihood + np * std::log(static_cast<double>(n));
+    f.sigma2 = pass.sumSquares / (n - k);
+    f.evaluations = evaluations;
+    f.fitted = pass.fitted;
+    f.residuals = pass.residuals;
+    f.finalState = pass.finalState;
+    return out;
+}
+
+EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
+    const bool positive = std::all_of(y.begin(), y.end(), [](double v) { return v > 0; });
+    const bool seasonal = options.period >= 2 && options.period <= kEtsMaxPeriod &&
+                          static_cast<int>(y.size()) >= 2 * options.period;
+    std::vector<EtsModel> models;
+    for (EtsErrorType e : {EtsErrorType::Additive, EtsErrorType::Multiplicative})
+        for (EtsTrendType t : {EtsTrendType::None, EtsTrendType::Additive, EtsTrendType::Damped})
+            for (EtsSeasonType s : {EtsSeasonType::None, EtsSeasonType::Additive, EtsSeasonType::Multiplicative}) {
+                if (s != EtsSeasonType::None && !seasonal) continue;
+                if (!positive && (e == EtsErrorType::Multiplicative || s == EtsSeasonType::Multiplicative))
+                    continue;
+                if (e == EtsErrorType::Additive && s == EtsSeasonType::Multiplicative) continue;
+                models.push_back({e, t, s});
+            }
+    std::vector<EtsOutcome> fits(models.size());
+    parallelFor(static_cast<int>(models.size()),
+                [&](int i) { fits[static_cast<std::size_t>(i)] = fitEts(y, models[static_cast<std::size_t>(i)], options); });
+    EtsOutcome out;
+    for (EtsOutcome& f : fits)
+        if (f.ok() && std::isfinite(f.fit.aicc)) {
+            out.candidates.push_back(f.fit);
+            if (out.candidates.size() == 1 || f.fit.aicc < out.fit.aicc) {
+                out.fit = f.fit;
+                out.termination = f.termination;
+            }
+        }
+    if (out.candidates.empty()) return refused(EtsTermination::NoModel);
+    std::stable_sort(out.candidates.begin(), out.candidates.end(),
+                     [](const EtsFit& a, const EtsFit& b) { return a.aicc < b.aicc; });
+    out.message = terminationMessage(out.termination);
+    return out;
+}
+
+PointForecast forecastEts(const EtsFit& fit, int horizon, std::span<const double> levels, std::uint64_t seed,
+                          int paths) {
+    PointForecast out;
+    const EtsModel& model = fit.model;
+    const EtsParameters& p = fit.parameters;
+    const bool seasonal = model.seasonal() && fit.period >= 2;
+    const std::size_t m = seasonal ? static_cast<std::size_t>(fit.period) : 1;
+    const double phi = model.trend == EtsTrendType::Damped ? p.phi : 1.0;
+    const double l = fit.finalState.at(0), b = fit.finalState.at(1);
+    const auto H = static_cast<std::size_t>(std::max(horizon, 0));
+    out.mean.resize(H);
+    double phiSum = 0, phiPow = 1;
+    for (std::size_t h = 1; h <= H; ++h) {
+        if (model.hasTrend()) {
+            phiPow *= phi;
+            phiSum += phiPow;
+        }
+        const double lb = l + phiSum * b;
+        const double s = seasonal ? fit.finalState[2 + (h - 1) % m] : 0.0;
+        out.mean[h - 1] = !seasonal ? lb : multiplicativeSeason(model) ? lb * s : lb + s;
+    }
+    if (levels.empty() || H == 0) return out;
+
+    if (model.analyticBounds()) {
+        // c_j = alpha + beta phi_j + gamma [j = 0 mod m], phi_j = phi + ... + phi^j.
+        std::vector<double> c(H, 0.0);
+        double ps = 0, pp = 1;
+        for (std::size_t j = 1; j < H; ++j) {
+            pp *= phi;
+            ps += pp;
+            c[j] = p.alpha + (model.hasTrend() ? p.beta * ps : 0.0) + (seasonal && j % m == 0 ? p.gamma : 0.0);
+        }
+        std::vector<double> var(H);
+        const double s2 = fit.sigma2;
+        if (model.error == EtsErrorType::Additive) {
+            double acc = 1;
+            for (std::size_t h = 1; h <= H; ++h) {
+                if (h > 1) acc += c[h - 1] * c[h - 1];
+                var[h - 1] = s2 * acc;
+            }
+        } else {
+            std::vector<double> theta(H + 1);
+            for (std::size_t h = 1; h <= H; ++h) {
+                const double mu = out.mean[h - 1];
+                double sum = 0;
+                for (std::size_t j = 1; j < h; ++j)
+                    sum += c[j] * c[j] * theta[h - j];
+                theta[h] = mu * mu + s2 * sum;
+                var[h - 1] = (1 + s2) * theta[h] - mu * mu;
+            }
+        }
+        for (double lv : levels) {
+            ForecastBand band{lv, std::vector<double>(H), std::vector<double>(H)};
+            const double z = normalBoundFactor(lv);
+            for (std::size_t h = 0; h < H; ++h) {
+                const double sd = std::sqrt(std::max(var[h], 0.0));
+                band.lower[h] = out.mean[h] - z * sd;
+                band.upper[h] = out.mean[h] + z * sd;
+            }
+            out.bands.push_back(std::move(band));
+        }
+        return out;
+    }
+
+    // Sample paths, each from its own stream so the paths split over threads freely.
+    out.simulated = true;
+    const int P = std::max(paths, 2);
+    std::vector<double> draws(static_cast<std::size_t>(P) * H);
+    const double sd = std::sqrt(fit.sigma2);
+    parallelFor(
+        P,
+        [&](int path) {
+            NormalStream stream(seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(path + 1)));
+            double lv = l, bv = b;
+            std::vector<double> s(fit.finalState.begin() + 2, fit.finalState.end());
+            if (s.empty()) s.assign(1, 0.0);
+            for (std::size_t h = 0; h < H; ++h) {
+                const double lb = lv + phi * bv;
+                double& st = s[h % m];
+                const bool mult = seasonal && multiplicativeSeason(model);
+                const double mu = !seasonal ? lb : mult ? lb * st : lb + st;
+                const double eps = sd * stream.normal();
+                const double e = model.error == EtsErrorType::Multiplicative ? mu * eps : eps;
+                draws[static_cast<std::size_t>(path) * H + h] = mu + e;
+                if (mult) {
+                    const double sOld = st;
+                    lv = lb + p.alpha * e / sOld;
+                    bv = phi * bv + p.beta * e / sOld;
+                    st = sOld + p.gamma * e / lb;
+                } else {
+                    lv = lb + p.alpha * e;
+                    bv = phi * bv + p.beta * e;
+                    if (seasonal) st += p.gamma * e;
+                }
+            }
+        },
+        64);
+    std::vector<std::vector<double>> byStep(H, std::vector<double>(static_cast<std::size_t>(P)));
+    for (std::size_t h = 0; h < H; ++h) {
+        for (int path = 0; path < P; ++path)
+            byStep[h][static_cast<std::size_t>(path)] = draws[static_cast<std::size_t>(path) * H + h];
+        std::sort(byStep[h].begin(), byStep[h].end());
+    }
+    for (double lv : levels) {
+        ForecastBand band{lv, std::vector<double>(H), std::vector<double>(H)};
+        const double a = (1 - lv / 100) / 2;
+        for (std::size_t h = 0; h < H; ++h) {
+            band.lower[h] = sampleQuantile(byStep[h], a);
+            band.upper[h] = sampleQuantile(byStep[h], 1 - a);
+        }
+        out.bands.push_back(std::move(band));
+    }
+    return out;
+}
+
+} // namespace veltrana
