@@ -4,7 +4,7 @@
 #include "cli/BatchRunner.h"
 
 #include "session/RunTexts.h"
-#include "cli/BatchCommandLine.h"
+#include "cli/CommandLine.h"
 #include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"

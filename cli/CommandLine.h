@@ -1,7 +1,9 @@
 #pragma once
 // The command line of veltrana-cli, parsed into a call. No text here: a wrong call comes
-// back as a fault code with the offending word, and i18n/CliTexts turns it into the
-// message and the usage.
+// back as a fault code with the offending word, and cli/CliTexts turns it into the
+// message and the usage. The options are one table (optionTable in CommandLine.cpp): a
+// new option is one row there (names, commands, flag or value, once or repeatable, what
+// it sets), a field of the call and its lines in the usage page.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
@@ -13,7 +15,9 @@
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
 //   veltrana-cli batch INPUT [--output FILE|-] [--summary FILE] [--resume] [--shard K/N]
-//                         [--progress] and the model options of run (cli/BatchCommandLine.h)
+//                         [--progress] [--trend RECORDS]... [--arima ... | --arima-variant ...]
+//                         [--max-order N] [--season S[,D,P,Q] | --season auto] [--precise]
+//                         [--all-values] [--forecast end,STEPS[,LAST]] [--intervals]
 //   veltrana-cli batch-merge INPUT PART... [--output FILE|-] [--summary FILE]
 //   veltrana-cli --help
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
@@ -65,6 +69,8 @@ struct ArimaArg {
 };
 
 // The seasonal part: the period alone (for the automatic choice) or all four values.
+// A batch's "--season auto" is the period of each series' dates (kSeasonFromDates).
+constexpr int kSeasonFromDates = -1;
 struct SeasonArg {
     int period = 0;
     bool ordersGiven = false;
@@ -163,6 +169,8 @@ std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& 
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
 std::optional<ForecastArg> parseForecastArg(const std::string& text);
 std::optional<SeasonArg> parseSeasonArg(const std::string& text);
+// "K/N" with 1 <= K <= N: the shard of a batch.
+std::optional<std::pair<int, int>> parseShard(const std::string& text);
 // "WIDTHxHEIGHT", each side within kMinChartSide ... kMaxChartSide.
 std::optional<std::pair<int, int>> parseChartSize(const std::string& text);
 // Whether a picture name ends with ".png" or ".svg" (any case) after some name.
