@@ -13,7 +13,7 @@
 using namespace forms;
 using namespace veltrana;
 
-void MainWindow::createForecastControls(QMenu* serviceMenu) {
+void MainWindow::createForecastControls(QMenu* service) {
     QWidget* c = client();
     // Right under "Forecast !", in the column the forecast list leaves free.
     afterLastCheck = new CheckBox(c, 686, 235, 118, 28, tr(forecastTexts::kAfterLastValue));
@@ -22,7 +22,7 @@ void MainWindow::createForecastControls(QMenu* serviceMenu) {
     exportDialog.setFilter(QStringLiteral("CSV, *.csv|*.csv|*.*|*.*"));
     exportDialog.setDefaultExt(QStringLiteral("*.csv"));
 
-    exportMenuItem = mainMenu->addItem(serviceMenu, tr(forecastTexts::kExportMenu));
+    exportMenuItem = mainMenu->addItem(service, QLatin1Char('&') + tr(forecastTexts::kExportMenu));
     exportMenuItem->onClick = [this] { exportForecast(); };
 
     forecastPopup = std::make_unique<PopupMenu>(this);
@@ -34,7 +34,7 @@ void MainWindow::createForecastControls(QMenu* serviceMenu) {
 
 void MainWindow::applyForecastCaptions(Language language) {
     afterLastCheck->setCaption(QString::fromUtf8(forecastTexts::kAfterLastValue.pick(language)));
-    exportMenuItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
+    exportMenuItem->setCaption(QLatin1Char('&') + QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
     exportPopupItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
 }
 
@@ -44,6 +44,7 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
     const char sep = systemDecimalSeparator();
     forecastList->clear();
     forecastList->setVisible(true);
+    layOutLists();
     forecastList->setUpdatesEnabled(false);
     for (std::size_t l = 0; l < items.size(); ++l) {
         forecastList->addItem(QString::fromStdString(items[l]));

@@ -5,6 +5,7 @@
 #include "ui/ChartWindow.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/Dispatch.h"
+#include "ui/forms/Form.h"
 #include "i18n/Language.h"
 #include "session/LibraryTexts.h"
 #include "ui/SaveAnalysisDialog.h"
@@ -32,6 +33,7 @@ QIcon programIcon() {
 ProgramWindows::ProgramWindows() {
     // Every window without an icon of its own shows the program's.
     QApplication::setWindowIcon(programIcon());
+    forms::useStrongFocusFrame();
     mainWindow = new MainWindow();
     mainWindow->create();
     helpWindow = new HelpWindow();

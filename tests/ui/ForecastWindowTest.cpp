@@ -53,7 +53,7 @@ class ForecastWindowTest : public test::WindowsTest {
     static void pick(QMenu* menu, const QString& caption) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
         for (QAction* a : menu->actions())
-            if (a->text() == caption) {
+            if (forms::withoutMnemonic(a->text()) == caption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
                 return;
             }
