@@ -1,6 +1,6 @@
 #include "common/TokenReader.h"
 
-#include "common/MemoryFolder.h"
+#include "common/TextFiles.h"
 
 #include <cfloat>
 #include <charconv>
@@ -12,18 +12,9 @@ namespace veltrana {
 
 TokenReader::TokenReader(const std::string& path) {
     m_in.imbue(std::locale::classic());
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        const auto it = m->files.find(path);
-        m_open = it != m->files.end();
-        if (m_open) {
-            m_text.str(it->second);
-            m_in.rdbuf(&m_text);
-        }
-    } else {
-        m_open = m_file.open(path, std::ios::in | std::ios::binary) != nullptr;
-        if (m_open) m_in.rdbuf(&m_file);
-    }
-    if (!m_open) m_in.setstate(std::ios::failbit);
+    std::optional<std::string> text = readWholeFileChecked(path, nullptr);
+    m_open = text.has_value();
+    if (m_open) m_in.str(std::move(*text));
 }
 
 bool TokenReader::atEnd() {
