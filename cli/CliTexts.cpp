@@ -83,9 +83,8 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
           memory (no working files, no lock), one series per core. INPUT is a long
           table with the columns id, value and optionally date (one row per value),
           or a wide one (a column per series, optionally a date column), read by
-          the table import. A series
-          that cannot be fitted gets its summary row, the batch goes on and the exit
-          status is 1.
+          the table import. A series that cannot be fitted gets its summary row,
+          the batch goes on and the exit status is 1.
   --output FILE          the forecasts id,date|position,step,value,lower80,upper80,
                          lower95,upper95 (default "-": standard output)
   --summary FILE         one row per series: id,status,message,n,model,orders,aicc,
