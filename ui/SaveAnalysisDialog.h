@@ -17,6 +17,7 @@ class SaveAnalysisDialog : public forms::Form {
     forms::Button* clearButton; // "Clear" / "No": runs onActivated
 
     std::int32_t saveState = 0; // see kSaveIdle, kSaveAsked, kSaveConfirmed
+    bool questionShown = false;  // the overwrite question is on show (Enter is "No" then)
     veltrana::Language dialogLanguage = veltrana::Language::English; // read from "enru" on every activation
 
     // Create, activate, "Clear"/"No": language, normal captions, empty white field.
