@@ -135,7 +135,7 @@ TEST(SeasonalStrength, ExactPatternIsFullyStrongNoiseIsNot) {
     // seasonal too; one fixed effect per season leaves the growth in the remainder.
     std::vector<double> growing;
     for (int t = 0; t < 80; ++t)
-        growing.push_back((20 + 2.0 * t) * (1 + 0.4 * std::sin(1.5707963267948966 * t)) + 2 * normal());
+        growing.push_back(10 * std::pow(1.05, t) * (1 + 0.4 * std::sin(1.5707963267948966 * t)) + 0.5 * normal());
     EXPECT_GT(seasonalStrength(growing, 4), kSeasonalStrengthThreshold);
     EXPECT_EQ(chooseSeasonalDifferencing(growing, 4).D, 1);
 }
