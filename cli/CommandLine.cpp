@@ -2,6 +2,7 @@
 
 #include "i18n/Language.h"
 #include "model/SeasonalPart.h"
+#include "numerics/Ets.h"
 
 #include <charconv>
 #include <climits>
@@ -241,7 +242,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     // Options seen once only.
     bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
          seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false,
-         seenChart = false, seenChartSize = false, seenExport = false, seenSeason = false;
+         seenChart = false, seenChartSize = false, seenExport = false, seenSeason = false, seenEts = false, seenMethod = false;
     std::pair<int, int> chartSize{0, 0}; // none given
     bool intervals = false;
     std::optional<std::string> exportFile;
@@ -346,6 +347,22 @@ Call parseCommandLine(const std::vector<std::string>& words) {
                 call.run.arima->variant = *variant;
             }
             if (!call.run.arima) p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--ets") {
+            auto v = value();
+            if (!v || !once(seenEts, option)) continue;
+            if (*v == "auto" || parseEtsModel(*v))
+                call.run.ets = *v;
+            else
+                p.fail(UsageFault::BadValue, option);
+        } else if (call.command == Command::Run && option == "--theta") {
+            if (flag()) call.run.theta = true;
+        } else if (call.command == Command::Run && option == "--method") {
+            auto v = value();
+            if (!v || !once(seenMethod, option)) continue;
+            if (*v == "auto" || *v == "combination")
+                call.run.method = *v;
+            else
+                p.fail(UsageFault::BadValue, option);
         } else if (call.command == Command::Run && option == "--max-order") {
             auto v = value();
             if (!v || !once(seenMaxOrder, option)) continue;
@@ -439,6 +456,14 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         return call;
     }
     if (call.fault != UsageFault::None) return call;
+    if (call.command == Command::Run) {
+        const int closing = (call.run.arima ? 1 : 0) + (call.run.ets ? 1 : 0) + (call.run.theta ? 1 : 0) +
+                            (call.run.method ? 1 : 0);
+        if (closing > 1) {
+            p.fail(UsageFault::ClosingTwice, call.run.method ? "--method" : call.run.theta ? "--theta" : "--ets");
+            return call;
+        }
+    }
     if (chartSize.first > 0) {
         if (!call.chart) {
             p.fail(UsageFault::MissingOption, "--chart");
