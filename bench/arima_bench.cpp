@@ -4,12 +4,13 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/WorkerThreads.h"
-#include "model/ArimaFit.h"
-#include "model/ArimaRecord.h"
-#include "model/Determinant.h"
-#include "model/PlainDeterminant.h"
-#include "model/PlainRefinement.h"
+#include "numerics/ArimaFit.h"
+#include "workfiles/ArimaRecord.h"
+#include "numerics/Determinant.h"
+#include "numerics/PlainDeterminant.h"
+#include "numerics/PlainRefinement.h"
 #include "support/SimulatedSeries.h"
+#include "session/ArimaFitStep.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ BENCHMARK(BM_CramerDeterminants)
 
 // The designed fit of a sunspot-like series (289 yearly values of an 11-year cycle, mean
 // 50) with the dialog's settings: preparation, initial estimates and refinement in memory,
-// against the same with the plain refinement (tests/model/PlainRefinement.h), which must
+// against the same with the plain refinement (tests/numerics/PlainRefinement.h), which must
 // give the same bits. Each iteration runs both; "x_plain" is the plain one's time over
 // the program's.
 void BM_DesignedFit289(benchmark::State& state) {

@@ -5,7 +5,7 @@
 // Each figure is measured against references taken in the same run, on one thread:
 // "serial_ms", the search with each part of a candidate's fit (one start) timed alone,
 // and "plain_ms", the search on the plain transcription of the fit
-// (tests/model/PlainPreciseFit.h), whose table must be the same. From the parts' own
+// (tests/numerics/PlainPreciseFit.h), whose table must be the same. From the parts' own
 // times, "floor_ms" is the least time T threads could take (the longest part, or the
 // parts' sum over T, plus the serial part) and "x_floor" the search's time over it.
 // "speedup" is serial_ms over the search's time, "bound" serial_ms over floor_ms (the
@@ -13,8 +13,8 @@
 // median of six profiles, three before and three after the timed runs; plain_ms the
 // median of three.
 #include "common/WorkerThreads.h"
-#include "model/AutoArima.h"
-#include "model/PlainPreciseFit.h"
+#include "numerics/AutoArima.h"
+#include "numerics/PlainPreciseFit.h"
 #include "support/SearchTable.h"
 #include "support/SimulatedSeries.h"
 

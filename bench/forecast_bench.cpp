@@ -1,7 +1,7 @@
 // The forecast at its largest: 999 values, 1000 steps, 1000 rebuilt predictions, the
 // largest p and q the dialog admits, and two trend steps to add back.
-#include "forecast/Forecast.h"
-#include "forecast/ForecastChart.h"
+#include "session/Forecast.h"
+#include "session/ForecastChart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // directory, so the flushes reach the disk the program would use.
 #include "common/FolderLock.h"
 #include "common/TextFiles.h"
-#include "library/AnalysisLibrary.h"
-#include "state/AnalysisState.h"
+#include "workfiles/AnalysisLibrary.h"
+#include "workfiles/AnalysisState.h"
 
 #include <benchmark/benchmark.h>
 

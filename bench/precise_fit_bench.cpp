@@ -1,13 +1,14 @@
 // The precise ARIMA fit against the designed one on 500 values, orders with p + q <= 10,
-// and the precise fit against its plain transcription (tests/model/PlainPreciseFit.h).
+// and the precise fit against its plain transcription (tests/numerics/PlainPreciseFit.h).
 // The precise fit itself is serial (many candidate fits run side by side instead); the
 // designed fit shares its derivative sequences out, so run also with VELTRANA_THREADS=2.
 #include "bench/SideBySide.h"
 #include "common/WorkerThreads.h"
-#include "model/ArimaFit.h"
-#include "model/PlainPreciseFit.h"
-#include "model/PreciseFit.h"
+#include "numerics/ArimaFit.h"
+#include "numerics/PlainPreciseFit.h"
+#include "numerics/PreciseFit.h"
 #include "support/SimulatedSeries.h"
+#include "workfiles/ArimaRecord.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,12 @@
 // The trend search of one record: the program's search (exponentials evaluated once per
 // trial, trial rates over threads) against the plain serial transcription of the tests
-// (tests/model/PlainTrendSearch.h), and against its floor: a loop of the same expl
+// (tests/numerics/PlainTrendSearch.h), and against its floor: a loop of the same expl
 // calls, spread over as many threads.
 #include "common/Parallel.h"
 #include "common/WorkerThreads.h"
-#include "model/PlainTrendSearch.h"
-#include "model/TrendFit.h"
+#include "numerics/PlainTrendSearch.h"
+#include "numerics/TrendFit.h"
+#include "workfiles/TrendBlocks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // `--chart`: the runner hands the chart to the chart tool, veltrana-chart, which is
 // installed beside veltrana-cli. The runner itself stays free of Qt, so it runs where
 // no Qt library is installed as long as no picture is asked for.
-#include "forecast/ChartData.h"
+#include "session/ChartData.h"
 
 #include <string>
 

@@ -1,11 +1,15 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
-#include "model/SeasonalPart.h"
 #include "numerics/Ets.h"
+#include "workfiles/SeasonalPart.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <iterator>
+#include <set>
+#include <string_view>
 
 namespace veltrana::cli {
 namespace {
@@ -217,6 +221,209 @@ bool isChartPictureName(const std::string& path) {
     return (ext == ".png" || ext == ".svg") && before != '/';
 }
 
+namespace {
+
+// What the options leave for the checks after the last word.
+struct Pending {
+    bool help = false;
+    bool commandSeen = false;
+    std::set<std::string> seen;          // the once-only options given, by their row's first name
+    std::pair<int, int> chartSize{0, 0}; // none given
+    bool intervals = false;
+    std::optional<std::string> exportFile;
+};
+
+// The commands an option applies to.
+enum : unsigned {
+    kHelpCommand = 1u << static_cast<int>(Command::Help),
+    kRunCommand = 1u << static_cast<int>(Command::Run),
+    kForecastCommand = 1u << static_cast<int>(Command::Forecast),
+    kSmoothCommand = 1u << static_cast<int>(Command::Smooth),
+    kAnyCommand = ~0u,
+};
+
+enum class Arity {
+    Flag, // takes no value; "--flag=..." is a bad value
+    Value // the next word or the text after "="
+};
+
+// The option being applied: the parser, the call so far, what is kept for the end, and
+// the option's own name as written.
+struct OptionUse {
+    Parser& p;
+    Call& call;
+    Pending& pending;
+    const std::string& option;
+    void bad() { p.fail(UsageFault::BadValue, option); }
+};
+
+// One row per option. `once`: a repetition is `repeated` (the word is the repeated
+// option); rows without it may be given any number of times. `apply` gets the value
+// ("" for a flag).
+struct OptionRow {
+    std::vector<std::string_view> names;
+    unsigned commands;
+    Arity arity;
+    bool once;
+    void (*apply)(OptionUse& use, const std::string& value);
+    UsageFault repeated = UsageFault::RepeatedOption;
+};
+
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> rows{
+        {{"--help", "-h"}, kAnyCommand, Arity::Flag, false, [](OptionUse& u, const std::string&) {
+             u.pending.help = true;
+         }},
+        {{"--wait"}, kAnyCommand, Arity::Flag, false, [](OptionUse& u, const std::string&) { u.call.wait = true; }},
+        // The language itself was taken before the walk, so every fault is told in it.
+        {{"--lang"}, kAnyCommand, Arity::Value, false, [](OptionUse& u, const std::string& v) {
+             if (v != "en" && v != "ru") u.p.fail(UsageFault::BadLanguage, v);
+         }},
+        {{"--exclude"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto list = parsePositionList(v))
+                 u.call.run.exclude = *list;
+             else
+                 u.bad();
+         }},
+        {{"--exclude-zero"}, kRunCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.excludeZero = true; }},
+        {{"--precise"}, kRunCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.precise = true; }},
+        {{"--all-values"}, kRunCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.allValues = true; }},
+        // The forecast command takes it from run too.
+        {{"--report"}, kRunCommand | kForecastCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.report = true; }},
+        {{"--trend"}, kRunCommand, Arity::Value, false, [](OptionUse& u, const std::string& v) {
+             if (auto records = parseTrendRecords(v))
+                 u.call.run.trends.push_back(*records);
+             else
+                 u.bad();
+         }},
+        // One ARIMA step: either spelling, once.
+        {{"--arima", "--arima-variant"}, kRunCommand, Arity::Value, true,
+         [](OptionUse& u, const std::string& v) {
+             if (u.option == "--arima") {
+                 u.call.run.arima = parseArimaOrders(v);
+             } else if (auto variant = parseInRange(v, 1, 3)) {
+                 u.call.run.arima = ArimaArg{};
+                 u.call.run.arima->variant = *variant;
+             }
+             if (!u.call.run.arima) u.bad();
+         },
+         UsageFault::ArimaTwice},
+        // The closing methods on values in memory; at most one closing step (checked at the end).
+        {{"--ets"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "auto" || parseEtsModel(v))
+                 u.call.run.ets = v;
+             else
+                 u.bad();
+         }},
+        {{"--theta"}, kRunCommand, Arity::Flag, false, [](OptionUse& u, const std::string&) { u.call.run.theta = true; }},
+        {{"--method"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "auto" || v == "combination")
+                 u.call.run.method = v;
+             else
+                 u.bad();
+         }},
+        {{"--max-order"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             u.call.run.maxOrder = parseInRange(v, 0, kMaxAutoOrder);
+             if (!u.call.run.maxOrder) u.bad();
+         }},
+        {{"--season"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             u.call.run.season = parseSeasonArg(v);
+             if (!u.call.run.season) u.bad();
+         }},
+        {{"--forecast"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             u.call.run.forecast = parseForecastArg(v);
+             if (!u.call.run.forecast) u.bad();
+         }},
+        {{"--intervals"}, kRunCommand | kForecastCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.pending.intervals = true; }},
+        {{"--export"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v.empty())
+                 u.bad();
+             else
+                 u.pending.exportFile = v;
+         }},
+        {{"--save"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v.empty())
+                 u.bad();
+             else
+                 u.call.run.save = v;
+         }},
+        {{"--from"}, kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "end")
+                 u.call.forecast.fromEnd = true;
+             else if (auto from = parseStartPoint(v))
+                 u.call.forecast.from = *from;
+             else
+                 u.bad();
+         }},
+        {{"--steps"}, kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxForecastSteps))
+                 u.call.forecast.steps = *n;
+             else
+                 u.bad();
+         }},
+        {{"--last"}, kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxLastNumbers))
+                 u.call.forecast.last = *n;
+             else
+                 u.bad();
+         }},
+        {{"--chart"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (isChartPictureName(v))
+                 u.call.chart = ChartArg{v};
+             else
+                 u.bad();
+         }},
+        {{"--chart-size"}, kRunCommand | kForecastCommand, Arity::Value, true,
+         [](OptionUse& u, const std::string& v) {
+             if (auto size = parseChartSize(v))
+                 u.pending.chartSize = *size;
+             else
+                 u.bad();
+         }},
+        {{"--every"}, kSmoothCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxWindow))
+                 u.call.smooth.every = *n;
+             else
+                 u.bad();
+         }},
+        {{"--step"}, kSmoothCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxWindow))
+                 u.call.smooth.step = *n;
+             else
+                 u.bad();
+         }},
+    };
+    return rows;
+}
+
+// The row of an option for the command so far (Help until a command word is read).
+const OptionRow* findOption(const std::string& option, Command command) {
+    const unsigned bit = 1u << static_cast<int>(command);
+    for (const OptionRow& row : optionTable()) {
+        if (!(row.commands & bit)) continue;
+        for (std::string_view name : row.names)
+            if (name == option) return &row;
+    }
+    return nullptr;
+}
+
+struct CommandWord {
+    std::string_view word;
+    Command command;
+    std::size_t arguments; // the plain arguments it takes
+};
+constexpr CommandWord kCommandWords[]{
+    {"run", Command::Run, 1},       {"forecast", Command::Forecast, 1}, {"list", Command::List, 0},
+    {"delete", Command::Delete, 1}, {"smooth", Command::Smooth, 2},
+};
+
+} // namespace
+
 Call parseCommandLine(const std::vector<std::string>& words) {
     Parser p;
     Call& call = p.call;
@@ -237,22 +444,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     }
 
     Words in(words);
-    bool help = false;
-    bool commandSeen = false;
-    // Options seen once only.
-    bool seenExclude = false, seenArima = false, seenForecast = false, seenSave = false, seenFrom = false,
-         seenSteps = false, seenLast = false, seenEvery = false, seenStep = false, seenMaxOrder = false,
-         seenChart = false, seenChartSize = false, seenExport = false, seenSeason = false, seenEts = false, seenMethod = false;
-    std::pair<int, int> chartSize{0, 0}; // none given
-    bool intervals = false;
-    std::optional<std::string> exportFile;
-
-    auto once = [&](bool& seen, const std::string& option) {
-        if (seen) return p.fail(UsageFault::RepeatedOption, option);
-        seen = true;
-        return true;
-    };
-
+    Pending pending;
     while (!in.done()) {
         std::string word = in.take();
         if (word == "--") {
@@ -261,18 +453,12 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             break;
         }
         if (!isOption(word)) {
-            if (!commandSeen) {
-                commandSeen = true;
-                if (word == "run")
-                    call.command = Command::Run;
-                else if (word == "forecast")
-                    call.command = Command::Forecast;
-                else if (word == "list")
-                    call.command = Command::List;
-                else if (word == "delete")
-                    call.command = Command::Delete;
-                else if (word == "smooth")
-                    call.command = Command::Smooth;
+            if (!pending.commandSeen) {
+                pending.commandSeen = true;
+                const auto known = std::find_if(std::begin(kCommandWords), std::end(kCommandWords),
+                                                [&](const CommandWord& c) { return c.word == word; });
+                if (known != std::end(kCommandWords))
+                    call.command = known->command;
                 else
                     p.fail(UsageFault::UnknownCommand, word);
             } else {
@@ -287,163 +473,40 @@ Call parseCommandLine(const std::vector<std::string>& words) {
             option = word.substr(0, eq);
             inlineValue = word.substr(eq + 1);
         }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (in.done()) {
-                p.fail(UsageFault::MissingValue, option);
-                return std::nullopt;
-            }
-            return in.take();
-        };
-        auto flag = [&]() {
-            if (inlineValue) return p.fail(UsageFault::BadValue, option);
-            return true;
-        };
-
-        if (option == "--help" || option == "-h") {
-            if (flag()) help = true;
-        } else if (option == "--wait") {
-            if (flag()) call.wait = true;
-        } else if (option == "--lang") {
-            auto v = value();
-            if (v && *v != "en" && *v != "ru") p.fail(UsageFault::BadLanguage, *v);
-        } else if (call.command == Command::Run && option == "--exclude") {
-            auto v = value();
-            if (!v || !once(seenExclude, option)) continue;
-            auto list = parsePositionList(*v);
-            if (!list)
-                p.fail(UsageFault::BadValue, option);
-            else
-                call.run.exclude = *list;
-        } else if (call.command == Command::Run && option == "--exclude-zero") {
-            if (flag()) call.run.excludeZero = true;
-        } else if (call.command == Command::Run && option == "--precise") {
-            if (flag()) call.run.precise = true;
-        } else if (call.command == Command::Run && option == "--all-values") {
-            if (flag()) call.run.allValues = true;
-        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
-                   option == "--report") {
-            if (flag()) call.run.report = true; // the forecast command takes it from run too
-        } else if (call.command == Command::Run && option == "--trend") {
-            auto v = value();
-            if (!v) continue;
-            auto records = parseTrendRecords(*v);
-            if (!records)
-                p.fail(UsageFault::BadValue, option);
-            else
-                call.run.trends.push_back(*records);
-        } else if (call.command == Command::Run && (option == "--arima" || option == "--arima-variant")) {
-            auto v = value();
-            if (!v) continue;
-            if (seenArima) {
-                p.fail(UsageFault::ArimaTwice, option);
-                continue;
-            }
-            seenArima = true;
-            if (option == "--arima") {
-                call.run.arima = parseArimaOrders(*v);
-            } else if (auto variant = parseInRange(*v, 1, 3)) {
-                call.run.arima = ArimaArg{};
-                call.run.arima->variant = *variant;
-            }
-            if (!call.run.arima) p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--ets") {
-            auto v = value();
-            if (!v || !once(seenEts, option)) continue;
-            if (*v == "auto" || parseEtsModel(*v))
-                call.run.ets = *v;
-            else
-                p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--theta") {
-            if (flag()) call.run.theta = true;
-        } else if (call.command == Command::Run && option == "--method") {
-            auto v = value();
-            if (!v || !once(seenMethod, option)) continue;
-            if (*v == "auto" || *v == "combination")
-                call.run.method = *v;
-            else
-                p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--max-order") {
-            auto v = value();
-            if (!v || !once(seenMaxOrder, option)) continue;
-            call.run.maxOrder = parseInRange(*v, 0, kMaxAutoOrder);
-            if (!call.run.maxOrder) p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--season") {
-            auto v = value();
-            if (!v || !once(seenSeason, option)) continue;
-            call.run.season = parseSeasonArg(*v);
-            if (!call.run.season) p.fail(UsageFault::BadValue, option);
-        } else if (call.command == Command::Run && option == "--forecast") {
-            auto v = value();
-            if (!v || !once(seenForecast, option)) continue;
-            call.run.forecast = parseForecastArg(*v);
-            if (!call.run.forecast) p.fail(UsageFault::BadValue, option);
-        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
-                   option == "--intervals") {
-            if (flag()) intervals = true;
-        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
-                   option == "--export") {
-            auto v = value();
-            if (!v || !once(seenExport, option)) continue;
-            if (v->empty())
-                p.fail(UsageFault::BadValue, option);
-            else
-                exportFile = *v;
-        } else if (call.command == Command::Run && option == "--save") {
-            auto v = value();
-            if (!v || !once(seenSave, option)) continue;
-            if (v->empty())
-                p.fail(UsageFault::BadValue, option);
-            else
-                call.run.save = *v;
-        } else if (call.command == Command::Forecast &&
-                   (option == "--from" || option == "--steps" || option == "--last")) {
-            auto v = value();
-            if (!v) continue;
-            bool& seen = option == "--from" ? seenFrom : option == "--steps" ? seenSteps : seenLast;
-            if (!once(seen, option)) continue;
-            if (option == "--from") {
-                if (*v == "end")
-                    call.forecast.fromEnd = true;
-                else if (auto from = parseStartPoint(*v))
-                    call.forecast.from = *from;
-                else
-                    p.fail(UsageFault::BadValue, option);
-                continue;
-            }
-            auto n = parseInRange(*v, 1, option == "--steps" ? kMaxForecastSteps : kMaxLastNumbers);
-            if (!n) {
-                p.fail(UsageFault::BadValue, option);
-                continue;
-            }
-            (option == "--steps" ? call.forecast.steps : call.forecast.last) = *n;
-        } else if ((call.command == Command::Run || call.command == Command::Forecast) &&
-                   (option == "--chart" || option == "--chart-size")) {
-            auto v = value();
-            if (!v || !once(option == "--chart" ? seenChart : seenChartSize, option)) continue;
-            if (option == "--chart") {
-                if (!isChartPictureName(*v))
-                    p.fail(UsageFault::BadValue, option);
-                else
-                    call.chart = ChartArg{*v};
-            } else {
-                if (auto size = parseChartSize(*v))
-                    chartSize = *size;
-                else
-                    p.fail(UsageFault::BadValue, option);
-            }
-        } else if (call.command == Command::Smooth && (option == "--every" || option == "--step")) {
-            auto v = value();
-            if (!v || !once(option == "--every" ? seenEvery : seenStep, option)) continue;
-            auto n = parseInRange(*v, 1, kMaxWindow);
-            if (!n)
-                p.fail(UsageFault::BadValue, option);
-            else
-                (option == "--every" ? call.smooth.every : call.smooth.step) = *n;
-        } else {
+        const OptionRow* row = findOption(option, call.command);
+        if (!row) {
             p.fail(UsageFault::UnknownOption, option);
+            continue;
         }
+        OptionUse use{p, call, pending, option};
+        if (row->arity == Arity::Flag) {
+            if (inlineValue)
+                p.fail(UsageFault::BadValue, option);
+            else
+                row->apply(use, {});
+            continue;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (in.done()) {
+            p.fail(UsageFault::MissingValue, option);
+            continue;
+        } else {
+            value = in.take();
+        }
+        if (row->once && !pending.seen.insert(std::string(row->names.front())).second) {
+            p.fail(row->repeated, option);
+            continue;
+        }
+        row->apply(use, value);
     }
+    const bool seenFrom = pending.seen.count("--from") > 0, seenSteps = pending.seen.count("--steps") > 0,
+               seenEvery = pending.seen.count("--every") > 0;
+    const bool help = pending.help, commandSeen = pending.commandSeen;
+    const std::pair<int, int> chartSize = pending.chartSize;
+    const bool intervals = pending.intervals;
+    const std::optional<std::string> exportFile = pending.exportFile;
 
     if (help) {
         // Help wins over everything but a bad language, which it cannot print in.
@@ -480,14 +543,8 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     // The plain arguments each command takes.
     const char* commandWord = "";
     std::size_t wanted = 0;
-    switch (call.command) {
-    case Command::Run: commandWord = "run", wanted = 1; break;
-    case Command::Forecast: commandWord = "forecast", wanted = 1; break;
-    case Command::Delete: commandWord = "delete", wanted = 1; break;
-    case Command::Smooth: commandWord = "smooth", wanted = 2; break;
-    case Command::List: commandWord = "list", wanted = 0; break;
-    case Command::Help: break;
-    }
+    for (const CommandWord& c : kCommandWords)
+        if (c.command == call.command) commandWord = c.word.data(), wanted = c.arguments;
     if (p.arguments.size() < wanted) {
         p.fail(UsageFault::MissingArgument, commandWord);
         return call;

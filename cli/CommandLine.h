@@ -1,7 +1,9 @@
 #pragma once
 // The command line of veltrana-cli, parsed into a call. No text here: a wrong call comes
-// back as a fault code with the offending word, and i18n/CliTexts turns it into the
-// message and the usage.
+// back as a fault code with the offending word, and cli/CliTexts turns it into the
+// message and the usage. The options are one table (optionTable in CommandLine.cpp): a
+// new option is one row there (names, commands, flag or value, once or repeatable, what
+// it sets), a field of the call and its lines in the usage page.
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
@@ -17,7 +19,7 @@
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
 // whatever the data; limits that depend on the series are the runner's.
-#include "forecast/ChartData.h"
+#include "session/ChartData.h"
 #include "i18n/Language.h"
 
 #include <optional>

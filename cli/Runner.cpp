@@ -1,9 +1,9 @@
 #include "cli/Runner.h"
 
-#include "app/AnalysisRun.h"
-#include "app/MainWindowTexts.h"
-#include "app/PlanCommands.h"
-#include "app/RunTexts.h"
+#include "session/AnalysisRun.h"
+#include "session/MainWindowTexts.h"
+#include "session/PlanCommands.h"
+#include "session/RunTexts.h"
 #include "cli/ChartPicture.h"
 #include "cli/CliTexts.h"
 #include "cli/Progress.h"
@@ -11,28 +11,30 @@
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
-#include "forecast/ChartTexts.h"
-#include "forecast/Forecast.h"
-#include "forecast/ForecastExport.h"
-#include "forecast/ForecastTexts.h"
-#include "forecast/Intervals.h"
-#include "forecast/MethodForecast.h"
-#include "library/AnalysisLibrary.h"
-#include "library/LibraryTexts.h"
-#include "model/ArimaRecord.h"
-#include "model/ArimaTexts.h"
-#include "model/AutoArima.h"
-#include "model/AutoArimaTexts.h"
-#include "model/FaultTexts.h"
-#include "model/FitMode.h"
-#include "model/FitReport.h"
-#include "model/FitReportTexts.h"
-#include "model/SeasonalPart.h"
-#include "model/TrendBlocks.h"
-#include "model/TrendTexts.h"
-#include "smoothing/SmoothingTexts.h"
-#include "smoothing/Totaliser.h"
-#include "state/AnalysisState.h"
+#include "session/ChartTexts.h"
+#include "session/Forecast.h"
+#include "session/ForecastExport.h"
+#include "session/ForecastTexts.h"
+#include "numerics/Intervals.h"
+#include "workfiles/AnalysisLibrary.h"
+#include "session/LibraryTexts.h"
+#include "session/MethodForecast.h"
+#include "workfiles/ArimaRecord.h"
+#include "session/ArimaTexts.h"
+#include "numerics/AutoArima.h"
+#include "session/AutoArimaTexts.h"
+#include "session/FaultTexts.h"
+#include "workfiles/FitMode.h"
+#include "session/FitReport.h"
+#include "session/FitReportTexts.h"
+#include "workfiles/SeasonalPart.h"
+#include "workfiles/TrendBlocks.h"
+#include "session/TrendTexts.h"
+#include "session/SmoothingTexts.h"
+#include "session/Totaliser.h"
+#include "workfiles/AnalysisState.h"
+#include "session/AutoSearchSeries.h"
+#include "session/WorkingIntervals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,10 +213,14 @@ class Runner {
             if (!written) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));
         }
         // After each record the dialog presets the next interval to the end of the series.
+        // Each press starts past the last interval, so n presses close any dialog; the bound
+        // keeps a tiling that never closes from writing without end.
         TrendDialogInput preset{tiling.nextSeparationStart(), n, n,
                                 records.empty() ? false : records.back().doubleTrend};
         bool written = true;
-        while (tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written)
+        for (int press = 0;
+             press < n && tiling.addInterval(preset, &written) == TrendTiling::AddResult::Appended && written;
+             ++press)
             preset = {tiling.nextSeparationStart(), n, n, preset.doubleTrend};
         if (!written || !tiling.close(preset))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTrendBlocks}));

@@ -1,5 +1,5 @@
 #pragma once
-// The two interface languages, the language file "enru" and English/Russian text pairs.
+// The two interface languages and English/Russian text pairs.
 // Core outcomes are mapped to Text pairs here, and the pair is picked when shown.
 #include <cstddef>
 #include <string>
@@ -8,12 +8,9 @@
 
 namespace veltrana {
 
-// The interface language; its value is what the language file "enru" holds.
+// The interface language; its value is what the language file holds
+// (workfiles/LanguageFile.h).
 enum class Language : int { English = 0, Russian = 1 };
-
-namespace files {
-inline constexpr const char* kLanguage = "enru";
-} // namespace files
 
 struct Text {
     const char* en;
@@ -31,13 +28,5 @@ const Text* findByEnglish(const Text (&texts)[N], std::string_view english) {
 
 // The text in a language with %1 ... %9 replaced by the arguments in order.
 std::string fillText(const Text& text, Language language, const std::vector<std::string>& args);
-
-// Writes "enru": the value and a line break, replacing the whole file. False when it
-// could not be written.
-[[nodiscard]] bool writeLanguageFile(Language language);
-
-// Reads "enru"; a missing or unreadable file keeps `current`; any value other than 1
-// is English.
-Language readLanguageFile(Language current);
 
 } // namespace veltrana

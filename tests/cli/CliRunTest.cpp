@@ -1,5 +1,5 @@
 // Whole analyses through the runner, on synthetic series whose parameters are known.
-#include "model/AutoArima.h"
+#include "numerics/AutoArima.h"
 #include "support/RunProcess.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 // "make install" into a temporary prefix: the installed programs work from there.
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
-#include "web/PageFolder.h"
+#include "workfiles/PageFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ class LauncherTest : public test::TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
         fs::create_directories("bin");
-        fs::copy_file(std::string(VELTRANA_SOURCE_DIR) + "/app/install/veltrana-start", "bin/veltrana-start");
+        fs::copy_file(std::string(VELTRANA_SOURCE_DIR) + "/ui/install/veltrana-start", "bin/veltrana-start");
         // A stand-in for the program: tells where it was started and with what.
         writeFile("bin/veltrana", "#!/bin/sh\npwd\necho \"$@\"\n");
         fs::permissions("bin/veltrana", fs::perms::owner_all);

@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's file dialogs and message boxes in tests: queue the answers,
 // read back what was asked.
-#include "forms/Dialogs.h"
+#include "ui/forms/Dialogs.h"
 
 #include <deque>
 #include <vector>

@@ -2,7 +2,7 @@
 // The whole result of an order search as bits, so two searches compare exactly: d, D,
 // the status and, per candidate in table order, its orders, verdict, criteria, root
 // moduli and coefficients.
-#include "model/OrderSearch.h"
+#include "numerics/OrderSearch.h"
 
 #include <bit>
 #include <cstdint>

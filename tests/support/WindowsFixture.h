@@ -2,8 +2,8 @@
 // Window tests: a fresh temporary directory, every window of the program created as at
 // start-up, the main window shown, and the dialogs answered by a fake. The helpers are
 // named after what the user does, so a test reads as the user's story.
-#include "app/MainWindow.h"
-#include "app/Startup.h"
+#include "ui/MainWindow.h"
+#include "ui/Startup.h"
 #include "support/FakeDialogs.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,31 @@
+# Fails when a file of numerics/ names a working file or a saved member (a file-name
+# constant of workfiles/, a "....tmp" literal) or includes a file reader or writer.
+# Comments are not looked at: a header may say what its caller writes.
+# Run as: cmake -DSOURCE_DIR=<tree> -P CheckNumericsWithoutFiles.cmake
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+file(GLOB sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/numerics/*.h" "${SOURCE_DIR}/numerics/*.cpp"
+  "${SOURCE_DIR}/numerics/*.inc")
+if(NOT sources)
+  message(FATAL_ERROR "no sources found under ${SOURCE_DIR}/numerics")
+endif()
+set(faults 0)
+foreach(source IN LISTS sources)
+  file(STRINGS "${SOURCE_DIR}/${source}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(REGEX REPLACE "//.*" "" code "${line}")
+    if(code MATCHES "files::k[A-Za-z]|\\.tmp\"|\"enru\"|\"ans\"|#[ \t]*include[ \t]*[\"<](workfiles/|common/TextFiles\\.h|common/TokenReader\\.h|common/SeriesReader\\.h|common/FolderLock\\.h|fstream)")
+      string(STRIP "${line}" line)
+      message("${source}:${number}: ${line}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} line(s) of numerics/ name a working file or read or write one")
+endif()
+list(LENGTH sources count)
+message("numerics: ${count} files, none names a working file")

@@ -1,0 +1,26 @@
+#pragma once
+// The settings of one ARIMA fit: the eleven values of the ARIMA record
+// (workfiles/ArimaRecord.h reads and writes them).
+#include <cstdint>
+
+namespace veltrana {
+
+// The dialog's limits: p and q 0 .. kMaxArimaOrder (the fit takes no more), d 0 .. kMaxDifferencing.
+constexpr int kMaxArimaOrder = 20;
+constexpr int kMaxDifferencing = 100;
+
+struct ArimaSettings {
+    std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes
+    std::int32_t d = 1;              // order of differencing
+    std::int32_t zeroDataFlag = 0;   // always written 0; the fit does not use it
+    std::int32_t p = 7;              // autoregressive order
+    std::int32_t q = 1;              // moving-average order
+    float initialDamping = 0.5f;     // lambda0 of the refinement
+    float dampingFactor = 2.3f;      // F
+    float tolerance = 0.0001f;       // epsilon, in the scaled unit for the mean
+    std::int32_t maStartMethod = 2;  // 1 linear iteration, anything else Newton-Raphson
+    float scaleDivisor = 1000000.0f; // s: the fit works on value / s
+    std::int32_t firstResidual = 66; // K: first position of the differenced series with a residual
+};
+
+} // namespace veltrana

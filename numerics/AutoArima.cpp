@@ -1,0 +1,64 @@
+#include "numerics/AutoArima.h"
+
+#include "numerics/ModelHealth.h"
+#include "numerics/PreciseFit.h"
+#include "numerics/TrendFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace veltrana {
+namespace {
+
+ArmaStructure structureOf(const CandidateOrder& o, int period) {
+    return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, o.withMean);
+}
+
+} // namespace
+
+std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& o, int period) {
+    const ArmaStructure structure = structureOf(o, period);
+    const std::vector<double> beta = hannanRissanenStart(structure, w);
+    const int first = structure.firstCoefficient();
+    if (beta.empty())
+        return std::vector<double>(static_cast<size_t>(structure.parameterCount() - first), 0.0);
+    return {beta.begin() + first, beta.end()};
+}
+
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part) {
+    const ArmaStructure structure = structureOf(order, period);
+    std::vector<double> start = defaultPreciseStart(structure, w);
+    if (part == 1) {
+        std::vector<double> hr = hannanRissanenStart(structure, w);
+        if (hr.empty() || hr == start) return {};
+        start = std::move(hr);
+    }
+    PreciseFitSettings settings;
+    settings.firstResidual = firstResidual;
+    CandidateFit fit;
+    try {
+        const PreciseFitResult r = fitPrecise(structure, w, settings, start);
+        if (!std::isfinite(r.ss)) return {};
+        fit.ok = true;
+        fit.ss = r.ss;
+        fit.residuals = r.residualCount;
+        fit.mean = r.model.mean;
+        fit.phi = r.model.phi;
+        fit.theta = r.model.theta;
+        const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
+        fit.arRootMax = health.arRootMax;
+        fit.maRootMax = health.maRootMax;
+    } catch (const std::exception&) {
+        return {}; // a start the fit cannot work from; the other may do
+    }
+    return fit;
+}
+
+OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    return searchArimaOrders(series, options, preciseCandidatePart, kPreciseCandidateParts, cancel, progress);
+}
+
+} // namespace veltrana

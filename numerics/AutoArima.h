@@ -1,0 +1,28 @@
+#pragma once
+// The automatic order choice on the program's own data, as the ARIMA window and the
+// runner use it: the in-memory precise fit of each candidate, and the series the ARIMA
+// step would be fitted on.
+#include "numerics/OrderSearch.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// A candidate is fitted with the precise conditional least squares (numerics/PreciseFit.h)
+// from two starts, the fit's own (part 0) and a Hannan-Rissanen regression (part 1, not ok
+// when that start cannot be formed or equals the first); bestOfParts keeps the lower sum
+// of squares, the first start's on a tie. Pure: safe on any thread.
+constexpr int kPreciseCandidateParts = 2;
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part);
+
+// The Hannan-Rissanen start of numerics/PreciseFit.h for the coefficients of the candidate's
+// factors (without the mean). Zeros where the regression cannot be formed.
+std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
+// searchArimaOrders with the parts of preciseCandidatePart.
+OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
+
+} // namespace veltrana

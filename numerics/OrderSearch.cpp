@@ -1,0 +1,258 @@
+#include "numerics/OrderSearch.h"
+
+#include "common/Parallel.h"
+#include "numerics/UnitRoot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace veltrana {
+
+std::vector<CandidateOrder> searchCandidates(int maxP, int maxQ, int maxSeasonalP, int maxSeasonalQ,
+                                             int maxTotal) {
+    std::vector<CandidateOrder> out;
+    int highest = maxP + maxQ + maxSeasonalP + maxSeasonalQ;
+    if (maxTotal > 0) highest = std::min(highest, maxTotal);
+    for (int total = 0; total <= highest; ++total)
+        for (int p = 0; p <= maxP; ++p)
+            for (int q = 0; q <= maxQ; ++q)
+                for (int sp = 0; sp <= maxSeasonalP; ++sp) {
+                    const int sq = total - p - q - sp;
+                    if (sq >= 0 && sq <= maxSeasonalQ) out.push_back({p, q, sp, sq});
+                }
+    return out;
+}
+
+Criteria criteriaOf(double ss, int m, int P) {
+    const double k = P + 1;
+    const double logLik = m * std::log(ss / m);
+    Criteria c{};
+    c.sigma2 = ss / (m - P);
+    c.aic = logLik + 2 * k;
+    c.aicc = c.aic + 2 * k * (k + 1) / (m - k - 1);
+    c.bic = logLik + k * std::log(static_cast<double>(m));
+    return c;
+}
+
+CandidateFit bestOfParts(std::span<CandidateFit> parts) {
+    CandidateFit best;
+    for (CandidateFit& f : parts) {
+        if (!f.ok || (best.ok && !(f.ss < best.ss))) continue;
+        best = std::move(f);
+    }
+    return best;
+}
+
+OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
+    OrderSearchOptions options;
+    if (maxOrder > 0) {
+        options.maxP = options.maxQ = maxOrder;
+        options.maxTotalOrder = std::max(kDefaultTotalOrder, maxOrder);
+        if (maxOrder > kDefaultSearchOrder)
+            options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
+    }
+    options.period = period;
+    // A seasonal fit always starts at the earliest residual; so does "Use every value".
+    if (allValues || options.seasonal())
+        options.runFirstResidual = [period](const CandidateOrder& o) {
+            return everyValueFirstResidual(o, period);
+        };
+    return options;
+}
+
+namespace {
+
+// Every part of a candidate, one after the other.
+CandidateFit fitWhole(const CandidatePartFitter& fitter, int parts, std::span<const double> w,
+                      const CandidateOrder& order, int period, int firstResidual) {
+    std::vector<CandidateFit> fits;
+    for (int part = 0; part < parts; ++part)
+        fits.push_back(fitter(w, order, period, firstResidual, part));
+    return bestOfParts(fits);
+}
+
+// Judges one finished fit.
+void judge(CandidateResult& r) {
+    const CandidateFit& f = r.fit;
+    if (!f.ok || !(f.ss > 0) || !std::isfinite(f.ss)) {
+        r.verdict = CandidateVerdict::FitFailed;
+        return;
+    }
+    r.residuals = f.residuals;
+    r.ss = f.ss;
+    r.arRootMax = f.arRootMax;
+    r.maRootMax = f.maRootMax;
+    const Criteria c = criteriaOf(f.ss, f.residuals, r.parameters);
+    r.sigma2 = c.sigma2;
+    r.aic = c.aic;
+    r.aicc = c.aicc;
+    r.bic = c.bic;
+    if (f.arRootMax >= kRootModulusLimit)
+        r.verdict = CandidateVerdict::NotStationary;
+    else if (f.maRootMax >= kRootModulusLimit)
+        r.verdict = CandidateVerdict::NotInvertible;
+    else
+        r.verdict = CandidateVerdict::Accepted;
+}
+
+} // namespace
+
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidateFitter& fitter, const std::atomic<bool>* cancel,
+                                    const SearchProgress& progress) {
+    return searchArimaOrders(
+        series, options,
+        [&fitter](std::span<const double> w, const CandidateOrder& o, int period, int first, int) {
+            return fitter(w, o, period, first);
+        },
+        1, cancel, progress);
+}
+
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidatePartFitter& fitter, int parts,
+                                    const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    parts = std::max(parts, 1);
+    OrderSearchResult result;
+    std::vector<double> w(series.begin(), series.end());
+    const bool seasonal = options.seasonal();
+    const int s = seasonal ? options.period : 0;
+    result.period = s;
+    // Seasonal differences first, then the ordinary ones on what they leave.
+    if (seasonal) {
+        if (options.fixedSeasonalD >= 0) {
+            result.D = options.fixedSeasonalD;
+        } else {
+            const SeasonalDifferencingChoice sc = chooseSeasonalDifferencing(w, s, options.maxSeasonalD);
+            result.D = sc.D;
+            result.seasonalStrength = sc.strength;
+        }
+        for (int i = 0; i<result.D&& static_cast<int>(w.size())> s; ++i)
+            w = difference(w, s);
+    }
+    if (options.fixedD >= 0) {
+        result.d = options.fixedD;
+    } else {
+        const DifferencingChoice dc = chooseDifferencing(w, options.maxD);
+        result.d = dc.d;
+        result.kpss = dc.statistics;
+    }
+    for (int i = 0; i < result.d && !w.empty(); ++i)
+        w = difference(w);
+
+    const int n = static_cast<int>(w.size());
+    const int maxP = std::clamp(options.maxP, 0, kMaxSearchOrder);
+    const int maxQ = std::clamp(options.maxQ, 0, kMaxSearchOrder);
+    const int maxSP = seasonal ? std::clamp(options.maxSeasonalP, 0, kMaxSeasonalOrder) : 0;
+    const int maxSQ = seasonal ? std::clamp(options.maxSeasonalQ, 0, kMaxSeasonalOrder) : 0;
+    result.firstResidual = maxP + maxSP * s + 1;
+    const int m = n - result.firstResidual + 1;
+    // Even the mean alone needs its residuals.
+    if (m < kResidualsPerParameter || m <= 3) {
+        result.status = OrderSearchStatus::TooShort;
+        return result;
+    }
+
+    std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
+    for (CandidateOrder& o : orders)
+        o.withMean = seasonalModelHasMean(seasonal, result.d, result.D);
+    std::vector<CandidateResult> all(orders.size());
+    std::vector<char> runnable(orders.size(), 0);
+    for (size_t i = 0; i < orders.size(); ++i) {
+        all[i].order = orders[i];
+        all[i].parameters = orders[i].parameterCount();
+        // AICc also needs m > P + 2.
+        if (m < kResidualsPerParameter * all[i].parameters || m <= all[i].parameters + 2)
+            all[i].verdict = CandidateVerdict::TooFewResiduals;
+        else
+            runnable[i] = 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(options.timeLimitSeconds));
+    std::atomic<bool> outOfTime{false};
+    std::atomic<int> done{0};
+    const int total = static_cast<int>(std::count(runnable.begin(), runnable.end(), 1));
+    // Parts are handed out in search order, candidate by candidate; the thread that
+    // finishes a candidate's last part takes the best of them.
+    std::vector<CandidateFit> pieces(orders.size() * static_cast<size_t>(parts));
+    std::vector<std::atomic<int>> partsLeft(orders.size());
+    for (std::atomic<int>& left : partsLeft)
+        left = parts;
+    parallelFor(static_cast<int>(pieces.size()), [&](int task) {
+        const size_t i = static_cast<size_t>(task / parts);
+        if (!runnable[i]) return;
+        if (cancel && cancel->load()) return;
+        if (outOfTime.load() || Clock::now() > deadline) {
+            outOfTime = true;
+            return;
+        }
+        pieces[static_cast<size_t>(task)] = fitter(w, orders[i], s, result.firstResidual, task % parts);
+        if (--partsLeft[i] > 0) return;
+        all[i].fit = bestOfParts(
+            std::span(pieces).subspan(i * static_cast<size_t>(parts), static_cast<size_t>(parts)));
+        judge(all[i]);
+        const int finished = ++done;
+        if (progress) progress(finished, total);
+    });
+
+    if (cancel && cancel->load()) {
+        result.status = OrderSearchStatus::Cancelled;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (runnable[i] && partsLeft[i] > 0) all[i].verdict = CandidateVerdict::NotRun;
+        result.ranked = all;
+        return result;
+    }
+    result.status = OrderSearchStatus::Done;
+    if (outOfTime.load()) {
+        // Keep what a serial search stopped at the first unfitted candidate would have.
+        result.status = OrderSearchStatus::TimedOut;
+        size_t first = 0;
+        while (first < all.size() && (!runnable[first] || partsLeft[first] == 0))
+            ++first;
+        for (size_t i = first; i < all.size(); ++i)
+            if (runnable[i]) all[i].verdict = CandidateVerdict::NotRun;
+    }
+
+    std::vector<CandidateResult> accepted, rejected;
+    for (const CandidateResult& r : all)
+        (r.verdict == CandidateVerdict::Accepted ? accepted : rejected).push_back(r);
+    // stable_sort keeps the search order among equal criteria.
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
+    while (!accepted.empty()) {
+        // The fewest parameters within the margin; stable, so the lowest AICc among equals.
+        size_t pick = 0;
+        for (size_t i = 1; i < accepted.size(); ++i)
+            if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
+                accepted[i].parameters < accepted[pick].parameters)
+                pick = i;
+        if (const int first = options.runFirstResidual ? options.runFirstResidual(accepted[pick].order) : 0;
+            first > 0 && first != result.firstResidual && !(cancel && cancel->load())) {
+            CandidateResult check = accepted[pick];
+            check.fit = fitWhole(fitter, parts, w, check.order, s, first);
+            judge(check);
+            if (check.verdict != CandidateVerdict::Accepted) {
+                // Ranked by its common-span criteria, marked by the fit the run would keep.
+                accepted[pick].verdict = check.verdict;
+                accepted[pick].arRootMax = check.arRootMax;
+                accepted[pick].maRootMax = check.maRootMax;
+                rejected.insert(rejected.begin(), accepted[pick]);
+                accepted.erase(accepted.begin() + static_cast<long>(pick));
+                continue;
+            }
+        }
+        std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
+                    accepted.begin() + static_cast<long>(pick) + 1);
+        accepted.front().verdict = CandidateVerdict::Chosen;
+        break;
+    }
+    if (accepted.empty() && result.status == OrderSearchStatus::Done)
+        result.status = OrderSearchStatus::NoCandidate;
+    result.ranked = std::move(accepted);
+    result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());
+    return result;
+}
+
+} // namespace veltrana

@@ -1,0 +1,100 @@
+#include "numerics/ResidualChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace veltrana {
+namespace {
+
+// Regularised lower incomplete gamma P(a, x) by its power series; converges fast for
+// x < a + 1.
+double lowerGammaSeries(double a, double x) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n < 1000; ++n) {
+        term *= x / (a + n);
+        sum += term;
+        if (std::fabs(term) < std::fabs(sum) * 1e-16) break;
+    }
+    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+// Regularised upper incomplete gamma Q(a, x) by its continued fraction (modified
+// Lentz); for x >= a + 1.
+double upperGammaFraction(double a, double x) {
+    constexpr double tiny = 1e-300;
+    double b = x + 1.0 - a;
+    double c = 1.0 / tiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i < 1000; ++i) {
+        const double an = -i * (i - a);
+        b += 2.0;
+        d = an * d + b;
+        if (std::fabs(d) < tiny) d = tiny;
+        c = b + an / c;
+        if (std::fabs(c) < tiny) c = tiny;
+        d = 1.0 / d;
+        const double delta = d * c;
+        h *= delta;
+        if (std::fabs(delta - 1.0) < 1e-16) break;
+    }
+    return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
+}
+
+} // namespace
+
+double chiSquareUpperTail(double x, int df) {
+    if (!(x > 0.0)) return 1.0;
+    const double a = 0.5 * df;
+    const double half = 0.5 * x;
+    if (half < a + 1.0) return 1.0 - lowerGammaSeries(a, half);
+    return upperGammaFraction(a, half);
+}
+
+ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q) {
+    ResidualChecks c;
+    const int m = static_cast<int>(residuals.size());
+    c.count = m;
+    c.lags = std::min(24, m / 5);
+    c.df = c.lags - p - q;
+    if (m < 1) return c;
+    c.acfBound = 1.96 / std::sqrt(static_cast<double>(m));
+    double mean = 0.0;
+    for (double e : residuals)
+        mean += e;
+    mean /= m;
+    double c0 = 0.0;
+    for (double e : residuals)
+        c0 += (e - mean) * (e - mean);
+    if (!(c0 > 0.0)) {
+        c.acf.assign(static_cast<std::size_t>(c.lags), 0.0);
+        return c;
+    }
+    for (int k = 1; k <= c.lags; ++k) {
+        double ck = 0.0;
+        for (int t = 0; t + k < m; ++t)
+            ck += (residuals[static_cast<std::size_t>(t)] - mean) *
+                  (residuals[static_cast<std::size_t>(t + k)] - mean);
+        const double r = ck / c0;
+        c.acf.push_back(r);
+        c.q += r * r / (m - k);
+    }
+    c.q *= static_cast<double>(m) * (m + 2);
+    if (c.df >= 1) c.pValue = chiSquareUpperTail(c.q, c.df);
+    return c;
+}
+
+std::vector<std::pair<std::string, std::optional<double>>> residualCheckKeys(const ResidualChecks& checks) {
+    std::vector<std::pair<std::string, std::optional<double>>> keys{{"ljung_box_lag", checks.lags},
+                                                                    {"ljung_box_q", checks.q},
+                                                                    {"ljung_box_df", checks.df},
+                                                                    {"ljung_box_p", checks.pValue},
+                                                                    {"acf_bound", checks.acfBound}};
+    for (std::size_t k = 0; k < checks.acf.size(); ++k)
+        keys.emplace_back("acf" + std::to_string(k + 1), checks.acf[k]);
+    return keys;
+}
+
+} // namespace veltrana

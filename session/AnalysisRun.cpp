@@ -1,0 +1,187 @@
+#include "session/AnalysisRun.h"
+
+#include "workfiles/DataImport.h"
+#include "common/NumberFormat.h"
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+
+#include <cstdint>
+
+namespace veltrana {
+namespace {
+
+struct ArimaSwitches {
+    std::int32_t d = 0;
+    float z = 0.0f;
+};
+
+// The differencing order and the zero-data switch of the first ARIMA record; a value
+// the file does not hold keeps its default.
+ArimaSwitches readArimaSwitches() {
+    ArimaSwitches s;
+    if (!fileExists(files::kArimaRecords)) return s;
+    TokenReader in(files::kArimaRecords);
+    int unused = 0;
+    int d = 0;
+    if (in.readInto(unused) && in.readInto(d)) {
+        s.d = d;
+        in.readInto(s.z);
+    }
+    return s;
+}
+
+// seriesLength - d - d * excludedCount - 5 > 0, wrapping as the 32-bit registers do.
+bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded) {
+    const std::uint32_t left = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(d) -
+                               static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(excluded) - 5u;
+    return static_cast<std::int32_t>(left) > 0;
+}
+
+// Puts currentDataFile back whichever way the steps end.
+class DataFileRestore {
+  public:
+    explicit DataFileRestore(AnalysisState& state) : m_state(state) {}
+    ~DataFileRestore() { m_state.currentDataFile = m_state.importedFileName; }
+    DataFileRestore(const DataFileRestore&) = delete;
+    DataFileRestore& operator=(const DataFileRestore&) = delete;
+
+  private:
+    AnalysisState& m_state;
+};
+
+} // namespace
+
+bool recordRunStep(AnalysisState& state) {
+    const int cursor = state.stepCursor;
+    state.methodCode =
+        cursor >= 0 && cursor <= kMaxPlanSteps ? state.methodSteps[static_cast<size_t>(cursor)] : 0;
+    return appendToFile(files::kAnalysis, formatInt(state.methodCode) + "\n");
+}
+
+RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunSteps& steps,
+                       const RunObserver& observer) {
+    RunOutcome outcome;
+    const std::int32_t length = state.seriesLength;
+    const SeriesRead series = readSeries(state.currentDataFile, length);
+    ArimaSwitches sw = readArimaSwitches();
+    if (inputs.excludeZeros) sw.z = 1.0f;
+
+    if (state.planReady == 0) outcome.refusal = RunRefusal::NoPlan;
+    if (state.alreadyAnalysed == 1) outcome.refusal = RunRefusal::AlreadyAnalysed;
+    if (outcome.refusal != RunRefusal::None) return outcome;
+    if (inputs.dialogOpen) {
+        outcome.refusal = RunRefusal::DialogOpen;
+        return outcome;
+    }
+    if (static_cast<std::int32_t>(series.values.size()) < length) {
+        outcome.refusal = RunRefusal::DataFileShort;
+        outcome.valuesFound = static_cast<int>(series.values.size());
+        return outcome;
+    }
+
+    // Exclusion marks: a ticked item, or an exact zero when zero exclusion is on.
+    const bool zerosOut = sw.z == 1.0f;
+    std::string marks;
+    state.excludedCount = 0;
+    for (std::int32_t i = 1; i <= length; ++i) {
+        const size_t item = static_cast<size_t>(i - 1);
+        const bool ticked = item < inputs.ticked.size() && inputs.ticked[item];
+        const bool excluded = ticked || (zerosOut && series.values[item] == 0.0f);
+        if (excluded) state.excludedCount += 1;
+        marks += excluded ? "1\n" : "0\n";
+    }
+    deleteFile(files::kChecked);
+    if (!writeWholeFile(files::kChecked, marks)) {
+        outcome.refusal = RunRefusal::WriteFailed;
+        outcome.writeFault = files::kChecked;
+        return outcome;
+    }
+
+    if (!enoughValues(length, sw.d, state.excludedCount)) {
+        outcome.refusal = RunRefusal::TooFewValues;
+        return outcome;
+    }
+
+    state.freshPlanPending = 1;
+    state.methodsOpen = 1;
+    state.trendRunCount = 0;
+    // Set only once every step has completed, so a half-written analysis can be neither
+    // forecast nor saved.
+    state.resultsReady = 0;
+
+    deleteFile(files::kArimaParams);
+    deleteFile(files::kTrendParams);
+    deleteFile(files::kAnalysis);
+
+    outcome.listLines = readLines(state.currentDataFile);
+    outcome.listRebuilt = true;
+    // A full disk must be told as such, not as a short series by the first fit.
+    if (!writeLinesCrLf(files::kData0, outcome.listLines)) {
+        outcome.refusal = RunRefusal::WriteFailed;
+        outcome.writeFault = files::kData0;
+        outcome.listRebuilt = false;
+        return outcome;
+    }
+
+    outcome.listTicks.assign(outcome.listLines.size(), false);
+    auto keepTicks = [&] {
+        for (size_t i = 0; i < outcome.listTicks.size() && i < inputs.ticked.size(); ++i)
+            outcome.listTicks[i] = inputs.ticked[i];
+    };
+
+    DataFileRestore restore(state);
+    for (state.stepCursor = 1; state.stepCursor <= state.stepCount; ++state.stepCursor) {
+        const int step = state.stepCursor;
+        if (step != 1) state.currentDataFile = files::kData0;
+        const int code = step <= kMaxPlanSteps ? state.methodSteps[static_cast<size_t>(step)] : 0;
+        StepReport failure;
+        failure.step = step;
+        failure.methodCode = code;
+        if (observer && !observer(RunProgress{step, state.stepCount, code, 0})) {
+            failure.status = StepStatus::Cancelled;
+            outcome.failure = failure;
+            keepTicks();
+            return outcome;
+        }
+        // Without its code in "analysis.tmp" the forecast would not add this step back.
+        if (!recordRunStep(state)) {
+            outcome.refusal = RunRefusal::WriteFailed;
+            outcome.writeFault = files::kAnalysis;
+            keepTicks();
+            return outcome;
+        }
+        StepResult result;
+        try {
+            if (state.methodCode == kMethodTrend) {
+                state.trendRunCount += 1;
+                result = steps.trend(state);
+            } else if (state.methodCode == kMethodArima) {
+                const RunProgress at{step, state.stepCount, code, 0};
+                result = steps.arima(state, [&observer, at](int pass) {
+                    if (!observer) return true;
+                    RunProgress p = at;
+                    p.pass = pass;
+                    return observer(p);
+                });
+            }
+        } catch (const NumericFault& fault) {
+            result.status = StepStatus::Fault;
+            failure.fault = fault;
+        }
+        if (result.status != StepStatus::Done) {
+            failure.status = result.status;
+            failure.cause = result.cause;
+            outcome.failure = failure;
+            keepTicks();
+            return outcome;
+        }
+        if (result.cause) {
+            failure.cause = result.cause;
+            outcome.remarks.push_back(failure);
+        }
+    }
+    state.resultsReady = 1;
+    return outcome;
+}
+
+} // namespace veltrana

@@ -1,0 +1,169 @@
+#include "session/FitReport.h"
+#include "numerics/OrderSearch.h"
+#include "workfiles/SeasonalPart.h"
+#include "numerics/UnitRoot.h"
+
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+#include "numerics/PreciseFit.h"
+#include "workfiles/AnalysisState.h"
+
+#include <cmath>
+#include <limits>
+
+namespace veltrana {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+FitCriteria fitCriteria(double ss, int m, int parameterCount) {
+    const int P = parameterCount;
+    FitCriteria c;
+    c.sigma2 = m > P ? ss / (m - P) : kNaN;
+    if (m <= 0 || !(ss > 0)) {
+        c.aic = c.aicc = c.bic = kNaN;
+        return c;
+    }
+    const double fit = m * std::log(ss / m);
+    c.aic = fit + 2.0 * (P + 1);
+    c.aicc = m - P - 2 > 0 ? c.aic + 2.0 * (P + 1) * (P + 2) / (m - P - 2) : kNaN;
+    c.bic = fit + (P + 1) * std::log(static_cast<double>(m));
+    return c;
+}
+
+FitReport computeFitReport(const ArimaSettings& settings, std::span<const float> values,
+                           std::span<const double> parameters) {
+    FitReport r;
+    FittedModel& model = r.model;
+    model.p = settings.p;
+    model.d = settings.d;
+    model.q = settings.q;
+    model.scaleDivisor = settings.scaleDivisor;
+    model.analysisCount = settings.analysisCount;
+    model.firstResidual = settings.firstResidual;
+    const int p = settings.p, q = settings.q, d = settings.d;
+    r.arFitted = p;
+    r.maFitted = q;
+    if (p < 0 || q < 0 || d < 0 || static_cast<long long>(parameters.size()) < p + q + 1) {
+        r.status = FitReportStatus::NoModel;
+        return r;
+    }
+    model.phi.assign(parameters.begin(), parameters.begin() + p);
+    model.theta.assign(parameters.begin() + p + 1, parameters.begin() + p + 1 + q);
+    model.c0 = parameters[static_cast<size_t>(p)] * static_cast<double>(settings.scaleDivisor);
+    double sumPhi = 0;
+    for (double f : model.phi)
+        sumPhi += f;
+    model.mu = sumPhi == 1 ? kNaN : model.c0 / (1 - sumPhi);
+    r.health = modelHealth(model.phi, model.theta);
+
+    const int N = settings.analysisCount;
+    if (N < 0 || static_cast<int>(values.size()) < N) {
+        r.status = FitReportStatus::NoData;
+        return r;
+    }
+    std::vector<double>& w = r.differenced;
+    w.assign(values.begin(), values.begin() + N);
+    for (int k = 1; k <= d; ++k)
+        w = difference(w);
+    const int n = N - d;
+    const int K = settings.firstResidual;
+    if (n < K || K <= p || K < 1) {
+        r.status = FitReportStatus::NoResidualPosition;
+        return r;
+    }
+    r.ss = conditionalSumOfSquares(w, K, model.phi, model.theta, model.c0, &r.residuals);
+    r.residualCount = n - K + 1;
+    r.criteria = fitCriteria(r.ss, r.residualCount, p + q + 1);
+    r.status = FitReportStatus::Done;
+    return r;
+}
+
+namespace {
+
+std::vector<double> readParameters() {
+    std::vector<double> out;
+    TokenReader in(files::kArimaParams);
+    while (auto v = in.read<double>())
+        out.push_back(*v);
+    return out;
+}
+
+} // namespace
+
+std::optional<FittedModel> readFittedModel() {
+    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
+    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
+    FitReport r = computeFitReport(record.settings, {}, readParameters());
+    if (r.status == FitReportStatus::NoModel) return std::nullopt;
+    return r.model;
+}
+
+std::optional<ModelHealth> fittedModelHealth() {
+    // The whole report knows a seasonal part; without the data it cannot be made, and
+    // the factors of "par.tmp" are what there is.
+    const FitReport r = computeFitReport();
+    if (r.status == FitReportStatus::Done) return r.health;
+    const std::optional<FittedModel> m = readFittedModel();
+    if (!m) return std::nullopt;
+    return modelHealth(m->phi, m->theta);
+}
+
+FitReport computeFitReport() {
+    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
+    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
+    std::vector<float> values;
+    TokenReader data(files::kData0);
+    while (static_cast<int>(values.size()) < record.settings.analysisCount) {
+        const std::optional<float> v = data.readFloat();
+        if (!v) break;
+        values.push_back(*v);
+    }
+    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+    if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
+        FitReport r = computeFitReport(record.settings, values, readParameters());
+        r.info = readFitInfo(readWholeFile(files::kArimaParams));
+        r.arFitted = record.settings.p;
+        r.maFitted = record.settings.q;
+        return r;
+    }
+    // A seasonal model is reported as the ARMA model of the seasonally differenced series
+    // with the whole polynomials, its residuals from where the seasonal fit formed them.
+    const SeasonalSettings& s = seasonal->settings;
+    ArimaSettings settings = record.settings;
+    std::vector<float> w = values;
+    for (int k = 0; k<s.D&& static_cast<int>(w.size())> s.period; ++k) {
+        std::vector<float> next;
+        for (size_t t = static_cast<size_t>(s.period); t < w.size(); ++t)
+            next.push_back(w[t] - w[t - static_cast<size_t>(s.period)]);
+        w = std::move(next);
+    }
+    settings.analysisCount = std::max(0, settings.analysisCount - s.D * s.period);
+    const std::vector<double> par = readParameters();
+    if (static_cast<int>(par.size()) < settings.p + settings.q + 1) return FitReport{};
+    SeasonalPart factors = *seasonal;
+    factors.settings.D = 0;
+    const ExpandedSeasonal e = expandSeasonalModel(
+        std::vector<double>(par.begin(), par.begin() + settings.p),
+        std::vector<double>(par.begin() + settings.p + 1, par.begin() + settings.p + 1 + settings.q),
+        factors);
+    std::vector<double> expanded = e.ar;
+    expanded.push_back(par[static_cast<size_t>(settings.p)]);
+    expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
+    const int parameters =
+        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
+    settings.p = static_cast<int>(e.ar.size());
+    settings.q = static_cast<int>(e.ma.size());
+    settings.firstResidual = settings.p + 1;
+    const int arFitted = record.settings.p + s.P, maFitted = record.settings.q + s.Q;
+    FitReport r = computeFitReport(settings, w, expanded);
+    if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
+    r.info = readFitInfo(readWholeFile(files::kArimaParams));
+    r.arFitted = arFitted;
+    r.maFitted = maFitted;
+    return r;
+}
+
+} // namespace veltrana

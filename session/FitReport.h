@@ -1,0 +1,84 @@
+#pragma once
+// What was fitted, recomputed from the working files ("arma.tmp", "par.tmp",
+// "data0.tmp", and "fitinfo.tmp" when it belongs to them), so a reopened analysis
+// reports the same as the run that made it.
+//
+// Units: every series value, residual, mu, c0, SS and sigma^2 is in the unit of
+// "data0.tmp" (the fit itself works on it divided by the scale divisor; "par.tmp"
+// holds c0 in that scaled unit). theta has the sign of the fit's recursion,
+//     a_t = (w_t - mu) - sum phi_j (w_(t-j) - mu) + sum theta_j a_(t-j),
+// so the Box-Jenkins MA coefficients (R's "ma") are -theta.
+//
+// The residuals are those of the differenced series w from the record's first residual
+// position K to n = N - d, in double precision from the parameters as "par.tmp" holds
+// them (six digits), with the constant c0 as the forecast uses it:
+//     a_t = w_t - c0 - sum phi_j w_(t-j) + sum theta_j a_(t-j),  a_t = 0 for t < K.
+#include "workfiles/ArimaRecord.h"
+#include "workfiles/FitMode.h"
+#include "numerics/ModelHealth.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+struct FittedModel {
+    int p = 0, d = 0, q = 0;
+    std::vector<double> phi;   // phi[i - 1] = phi_i
+    std::vector<double> theta; // theta[j - 1] = theta_j (recursion sign)
+    double c0 = 0;             // data units: "par.tmp"'s c0 times the scale divisor
+    double mu = 0;             // c0 / (1 - sum phi); NaN when sum phi = 1
+    double scaleDivisor = 1e6; // s of the record
+    int analysisCount = 0;     // N
+    int firstResidual = 66;    // K
+};
+
+// The conditional-likelihood criteria of a fit with m residuals, sum of squares ss and
+// P = p + q + 1 parameters: AIC = m ln(ss/m) + 2(P+1), AICc = AIC + 2(P+1)(P+2)/(m-P-2),
+// BIC = m ln(ss/m) + (P+1) ln m; sigma^2 = ss / (m - P). NaN where a divisor is not
+// positive (m <= P, m <= P + 2, ss = 0 for the logarithms).
+struct FitCriteria {
+    double sigma2 = 0, aic = 0, aicc = 0, bic = 0;
+};
+FitCriteria fitCriteria(double ss, int m, int parameterCount);
+
+enum class FitReportStatus {
+    Done,
+    NoModel,           // "arma.tmp" or "par.tmp" missing, no record, or par.tmp short
+    NoData,            // "data0.tmp" missing or holding fewer than N values
+    NoResidualPosition // n < K, or K <= p
+};
+
+struct FitReport {
+    FitReportStatus status = FitReportStatus::NoModel;
+    FittedModel model;
+    std::vector<double> differenced; // w_1..w_n (w[0] = w_1), data units
+    std::vector<double> residuals;   // a_K..a_n
+    int residualCount = 0;           // m
+    double ss = 0;
+    FitCriteria criteria;
+    ModelHealth health;
+    std::optional<FitInfo> info; // passes, stop, method: only when the note matches "par.tmp"
+    // The coefficients fitted on each side: p + P and q + Q for a seasonal model, whose
+    // model.p and model.q are the degrees of the expanded polynomials.
+    int arFitted = 0, maFitted = 0;
+};
+
+// In memory: the record, the first N values of the working series and the numbers of
+// "par.tmp" (phi_1..phi_p, c0, theta_1..theta_q). NoModel when parameters is short.
+FitReport computeFitReport(const ArimaSettings& settings, std::span<const float> values,
+                           std::span<const double> parameters);
+
+// From the working files in the current folder.
+FitReport computeFitReport();
+
+// The fitted model alone, from "arma.tmp" and "par.tmp" (none when either is missing,
+// without a record, or par.tmp short).
+std::optional<FittedModel> readFittedModel();
+
+// The health of the fitted model in the working files; none without a fitted model.
+std::optional<ModelHealth> fittedModelHealth();
+
+} // namespace veltrana

@@ -1,0 +1,34 @@
+#pragma once
+// The fit report as lines of a key, a label in the interface language and a value. The
+// runner prints "key: value"; the report window shows "label  value".
+#include "session/FitReport.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana::fitReportTexts {
+
+struct ReportLine {
+    std::string key;   // fixed English key: p, d, q, phi1, theta1, ma1, mu, c0, sigma2, ...
+    std::string label; // the key said in the language
+    std::string value; // numbers in full double precision (shortest exact text)
+};
+
+// Every line of a report whose status is Done; for another status, the one line
+// "status" with its reason. "warning" lines come last, one per warning, or one "none".
+std::vector<ReportLine> reportLines(const FitReport& report, Language language);
+
+// The reason a report could not be made ("no fitted model in the working files", ...).
+std::string statusText(FitReportStatus status, Language language);
+
+// The menu item's caption, the report window's title (named like the program's other
+// windows) and its note on the sign of theta.
+std::string title(Language language);
+std::string windowTitle(Language language);
+std::string signNote(Language language);
+
+// Numbers as the report shows them: the shortest text that reads back to the same
+// double; "nan" where a value is undefined.
+std::string number(double value);
+
+} // namespace veltrana::fitReportTexts

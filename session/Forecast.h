@@ -1,0 +1,37 @@
+#pragma once
+// The forecast ("Forecast !"): the ARIMA model of the finished analysis predicted from a
+// start point, the exponential trends added back, and what the list and the chart show.
+// Reads only working files and writes nothing.
+#include "numerics/ForecastModel.h"
+#include "workfiles/AnalysisState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// Step l forecasts position origin + l.
+// Reads "data0.tmp" (the first seriesLength numbers, each divided by 10), the first
+// record of "arma.tmp" (d, p, q and the scale divisor) with "par.tmp" (phi, c0, theta),
+// and "analysis.tmp" with "trendexp.tmp" and "par-exp.tmp" for the trends.
+//
+// - The ARIMA part needs both "arma.tmp" and "par.tmp"; without them the forecast is 0
+//   before the trends. c0 is converted from the fit's scaled unit to tenths (times the
+//   scale divisor, divided by 10).
+// - Positions below 1 and above seriesLength read as 0, and so does every residual whose
+//   prediction lies before position 1; a start point near the beginning or a large
+//   lastNumbers never reads outside the series.
+// - Files shorter than expected are read up to their end; what they do not hold is 0
+//   (an order, a coefficient, a value), a trend pair that is missing adds nothing, and a
+//   trend block ends at its marker or at the end of the file. A block without records
+//   adds nothing and extends nothing.
+// - scale and anyNegative follow the values as each trend record is added; without trend
+//   files, or when no trend record was applied, they come from every value.
+ForecastOutcome computeForecast(const AnalysisState& state, const ForecastRequest& request);
+
+// The items of the forecast list: each list value with at most 15 significant digits and
+// the system's decimal separator.
+std::vector<std::string> forecastListTexts(const ForecastOutcome& outcome, char decimalSeparator);
+
+} // namespace veltrana

@@ -1,0 +1,40 @@
+#include "session/ForecastExport.h"
+
+#include "common/NumberFormat.h"
+#include "common/TextFiles.h"
+
+namespace veltrana {
+
+std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table) {
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"position", "value", "lower80", "upper80", "lower95", "upper95"});
+    for (std::size_t l = 0; l < table.values.size(); ++l) {
+        std::vector<std::string> row{
+            formatInt(static_cast<long long>(table.origin) + 1 + static_cast<long long>(l)),
+            formatListNumber(table.values[l], '.')};
+        const ForecastBounds* b = table.bounds ? &*table.bounds : nullptr;
+        for (const std::vector<double>* bound : {b ? &b->lower80 : nullptr, b ? &b->upper80 : nullptr,
+                                                 b ? &b->lower95 : nullptr, b ? &b->upper95 : nullptr})
+            row.push_back(bound && l < bound->size() ? formatListNumber((*bound)[l], '.') : std::string());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string forecastTableText(const ForecastTable& table, char separator) {
+    std::string text;
+    for (const std::vector<std::string>& row : forecastTableRows(table)) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) text += separator;
+            text += row[i];
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool exportForecastCsv(const std::string& path, const ForecastTable& table) {
+    return replaceFileAtomically(path, forecastTableText(table, ','));
+}
+
+} // namespace veltrana

@@ -1,0 +1,30 @@
+#pragma once
+// The forecast as a table: the CSV file of "Export forecast...", the runner's --export
+// and --intervals, and the tab-separated rows the forecast list copies.
+#include "numerics/Intervals.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+struct ForecastTable {
+    int origin = 0;             // step l is position origin + l
+    std::vector<double> values; // the list values
+    std::optional<ForecastBounds> bounds;
+};
+
+// The header "position,value,lower80,upper80,lower95,upper95" as cells, then one row
+// per step: the position in plain decimal, numbers with the list's 15 significant
+// digits and '.' whatever the locale; bound cells are empty when there are no bounds.
+std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table);
+
+// The rows joined by `separator`, every line ending with CR LF.
+std::string forecastTableText(const ForecastTable& table, char separator);
+
+// Writes the comma-separated table to path, replacing it atomically. False when it
+// could not be written; an old file there stays as it was.
+bool exportForecastCsv(const std::string& path, const ForecastTable& table);
+
+} // namespace veltrana

@@ -1,0 +1,81 @@
+#include "session/MainWindowTexts.h"
+
+#include "session/LibraryTexts.h"
+
+namespace veltrana {
+
+const MainWindowCaptions kMainWindowCaptions{
+    .openDataFileButton = {"Open  Data  File", "Загрузить  Файл  Данных"},
+    .forecastButton = {"Forecast !", "Прогноз !"},
+    .saveAnalysisButton = {"Save  New  Analysis", "Сохранить  Анализ"},
+    .analyseButton = {"Analyse !", "Анализировать !"},
+    .openAnalysisButton = {"=Open=>", "=Открыть=>"},
+    .clearPlanButton = {"Clear  ->", "Сброс  ->"},
+    .smoothingButton = {"Generate  Smoothing  Data", "Создать  Сглаженный  Ряд"},
+    .fileLabel = {"File:", "Файл:"},
+    .currentAnalysisLabel = {"Current  Analysis:", "Текущий  Анализ:"},
+    .allAnalysesLabel = {"All  Analyses:", "Готовые  Анализы:"},
+    .quantityLabel = {"Quantity:", "Кол-во  прогнозов:"},
+    .useLastLabel = {"Use Last Numbers:", "Использовать данных:"},
+    .openDataFilePopupItem = {"Open Data File", "Выбрать файл"},
+    .trendPopupItem = {"Trend", "Тренд"},
+    .arimaPopupItem = {"ARIMA", "АРСС"},
+    .analysePopupItem = {"Analyse", "Анализировать"},
+    .saveAnalysisPopupItem = {"Save New Analysis", "Сохранить анализ"},
+    .forecastPopupItem = {"Forecast", "Прогноз"},
+    .excludeZeroCheck = {"Exclude Zero Data", "Искл. нулевые данные"},
+    .window = {"Veltrana - ANALYSIS", "Велтрана - АНАЛИЗ"},
+    .languageSwitch = {"Switch to Russian version", "Switch to English version"},
+};
+
+namespace {
+// The status line after an import; %1 the count of values read, %2 the token reading
+// stopped at, or the reason.
+const Text kBadName{
+    "The data file's name holds a line break or another control character; rename the file",
+    "Имя файла данных содержит перевод строки или другой управляющий знак; переименуйте файл"};
+const Text kUnreadable{"The data file cannot be read (%1)", "Файл данных не читается (%1)"};
+const Text kWriteFailed{"Could not write %1", "Не удалось записать %1"};
+const Text kBadToken{"%1 values read; reading stopped at a token that is not a number",
+                     "Прочитано чисел: %1; чтение остановлено на не числе"};
+const Text kOutOfRange{
+    "%1 values read; reading stopped at %2, a number beyond the range of single precision",
+    "Прочитано чисел: %1; чтение остановлено на %2: число вне диапазона одинарной точности"};
+const Text kLimitReached{"The first %1 values were taken; the rest was left out",
+                         "Взяты первые %1 чисел; остальные пропущены"};
+} // namespace
+
+StatusText importStatusText(const ImportResult& result, Language language) {
+    const std::string n = std::to_string(result.series.values.size());
+    switch (result.status) {
+    case ImportStatus::Imported:
+    case ImportStatus::NoFile: break;
+    case ImportStatus::BadName: return {kBadName.pick(language), true};
+    case ImportStatus::Unreadable:
+        return {fillText(kUnreadable, language, {libraryTexts::reasonText(result.error, language)}), true};
+    case ImportStatus::WriteFailed:
+        return {fillText(kWriteFailed, language, {libraryTexts::fileFaultText(result.fault, language)}),
+                true};
+    }
+    switch (result.series.end) {
+    case SeriesReadEnd::EndOfFile: return {};
+    case SeriesReadEnd::BadToken: return {fillText(kBadToken, language, {n}), false};
+    case SeriesReadEnd::OutOfRange:
+        return {fillText(kOutOfRange, language, {n, result.series.stopToken}), false};
+    case SeriesReadEnd::LimitReached: return {fillText(kLimitReached, language, {n}), false};
+    }
+    return {};
+}
+
+Text addStepRefusalText(AddStepRefusal refusal, const Text& dialogOpenText) {
+    switch (refusal) {
+    case AddStepRefusal::PlanClosed: return msg::kPlanClosed;
+    case AddStepRefusal::AlreadyAnalysed: return msg::kAlreadyAnalysed;
+    case AddStepRefusal::PlanFull: return msg::kPlanFull;
+    case AddStepRefusal::DialogOpen: return dialogOpenText;
+    case AddStepRefusal::None: break;
+    }
+    return {"", ""};
+}
+
+} // namespace veltrana

@@ -1,0 +1,32 @@
+#pragma once
+// Messages of the analysis run and the forecast, in both languages.
+#include "session/AnalysisRun.h"
+#include "common/NumericFault.h"
+#include "session/Forecast.h"
+#include "i18n/Language.h"
+
+#include <string>
+
+namespace veltrana {
+
+// The status-panel message of a refused run; seriesLength and valuesFound fill in
+// DataFileShort. Empty for RunRefusal::None.
+std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesLength = 0, int valuesFound = 0,
+                              const std::string& writeFault = {});
+
+// "Step 2 (ARIMA) failed: ..." for a step that ended the run, or "Step 2 (ARIMA): ..."
+// for a completed step's remark.
+std::string stepReportMessage(const StepReport& report, Language language);
+
+// The name of a method code as the plan list shows it.
+Text methodName(int methodCode);
+
+// The status-panel message of a forecast that did not complete; empty for Done.
+std::string forecastMessage(const ForecastOutcome& outcome, Language language);
+
+// The progress dialog of a long run.
+extern const Text kRunProgressTitle;
+std::string runProgressLabel(const RunProgress& progress, Language language);
+extern const Text kRunCancel;
+
+} // namespace veltrana

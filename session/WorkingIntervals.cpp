@@ -1,0 +1,26 @@
+#include "session/WorkingIntervals.h"
+
+#include "session/FitReport.h"
+
+#include <cmath>
+
+namespace veltrana {
+
+ForecastIntervals intervalsFromWorkingFiles(const ForecastOutcome& outcome) {
+    if (outcome.status != ForecastStatus::Done || !outcome.model)
+        return forecastIntervals(outcome, std::nullopt);
+    const FitReport report = computeFitReport();
+    std::optional<double> sigma2;
+    if (report.status == FitReportStatus::Done && std::isfinite(report.criteria.sigma2))
+        sigma2 = report.criteria.sigma2;
+    return forecastIntervals(outcome, sigma2);
+}
+
+std::optional<ResidualChecks> residualChecksFromWorkingFiles(const AnalysisState& state) {
+    if (state.resultsReady != 1) return std::nullopt;
+    const FitReport report = computeFitReport();
+    if (report.status != FitReportStatus::Done || report.residuals.empty()) return std::nullopt;
+    return residualChecks(report.residuals, report.arFitted, report.maFitted);
+}
+
+} // namespace veltrana

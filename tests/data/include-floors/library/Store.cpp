@@ -1,2 +1,0 @@
-#include "library/Store.h"
-#include "web/Page.h"

@@ -1,3 +1,0 @@
-#pragma once
-#include "common/Base.h"
-#include "app/Window.h"

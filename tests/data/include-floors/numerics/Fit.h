@@ -1,0 +1,3 @@
+#pragma once
+#include "common/Base.h"
+#include "ui/Window.h"

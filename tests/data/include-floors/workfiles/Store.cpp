@@ -1,0 +1,2 @@
+#include "workfiles/Store.h"
+#include "common/Base.h"

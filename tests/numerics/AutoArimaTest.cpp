@@ -1,0 +1,112 @@
+#include "numerics/AutoArima.h"
+#include "numerics/PreciseFit.h"
+#include "support/SearchTable.h"
+#include "support/SimulatedSeries.h"
+#include "support/TempDir.h"
+#include "support/ThreadCount.h"
+#include "session/AutoSearchSeries.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+namespace {
+
+struct TrueModel {
+    const char* name;
+    std::vector<double> phi, theta;
+};
+
+// 100 simulated series of 300 values per model (the recursion's sign: theta enters as
+// -theta a_(t-1)); the whole search, d included, must find the orders in most runs.
+TEST(AutoArima, FindsTheTrueOrdersOfSimulatedSeries) {
+    const std::vector<TrueModel> models = {
+        {"AR(2)", {0.6, -0.3}, {}},
+        {"MA(1)", {}, {0.5}},
+        {"ARMA(1,1)", {0.6}, {-0.5}},
+    };
+    for (const TrueModel& m : models) {
+        int hits = 0;
+        for (int run = 0; run < 100; ++run) {
+            const std::vector<double> y =
+                test::simulateArma(m.phi, m.theta, 10.0, 300, 5000 + static_cast<std::uint64_t>(run));
+            const OrderSearchResult r = chooseArimaOrders(y, OrderSearchOptions{});
+            ASSERT_TRUE(r.found()) << m.name << " run " << run;
+            hits += r.d == 0 && r.winner().order.p == static_cast<int>(m.phi.size()) &&
+                    r.winner().order.q == static_cast<int>(m.theta.size());
+        }
+        std::cout << "[ share    ] " << m.name << ": true orders in " << hits << " of 100 runs\n";
+        EXPECT_GT(hits, 50) << m.name;
+    }
+}
+
+TEST(AutoArima, SameTableForOneAndManyThreads) {
+    const std::vector<double> y = test::simulateArma({0.5, 0.2}, {0.4}, 3.0, 400, 77);
+    OrderSearchOptions options;
+    options.maxP = options.maxQ = options.maxTotalOrder = 6;
+    std::vector<std::vector<std::uint64_t>> tables;
+    {
+        test::ThreadCount threadCount;
+        for (const char* threads : {"1", "2", "7"}) {
+            threadCount.set(threads);
+            tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+        }
+    }
+    tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+    for (size_t i = 1; i < tables.size(); ++i)
+        EXPECT_EQ(tables[i], tables[0]) << "table " << i;
+}
+
+// Cancel raised from the progress report, as the dialog's button does between fits.
+TEST(AutoArima, CancelStopsTheSearch) {
+    const std::vector<double> y = test::simulateArma({0.5}, {}, 0.0, 300, 9);
+    OrderSearchOptions options;
+    options.maxP = options.maxQ = options.maxTotalOrder = 10;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> reports{0};
+    const OrderSearchResult r = chooseArimaOrders(y, options, &cancel, [&](int, int) {
+        if (++reports == 2) cancel = true;
+    });
+    EXPECT_EQ(r.status, OrderSearchStatus::Cancelled);
+    EXPECT_FALSE(r.found());
+    int notRun = 0;
+    for (const CandidateResult& c : r.ranked)
+        notRun += c.verdict == CandidateVerdict::NotRun;
+    // Only the fits already under way on other threads finish after the flag.
+    EXPECT_GT(notRun, static_cast<int>(r.ranked.size()) / 2) << "of " << r.ranked.size();
+}
+
+// The start regression recovers the coefficients of a long ARMA(1,1) closely.
+TEST(AutoArima, HannanRissanenStartIsNearTheTruth) {
+    const std::vector<double> y = test::simulateArma({0.7}, {-0.4}, 0.0, 5000, 21);
+    const std::vector<double> start = hannanRissanenStart(y, {1, 1}, 0);
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_NEAR(start[0], 0.7, 0.05);
+    EXPECT_NEAR(start[1], -0.4, 0.05);
+}
+
+class AutoSeriesTest : public test::TempDirTest {};
+
+TEST_F(AutoSeriesTest, ReadsTheImportedSeriesAndRefusesTrendsThatCannotBeFitted) {
+    EXPECT_EQ(autoSearchSeries(5).status, AutoSeriesStatus::NoDataFile);
+    writeFile("series.txt", "1 2 3\n4 5\n6\n");
+    writeFile("filename.tmp", "series.txt\n");
+    const AutoSeries five = autoSearchSeries(5);
+    ASSERT_EQ(five.status, AutoSeriesStatus::Ready);
+    EXPECT_EQ(five.values, (std::vector<double>{1, 2, 3, 4, 5}));
+    const AutoSeries seven = autoSearchSeries(7);
+    EXPECT_EQ(seven.status, AutoSeriesStatus::TooFewValues);
+    EXPECT_EQ(seven.found, 6);
+    // A trend block the trend fit refuses (model code 3) leaves the series unknown.
+    writeFile("trendexp.tmp", "3\n1\n6\n1\n6\n1\n6\n314159\n");
+    EXPECT_EQ(autoSearchSeries(5).status, AutoSeriesStatus::TrendStepsFirst);
+}
+
+} // namespace
+} // namespace veltrana

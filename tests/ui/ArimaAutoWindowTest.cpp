@@ -1,0 +1,194 @@
+// The ARIMA window's "Auto": real clicks on the button and the check box.
+#include "common/NumberFormat.h"
+#include "ui/forms/Colors.h"
+#include "ui/ArimaWindow.h"
+#include "numerics/AutoArima.h"
+#include "ui/TrendWindow.h"
+#include "support/SimulatedSeries.h"
+#include "support/WindowsFixture.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace veltrana {
+namespace {
+
+class ArimaAutoWindowTest : public test::WindowsTest {
+  protected:
+    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the file holds them.
+    std::vector<double> importSeries150() {
+        std::string s;
+        std::vector<double> values;
+        for (double v : test::simulateArma({0.7}, {-0.4}, 500, 150, 23, 10)) {
+            s += formatReal(v) + "\n";
+            values.push_back(std::stod(formatReal(v)));
+        }
+        importSeries("s.txt", s);
+        return values;
+    }
+    // The ARIMA command on the imported series, the window then made active as a user's
+    // first click into it does (its activation sets "Variant 1" again).
+    void openArima() {
+        arimaWindow->onActivated(); // opened once before, so it knows the length
+        addArimaStep();
+        arimaWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
+    }
+    void clickAuto() { QTest::mouseClick(arimaWindow->autoButton, Qt::LeftButton); }
+};
+
+TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
+    const std::vector<double> values = importSeries150();
+    openArima();
+    ASSERT_TRUE(arimaWindow->Visible());
+    EXPECT_EQ(arimaWindow->autoButton->caption(), "Auto");
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
+
+    // The count the search takes is the one in the window.
+    arimaWindow->countSpin->setValue(140);
+    clickAuto();
+    const OrderSearchResult expected =
+        chooseArimaOrders(std::span<const double>(values).first(140), OrderSearchOptions{});
+    ASSERT_TRUE(expected.found());
+    const CandidateResult& w = expected.winner();
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), expected.d);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), w.order.p);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), w.order.q);
+    EXPECT_EQ(arimaWindow->countSpin->Value(), 140);
+    QTableWidget* table = arimaWindow->candidatesTable;
+    ASSERT_EQ(table->rowCount(), static_cast<int>(expected.ranked.size()));
+    EXPECT_EQ(table->item(0, 0)->text().toStdString(), "(" + std::to_string(w.order.p) + "," +
+                                                           std::to_string(expected.d) + "," +
+                                                           std::to_string(w.order.q) + ")");
+    EXPECT_EQ(table->item(0, 4)->text(), "chosen");
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+    screenshot(arimaWindow, QStringLiteral("arima-auto-english"));
+
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_FALSE(arimaWindow->Visible());
+    EXPECT_EQ(readFile("arma.tmp"), "140\n" + std::to_string(expected.d) + "\n0\n" +
+                                        std::to_string(w.order.p) + "\n" + std::to_string(w.order.q) +
+                                        "\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+}
+
+TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
+    importSeries150();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    openArima();
+    EXPECT_EQ(arimaWindow->autoButton->caption(), QString::fromUtf8("Авто"));
+    EXPECT_EQ(arimaWindow->wideSearchCheck->caption(), QString::fromUtf8("Порядки до 10"));
+    QTest::mouseClick(arimaWindow->wideSearchCheck, Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(arimaWindow->wideSearchCheck->Checked());
+    clickAuto();
+    // p, q and p + q up to 10: 66 candidates.
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 66);
+    EXPECT_EQ(arimaWindow->candidatesTable->item(0, 4)->text(), QString::fromUtf8("выбрана"));
+    EXPECT_EQ(arimaWindow->candidatesTable->horizontalHeaderItem(4)->text(), QString::fromUtf8("Состояние"));
+    screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
+}
+
+// The next ARIMA step starts clean: the orders are back at "Variant 1", and neither the
+// earlier summary nor its candidates stay on the window.
+TEST_F(ArimaAutoWindowTest, TheNextStepShowsNoEarlierSearch) {
+    importSeries150();
+    auto openByPopup = [this] {
+        ASSERT_TRUE(popupClick(mainWindow->client(), mainWindow->arimaPopupItem, QPoint(700, 500)));
+        arimaWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
+    };
+    openByPopup();
+    ASSERT_TRUE(arimaWindow->Visible());
+    clickAuto();
+    ASSERT_GT(arimaWindow->candidatesTable->rowCount(), 0);
+    ASSERT_FALSE(arimaWindow->searchSummaryLabel->caption().isEmpty());
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    ASSERT_FALSE(arimaWindow->Visible());
+    QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
+
+    openByPopup();
+    ASSERT_TRUE(arimaWindow->Visible());
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 0);
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().isEmpty())
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+}
+
+// With a trend step first the search runs on the series the step leaves, and says so;
+// without a data file it refuses in red and leaves the orders alone.
+TEST_F(ArimaAutoWindowTest, TrendStepsAreRemovedFirstAndNoDataIsRefused) {
+    importSeries150();
+    addTrendStep();
+    trendWindow->Close();
+    openArima();
+    ASSERT_TRUE(arimaWindow->Visible());
+    clickAuto();
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith(
+        "After 1 trend steps (without exclusions): d = "))
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+    EXPECT_GT(arimaWindow->candidatesTable->rowCount(), 0);
+
+    QTest::mouseClick(arimaWindow->variant1Panel, Qt::LeftButton);
+    std::remove("filename.tmp");
+    clickAuto();
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->caption(), "Open a data file first");
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->palette().color(QPalette::WindowText), forms::clRed);
+    EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
+    EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+}
+
+// Typing a period makes Auto search the seasonal candidates too and fill D, P, Q; "O. K."
+// keeps them in "seasonal.tmp" beside the ordinary record, and a period of 0 removes it.
+TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
+    std::string s;
+    std::vector<double> values;
+    for (int t = 0; t < 120; ++t) {
+        const double v = 100 + 10 * std::sin(6.283185307179586 * t / 12) + 0.5 * ((t * 7919) % 13 - 6);
+        s += formatReal(v) + "\n";
+        values.push_back(std::stod(formatReal(v)));
+    }
+    importSeries("m.txt", s);
+    openArima();
+    EXPECT_EQ(arimaWindow->periodLabel->caption(), "Period:");
+    QLineEdit* period = arimaWindow->periodSpin->editor();
+    QTest::mouseDClick(period, Qt::LeftButton);
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(period, "41");
+    QTest::keyClick(period, Qt::Key_Return);
+    clickAuto();
+    EXPECT_EQ(arimaWindow->searchSummaryLabel->caption(),
+              "The period is longer than a third of the 120 values: at most 40");
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(period, "12");
+    QTest::keyClick(period, Qt::Key_Return);
+    clickAuto();
+    OrderSearchOptions options;
+    options.period = 12;
+    // A seasonal fit starts at p + sP + 1, so the window checks the winner there.
+    options.runFirstResidual = [](const CandidateOrder& o) { return everyValueFirstResidual(o, 12); };
+    const OrderSearchResult expected = chooseArimaOrders(values, options);
+    ASSERT_TRUE(expected.found());
+    EXPECT_EQ(arimaWindow->seasonalDSpin->Value(), expected.D);
+    EXPECT_EQ(arimaWindow->seasonalPSpin->Value(), expected.winner().order.P);
+    EXPECT_EQ(arimaWindow->seasonalQSpin->Value(), expected.winner().order.Q);
+    EXPECT_TRUE(arimaWindow->candidatesTable->item(0, 0)->text().endsWith(")12"));
+    screenshot(arimaWindow, QStringLiteral("arima-seasonal-english"));
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_EQ(readFile("seasonal.tmp"), "12\n" + std::to_string(expected.D) + "\n" +
+                                            std::to_string(expected.winner().order.P) + "\n" +
+                                            std::to_string(expected.winner().order.Q) + "\n");
+}
+
+} // namespace
+} // namespace veltrana

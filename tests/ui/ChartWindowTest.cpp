@@ -1,0 +1,475 @@
+#include "ui/ChartWindow.h"
+#include "common/NumberFormat.h"
+#include "ui/chart/ChartScene.h"
+#include "session/ChartTexts.h"
+#include "ui/forms/UiText.h"
+#include "ui/TrendWindow.h"
+#include "support/RunProcess.h"
+#include "support/WindowsFixture.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QApplication>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTest>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <QXYSeries>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+class ChartWindowTest : public test::WindowsTest {
+  protected:
+    // 40 values of 100 e^(0.05 t) with a small wobble, and a trend step over all of them.
+    void trendAnalysis() {
+        std::string text;
+        for (int t = 1; t <= 40; ++t)
+            text += std::to_string(100 * std::exp(0.05 * t) + (t % 3) - 1) + "\n";
+        importSeries("growth.txt", text);
+        addTrendStep();
+        trendWindow->rereadSeriesLength();  // "Install a length of the sequence"
+        trendWindow->fromSpin->setValue(1); // the start-up limits may have left it at 0
+        trendWindow->Close();               // one record over the whole series
+        analyse();
+        ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    }
+    QChart* chart() const { return chartWindow->forecastView->chart(); }
+    // Every series of the chart with this object name, in drawing order.
+    QList<QXYSeries*> named(const QString& name) const {
+        QList<QXYSeries*> found;
+        for (QAbstractSeries* s : chart()->series())
+            if (s->objectName() == name)
+                if (auto* xy = qobject_cast<QXYSeries*>(s)) found << xy;
+        return found;
+    }
+    QXYSeries* one(const QString& name) const {
+        const QList<QXYSeries*> all = named(name);
+        return all.size() == 1 ? all.first() : nullptr;
+    }
+    // The chart window shown at a size, as the user would open it.
+    void openChart() {
+        QTest::mouseDClick(mainWindow->chartImage, Qt::LeftButton);
+        ASSERT_TRUE(chartWindow->isVisible());
+        chartWindow->resize(1000, 700);
+        QCoreApplication::processEvents();
+    }
+    QWidget* plot() const { return chartWindow->forecastView->viewport(); }
+    QPoint pixelOf(QPointF value, QAbstractSeries* series) const {
+        const QPointF scene = chart()->mapToScene(chart()->mapToPosition(value, series));
+        return chartWindow->forecastView->mapFromScene(scene);
+    }
+    void clickOn(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // An SVG's drawing size and its printed size in pixels of 1/96 inch, as browsers
+    // show it.
+    static void expectSvgSize(const std::string& name, QSize size) {
+        QSvgRenderer svg(QString::fromStdString(name));
+        ASSERT_TRUE(svg.isValid()) << name;
+        EXPECT_EQ(svg.viewBox().size(), size);
+        const std::string text = readFile(name);
+        for (auto [attribute, pixels] :
+             {std::pair{"width=\"", size.width()}, std::pair{"height=\"", size.height()}}) {
+            const size_t at = text.find(attribute);
+            ASSERT_NE(at, std::string::npos) << attribute;
+            // from_chars: the file has a point whatever the locale.
+            const char* from = text.data() + at + std::string(attribute).size();
+            double mm = 0;
+            std::from_chars(from, text.data() + text.size(), mm);
+            EXPECT_NEAR(mm / 25.4 * 96, pixels, 0.01) << attribute;
+        }
+    }
+};
+
+TEST_F(ChartWindowTest, FollowsImportRunForecastAndOpen) {
+    // Nothing yet: it says so, without axes.
+    EXPECT_TRUE(chart()->axes().isEmpty());
+    EXPECT_EQ(chart()->title().toStdString(), kChartNothing.en);
+
+    importSeries("s.txt", "5\n7.5\n0\n6\n");
+    QXYSeries* series = one("series");
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->points(), (QList<QPointF>{{1, 5}, {2, 7.5}, {3, 0}, {4, 6}}));
+    EXPECT_FALSE(one("forecast"));
+    EXPECT_FALSE(chart()->axes(Qt::Horizontal).isEmpty());
+
+    trendAnalysis();
+    ASSERT_EQ(one("series")->count(), 40);
+    ASSERT_EQ(named("trend1").size(), 1);
+    EXPECT_EQ(named("trend1").first()->count(), 40);
+
+    forecastFrom(29, 20); // start point position 30: forecast 30 ... 49, origin 29
+    QXYSeries* forecast = one("forecast");
+    ASSERT_TRUE(forecast);
+    ASSERT_EQ(forecast->count(), mainWindow->forecastList->count());
+    for (int i = 0; i < forecast->count(); ++i) {
+        EXPECT_EQ(forecast->at(i).x(), 30 + i);
+        EXPECT_EQ(QString::fromStdString(formatListNumber(forecast->at(i).y(), systemDecimalSeparator())),
+                  mainWindow->forecastList->itemText(i))
+            << "step " << i + 1;
+    }
+    QXYSeries* origin = one("origin");
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->at(0).x(), 29);
+    EXPECT_EQ(origin->at(1).x(), 29);
+    EXPECT_EQ(named("trend1").first()->points().last().x(), 49); // reaches the forecast's end
+
+    // Saved by the runner, opened here: the forecast is gone, the trend stays.
+    const auto saved = test::runCli({"run", "growth.txt", "--trend", "1-40/40", "--save", "abc"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    mainWindow->onActivated(); // the list of saved analyses is reloaded
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->openAnalysis();
+    EXPECT_FALSE(one("forecast"));
+    EXPECT_EQ(one("series")->count(), 40);
+    EXPECT_EQ(named("trend1").first()->points().last().x(), 40);
+}
+
+TEST_F(ChartWindowTest, MenuItemOpensItAndExcludedValuesAreMarked) {
+    importSeries("s.txt", "5\n7.5\n0\n6\n3\n");
+    mainWindow->seriesList->setChecked(1, true);
+    mainWindow->excludeZeroCheck->setChecked(true);
+    mainWindow->chartMenuItem->Click();
+    ASSERT_TRUE(chartWindow->isVisible());
+    // The marks follow the next update (the run), not each tick.
+    EXPECT_FALSE(one("excluded"));
+    analyse();
+    QXYSeries* marks = one("excluded");
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks->points(), (QList<QPointF>{{2, 7.5}, {3, 0}}));
+    // The rebuilt list has no ticks, but a forecast keeps the run's marks.
+    forecastFrom(4, 3);
+    ASSERT_TRUE(one("excluded"));
+    EXPECT_EQ(one("excluded")->count(), 2);
+}
+
+TEST_F(ChartWindowTest, ZoomPanAndResetRestoreTheRanges) {
+    trendAnalysis();
+    forecastFrom(39, 31);
+    openChart();
+    ChartView* view = chartWindow->forecastView;
+    const ChartRanges start = *view->ranges();
+    ASSERT_EQ(start, *view->initialRanges());
+    const QRectF area = chart()->plotArea();
+    const QPoint topLeft = view->mapFromScene(chart()->mapToScene(area.topLeft())) + QPoint(100, 60);
+    const QPoint bottomRight = topLeft + QPoint(200, 150);
+
+    // A dragged box becomes the visible area.
+    const QPointF boxFrom = chart()->mapToValue(chart()->mapFromScene(view->mapToScene(topLeft)));
+    const QPointF boxTo = chart()->mapToValue(chart()->mapFromScene(view->mapToScene(bottomRight)));
+    QTest::mousePress(plot(), Qt::LeftButton, {}, topLeft);
+    QTest::mouseMove(plot(), topLeft + QPoint(50, 50));
+    QTest::mouseMove(plot(), bottomRight);
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, bottomRight);
+    ChartRanges boxed = *view->ranges();
+    const double pixel = (start.xMax - start.xMin) / area.width();
+    EXPECT_NEAR(boxed.xMin, boxFrom.x(), 2 * pixel);
+    EXPECT_NEAR(boxed.xMax, boxTo.x(), 2 * pixel);
+    EXPECT_NEAR(boxed.yMax, boxFrom.y(), 2 * (start.yMax - start.yMin) / area.height());
+    clickOn(chartWindow->resetButton);
+    EXPECT_EQ(*view->ranges(), start);
+
+    // The wheel zooms about the cursor: the value under it stays there.
+    const QPoint cursor = topLeft + QPoint(80, 40);
+    const QPointF under = chart()->mapToValue(chart()->mapFromScene(view->mapToScene(cursor)));
+    QWheelEvent wheel(cursor, plot()->mapToGlobal(cursor), {}, {0, 240}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot(), &wheel);
+    const ChartRanges wheeled = *view->ranges();
+    EXPECT_NEAR(wheeled.xMax - wheeled.xMin, (start.xMax - start.xMin) / 1.5625,
+                1e-6 * (start.xMax - start.xMin));
+    const QPointF stays = chart()->mapToValue(chart()->mapFromScene(view->mapToScene(cursor)));
+    EXPECT_NEAR(stays.x(), under.x(), 2 * pixel);
+
+    // The middle button drags the plot; an arrow key moves it by a tenth.
+    QTest::mousePress(plot(), Qt::MiddleButton, {}, cursor);
+    QTest::mouseMove(plot(), cursor + QPoint(-100, 0));
+    QTest::mouseRelease(plot(), Qt::MiddleButton, {}, cursor + QPoint(-100, 0));
+    const ChartRanges panned = *view->ranges();
+    EXPECT_NEAR(panned.xMax - panned.xMin, wheeled.xMax - wheeled.xMin, 1e-9 * (start.xMax - start.xMin));
+    EXPECT_GT(panned.xMin, wheeled.xMin); // the plot moved left: later positions come in
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_LT(view->ranges()->xMin, panned.xMin);
+
+    clickOn(chartWindow->resetButton);
+    EXPECT_EQ(*view->ranges(), start);
+    // A new forecast starts afresh too.
+    QTest::mousePress(plot(), Qt::LeftButton, {}, topLeft);
+    QTest::mouseMove(plot(), bottomRight);
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, bottomRight);
+    forecastFrom(39, 31);
+    EXPECT_EQ(*chartWindow->forecastView->ranges(), start);
+}
+
+TEST_F(ChartWindowTest, HoverReadsOutThePointUnderTheCursor) {
+    trendAnalysis();
+    forecastFrom(39, 10);
+    openChart();
+    QXYSeries* forecast = one("forecast");
+    ASSERT_TRUE(forecast);
+    QTest::mouseMove(plot(), pixelOf(forecast->at(3), forecast));
+    EXPECT_EQ(chartWindow->readoutLabel->text(),
+              QStringLiteral("Forecast at 43: ") + mainWindow->forecastList->itemText(3));
+    QXYSeries* series = one("series");
+    QTest::mouseMove(plot(), pixelOf(series->at(9), series) + QPoint(2, 1));
+    EXPECT_EQ(chartWindow->readoutLabel->text(),
+              QStringLiteral("Series at 10: ") +
+                  QString::fromStdString(formatListNumber(series->at(9).y(), systemDecimalSeparator())));
+}
+
+// An ARIMA forecast: the readout of a forecast point adds its bands, and the
+// autocorrelation tab zooms and resets like the forecast tab.
+TEST_F(ChartWindowTest, ArimaForecastReadsOutItsBandsAndTheSecondTabResets) {
+    writeFile("m.txt", readFile(test::dataFile("mean500-200.txt")));
+    const auto saved = test::runCli({"run", "m.txt", "--arima", "0,1,1", "--save", "m"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    mainWindow->onActivated();
+    mainWindow->analysesList->setItemIndex(0);
+    mainWindow->openAnalysis();
+    forecastFrom(199, 5);
+    openChart();
+    QXYSeries* forecast = one("forecast");
+    ASSERT_TRUE(forecast);
+    const ChartData& data = chartWindow->data();
+    ASSERT_TRUE(data.forecast);
+    ASSERT_EQ(data.forecast->bands.size(), 2u);
+    auto n = [](double v) { return QString::fromStdString(formatListNumber(v, systemDecimalSeparator())); };
+    QTest::mouseMove(plot(), pixelOf(forecast->at(1), forecast));
+    EXPECT_EQ(chartWindow->readoutLabel->text(),
+              QStringLiteral("Forecast at 201: ") + mainWindow->forecastList->itemText(1) +
+                  QStringLiteral("; 80%: ") + n(data.forecast->bands[0].lower[1]) + QStringLiteral(" … ") +
+                  n(data.forecast->bands[0].upper[1]) + QStringLiteral("; 95%: ") +
+                  n(data.forecast->bands[1].lower[1]) + QStringLiteral(" … ") +
+                  n(data.forecast->bands[1].upper[1]));
+
+    chartWindow->tabs->setCurrentIndex(1);
+    ChartView* acf = chartWindow->autocorrelationView;
+    QCoreApplication::processEvents();
+    const ChartRanges start = *acf->ranges();
+    const QPoint centre = acf->viewport()->rect().center();
+    QWheelEvent wheel(centre, acf->viewport()->mapToGlobal(centre), {}, {0, 360}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(acf->viewport(), &wheel);
+    EXPECT_LT(acf->ranges()->yMax - acf->ranges()->yMin, start.yMax - start.yMin);
+    clickOn(chartWindow->resetButton);
+    EXPECT_EQ(*acf->ranges(), start);
+}
+
+TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
+    trendAnalysis();
+    forecastFrom(39, 31);
+    openChart();
+    // As shown: the size of the chart on the screen.
+    dialogs.answerFile(QStringLiteral("shown.png"));
+    clickOn(chartWindow->pngButton);
+    const QImage shown(QStringLiteral("shown.png"));
+    EXPECT_EQ(shown.size(), chartWindow->forecastView->size());
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().title, QStringLiteral("Save the chart"));
+    EXPECT_TRUE(dialogs.requests.back().save);
+
+    // A chosen size, typed into the boxes.
+    clickOn(chartWindow->asShownCheck);
+    ASSERT_TRUE(chartWindow->widthSpin->isEnabled());
+    for (auto [spin, text] :
+         {std::pair{chartWindow->widthSpin, "800"}, std::pair{chartWindow->heightSpin, "450"}}) {
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::fromLatin1(text));
+        QTest::keyClick(spin, Qt::Key_Return);
+    }
+    dialogs.answerFile(QStringLiteral("chosen.png"));
+    clickOn(chartWindow->pngButton);
+    const QImage png(QStringLiteral("chosen.png"));
+    ASSERT_EQ(png.size(), QSize(800, 450));
+    int red = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor c = png.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 100); // the forecast line is in it
+
+    dialogs.answerFile(QStringLiteral("chosen")); // the extension is added
+    clickOn(chartWindow->svgButton);
+    expectSvgSize("chosen.svg", QSize(800, 450));
+    EXPECT_EQ(chartWindow->statusLabel->text(), QStringLiteral("Saved chosen.svg"));
+
+    clickOn(chartWindow->copyButton);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(800, 450));
+
+    // A file that cannot be written says so.
+    dialogs.answerFile(QStringLiteral("no-such-folder/x.png"));
+    clickOn(chartWindow->pngButton);
+    EXPECT_EQ(chartWindow->statusLabel->text(), QStringLiteral("Cannot write no-such-folder/x.png"));
+}
+
+TEST_F(ChartWindowTest, RussianCaptions) {
+    clickOn(mainWindow->languageSwitch);
+    ASSERT_EQ(mainWindow->state.UiLanguage, Language::Russian);
+    openChart();
+    EXPECT_EQ(chartWindow->caption().toStdString(), kChartWindowTitle.ru);
+    EXPECT_EQ(chart()->title().toStdString(), kChartNothing.ru);
+    trendAnalysis();
+    forecastFrom(39, 5);
+    EXPECT_EQ(chartWindow->caption().toStdString(), "Велтрана - ГРАФИК");
+    EXPECT_EQ(chartWindow->tabs->tabText(0).toStdString(), "Ряд и прогноз");
+    EXPECT_EQ(chartWindow->resetButton->text().toStdString(), "Сбросить масштаб");
+    EXPECT_EQ(chart()->axes(Qt::Horizontal).first()->titleText().toStdString(), "Позиция");
+    EXPECT_EQ(chart()->axes(Qt::Vertical).first()->titleText().toStdString(), "Значение");
+    QStringList legend;
+    for (QLegendMarker* m : chart()->legend()->markers())
+        if (m->isVisible()) legend << m->label();
+    EXPECT_EQ(legend.join(QStringLiteral("|")).toStdString(),
+              "Ряд|Тренд шага 1|Прогноз|Начало прогноза (39)");
+    dialogs.answerFile(QStringLiteral("ru.svg"));
+    clickOn(chartWindow->svgButton);
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().title.toStdString(), "Сохранить график");
+    EXPECT_EQ(dialogs.requests.back().filter.toStdString(), "Рисунки SVG|*.svg");
+
+    // Back to English: the window follows when it is next activated.
+    clickOn(mainWindow->languageSwitch);
+    mainWindow->onActivated(); // writes "enru"
+    forms::Form::activated(mainWindow);
+    forms::Form::activated(chartWindow);
+    EXPECT_EQ(chartWindow->caption().toStdString(), kChartWindowTitle.en);
+    EXPECT_EQ(chart()->axes(Qt::Horizontal).first()->titleText(), QStringLiteral("Position"));
+}
+
+TEST_F(ChartWindowTest, AutocorrelationTabShowsBarsAndBounds) {
+    EXPECT_EQ(chartWindow->autocorrelationView->chart()->title().toStdString(), kChartNoAutocorrelation.en);
+    ChartData data;
+    data.series = {1, 2, 3};
+    data.autocorrelation = ChartAutocorrelation{{0.4, -0.2, 0.1, 0.05}, 0.25};
+    chartWindow->showData(data);
+    QChart* acf = chartWindow->autocorrelationView->chart();
+    QAbstractBarSeries* bars = nullptr;
+    QList<QXYSeries*> bounds;
+    for (QAbstractSeries* s : acf->series()) {
+        if (auto* b = qobject_cast<QAbstractBarSeries*>(s)) bars = b;
+        if (s->objectName() == QLatin1String("bound")) bounds << qobject_cast<QXYSeries*>(s);
+    }
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->barSets().size(), 1);
+    QBarSet* set = bars->barSets().first();
+    ASSERT_EQ(set->count(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(set->at(k), data.autocorrelation->values[static_cast<size_t>(k)]);
+    ASSERT_EQ(bounds.size(), 2);
+    EXPECT_EQ(bounds[0]->at(0).y(), 0.25);
+    EXPECT_EQ(bounds[1]->at(0).y(), -0.25);
+    // The bounds and the largest bar fit in.
+    auto* y = qobject_cast<QValueAxis*>(acf->axes(Qt::Vertical).first());
+    EXPECT_GT(y->max(), 0.4);
+    EXPECT_LT(y->min(), -0.25);
+    // Ticks are labelled from whole multiples of their step: zero reads 0.0.
+    auto* ticks = qobject_cast<QCategoryAxis*>(y);
+    ASSERT_TRUE(ticks);
+    EXPECT_EQ(ticks->categoriesLabels().join(QLatin1Char(' ')),
+              QStringLiteral("-0.4 -0.3 -0.2 -0.1 0.0 0.1 0.2 0.3 0.4"));
+}
+
+// The lags a zoom shows on the autocorrelation tab are the lags its picture is drawn
+// with (a picture draws the chart again at the ranges on the screen).
+TEST_F(ChartWindowTest, TheAutocorrelationPictureKeepsTheLagsShown) {
+    ChartData data;
+    data.series = {1, 2, 3};
+    data.autocorrelation = ChartAutocorrelation{{0.4, -0.2, 0.1, 0.05, 0.02, -0.1}, 0.25};
+    const auto draw = [&] { return makeChart(data, ChartKind::Autocorrelation, Language::English); };
+    const std::unique_ptr<QChart> shown = draw();
+    auto* lags = qobject_cast<QBarCategoryAxis*>(shown->axes(Qt::Horizontal).first());
+    ASSERT_TRUE(lags);
+    lags->setRange(lags->at(1), lags->at(3));
+    const ChartRanges zoomed = *chartRanges(*shown);
+    EXPECT_EQ(zoomed.xMin, 0.5);
+    EXPECT_EQ(zoomed.xMax, 3.5);
+    const std::unique_ptr<QChart> picture = draw();
+    setChartRanges(*picture, zoomed);
+    EXPECT_EQ(*chartRanges(*picture), zoomed);
+}
+
+// Series that give no span or sit far from zero still get finite axes that hold every
+// point, with room above and below.
+TEST_F(ChartWindowTest, FlatAndSingleSeriesGetAxesAroundThem) {
+    const struct {
+        const char* text;
+        double lo, hi;
+    } cases[] = {{"5\n", 5, 5},
+                 {"0\n0\n0\n", 0, 0},
+                 {"500\n500.5\n499.5\n", 499.5, 500.5},
+                 {"-3e+20\n2e+20\n", -3e20, 2e20}};
+    for (const auto& c : cases) {
+        importSeries("s.txt", c.text);
+        ASSERT_TRUE(one("series")) << c.text;
+        const ChartRanges r = *chartWindow->forecastView->ranges();
+        EXPECT_TRUE(std::isfinite(r.yMin) && std::isfinite(r.yMax)) << c.text;
+        EXPECT_LT(r.yMin, c.lo) << c.text;
+        EXPECT_GT(r.yMax, c.hi) << c.text;
+        EXPECT_LT(r.xMin, 1) << c.text;
+        EXPECT_GT(r.xMax, 1) << c.text;
+    }
+}
+
+TEST_F(ChartWindowTest, CommaLocaleReadsOutWithACommaAndPicturesStillWrite) {
+    if (!std::getenv("VELTRANA_COMMA_LOCALE")) GTEST_SKIP() << "runs under the comma locale only";
+    importSeries("s.txt", "0.5\n1.25\n0.75\n");
+    openChart();
+    QXYSeries* series = one("series");
+    ASSERT_TRUE(series);
+    QTest::mouseMove(plot(), pixelOf(series->at(0), series));
+    EXPECT_EQ(chartWindow->readoutLabel->text(), QStringLiteral("Series at 1: 0,5"));
+    auto* y = qobject_cast<QCategoryAxis*>(chart()->axes(Qt::Vertical).first());
+    ASSERT_TRUE(y);
+    EXPECT_TRUE(y->categoriesLabels().contains(QStringLiteral("1,0")))
+        << y->categoriesLabels().join(' ').toStdString();
+    std::string longer;
+    for (int t = 1; t <= 20; ++t)
+        longer += std::to_string(t) + ".5\n";
+    writeFile("t.txt", longer);
+    const auto run =
+        test::runCli({"run", "t.txt", "--trend", "1-20/20", "--forecast", "20,2", "--chart", "c.svg"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    expectSvgSize("c.svg", QSize(1200, 700));
+}
+
+TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {
+    writeFile("s.txt", readFile(test::dataFile("mean500-200.txt")));
+    const auto png =
+        test::runCli({"run", "s.txt", "--arima", "0,1,1", "--forecast", "150,40", "--chart", "a.png"});
+    ASSERT_EQ(png.exitStatus, 0) << png.err;
+    EXPECT_EQ(QImage(QStringLiteral("a.png")).size(), QSize(1200, 700));
+    const auto svg = test::runCli(
+        {"forecast", "none", "--from", "3", "--steps", "4", "--chart", "b.svg", "--chart-size", "640x480"});
+    EXPECT_EQ(svg.exitStatus, 1); // no such analysis: no picture either
+    EXPECT_FALSE(exists("b.svg"));
+    // A run without a forecast draws the series (and trends) alone.
+    const auto saved =
+        test::runCli({"run", "s.txt", "--arima", "0,1,1", "--save", "m", "--chart", "run.png"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    EXPECT_EQ(QImage(QStringLiteral("run.png")).size(), QSize(1200, 700));
+    const auto again = test::runCli({"forecast", "m", "--from", "3", "--steps", "4", "--chart", "b.svg",
+                                     "--chart-size", "640x480", "--lang", "ru"});
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    expectSvgSize("b.svg", QSize(640, 480));
+    EXPECT_NE(readFile("b.svg").find("Позиция"), std::string::npos);
+    EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 4); // the list still goes to the output
+}
+
+} // namespace
+} // namespace veltrana

@@ -1,0 +1,208 @@
+// The forecast list's own commands, driven with mouse and key events: "after the last
+// value", the bounds tooltips, "Export forecast..." from both menus and Ctrl+C.
+#include "common/NumberFormat.h"
+#include "session/ChartData.h"
+#include "ui/ChartWindow.h"
+#include "session/ForecastExport.h"
+#include "numerics/Intervals.h"
+#include "ui/forms/Colors.h"
+#include "ui/ArimaWindow.h"
+#include "session/FitReport.h"
+#include "ui/TrendWindow.h"
+#include "support/WindowsFixture.h"
+#include "session/WorkingIntervals.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace veltrana {
+namespace {
+
+class ForecastWindowTest : public test::WindowsTest {
+  protected:
+    // 40 values 100 e^(0.05 t) with one trend step over them, run.
+    void runTrendPlan() {
+        std::string text;
+        for (int t = 1; t <= 40; ++t)
+            text += std::to_string(100 * std::exp(0.05 * t)) + "\n";
+        importSeries("growth.txt", text);
+        addTrendStep();
+        trendWindow->rereadSeriesLength(); // "Install a length of the sequence"
+        trendWindow->fromSpin->setValue(1);
+        trendWindow->Close();
+        analyse();
+        ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    }
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    // Forecast after the last value: tick the box, press "Forecast !".
+    void forecastAfterTheEnd(int quantity) {
+        mainWindow->seriesList->setItemIndex(-1);
+        mainWindow->quantitySpin->setValue(quantity);
+        if (!mainWindow->afterLastCheck->Checked()) click(mainWindow->afterLastCheck);
+        ASSERT_TRUE(mainWindow->afterLastCheck->Checked());
+        click(mainWindow->forecastButton);
+    }
+    // Picks the item with this caption from an open menu.
+    static void pick(QMenu* menu, const QString& caption) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        FAIL() << "no item " << caption.toStdString();
+    }
+    // Right click on the forecast list, then the menu's item.
+    void exportFromTheList(const QString& caption) {
+        QWidget* area = mainWindow->forecastList->viewport();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 5),
+                                    area->mapToGlobal(QPoint(10, 5)));
+        QApplication::sendEvent(area, &menuEvent);
+        pick(mainWindow->forecastPopup->menu(), caption);
+    }
+    // "Service" > caption from the menu bar.
+    void exportFromTheMainMenu(const QString& caption) {
+        QMenuBar* bar = mainWindow->menuBar();
+        QAction* service = bar->actions().front();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(service).center());
+        pick(service->menu(), caption);
+    }
+    // What the file of a forecast of `count` trend-only steps after position 40 holds.
+    std::string expectedCsv(char sep) const {
+        std::string text = "position,value,lower80,upper80,lower95,upper95\r\n";
+        for (int l = 0; l < mainWindow->forecastList->count(); ++l)
+            text += std::to_string(41 + l) + "," + mainWindow->forecastList->itemText(l).toStdString() +
+                    ",,,,\r\n";
+        if (sep != ',')
+            for (char& c : text)
+                if (c == ',') c = sep;
+        return text;
+    }
+};
+
+TEST_F(ForecastWindowTest, AfterTheLastValueForecastsPastTheSeriesWithoutAStartPoint) {
+    runTrendPlan();
+    forecastAfterTheEnd(5);
+    EXPECT_EQ(statusText(), "");
+    ASSERT_EQ(mainWindow->forecastList->count(), 5);
+    // Step l is position 40 + l, the trend extrapolated; a plan without ARIMA has no
+    // bounds and every item says why.
+    for (int l = 1; l <= 5; ++l) {
+        const double expected = 100 * std::exp(0.05 * (40 + l));
+        EXPECT_NEAR(mainWindow->forecastList->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
+        EXPECT_EQ(mainWindow->forecastList->item(l - 1)->toolTip(),
+                  "No prediction intervals: the plan has no ARIMA step, so the forecast is the trends alone");
+    }
+    // Without the tick the highlighted item is the start point again, and none is refused.
+    click(mainWindow->afterLastCheck);
+    click(mainWindow->forecastButton);
+    EXPECT_EQ(statusText(), "Choose a start point of forecast");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+
+    click(mainWindow->languageSwitch);
+    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "после\nпоследнего");
+    EXPECT_EQ(mainWindow->exportPopupItem->caption(), "Экспорт прогноза...");
+    EXPECT_EQ(mainWindow->exportMenuItem->caption(), "Экспорт прогноза...");
+    forecastAfterTheEnd(2);
+    EXPECT_EQ(mainWindow->forecastList->item(0)->toolTip(),
+              "Нет интервалов прогноза: в плане нет шага АРСС, прогноз - только сумма трендов");
+    click(mainWindow->languageSwitch);
+    EXPECT_EQ(mainWindow->afterLastCheck->caption(), "after the last\nvalue");
+}
+
+TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {
+    importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    addArimaStep();
+    arimaWindow->applyVariant2();
+    arimaWindow->confirm();
+    analyse();
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    forecastAfterTheEnd(3);
+    ASSERT_EQ(mainWindow->forecastList->count(), 3);
+    // The runner's bounds for the same folder are what the tooltips and the file hold.
+    ForecastRequest request;
+    request.fromEnd = true;
+    request.steps = 3;
+    const ForecastOutcome outcome = computeForecast(mainWindow->state, request);
+    const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
+    ASSERT_EQ(iv.status, IntervalStatus::Available);
+    for (int l = 0; l < 3; ++l) {
+        const size_t i = static_cast<size_t>(l);
+        const ForecastBounds& b = *iv.bounds;
+        EXPECT_LT(b.lower95[i], b.lower80[i]);
+        EXPECT_EQ(mainWindow->forecastList->item(l)->toolTip().toStdString(),
+                  "80%: " + formatListNumber(b.lower80[i]) + " ... " + formatListNumber(b.upper80[i]) +
+                      "\n95%: " + formatListNumber(b.lower95[i]) + " ... " + formatListNumber(b.upper95[i]));
+    }
+    // The chart window gets the same bands, and the residuals' autocorrelations as bars.
+    const ChartData& chart = mainWindow->chartWindow->data();
+    ASSERT_TRUE(chart.forecast);
+    ASSERT_EQ(chart.forecast->bands.size(), 2u);
+    for (const ChartBand& band : chart.forecast->bands)
+        EXPECT_EQ(band.level == 95 ? band.lower : band.upper,
+                  band.level == 95 ? iv.bounds->lower95 : iv.bounds->upper80);
+    ASSERT_TRUE(chart.autocorrelation);
+    const FitReport report = computeFitReport();
+    EXPECT_EQ(chart.autocorrelation->values, residualChecks(report.residuals, 7, 4).acf);
+    EXPECT_EQ(chart.autocorrelation->values.size(), 24u); // min(24, 135 / 5)
+    dialogs.answerFile(QStringLiteral("bounds.csv"));
+    exportFromTheList("Export forecast...");
+    EXPECT_EQ(readFile("bounds.csv"),
+              forecastTableText(ForecastTable{200, outcome.listValues, iv.bounds}, ','));
+    screenshot(mainWindow, QStringLiteral("forecast-bounds-english"));
+}
+
+TEST_F(ForecastWindowTest, ExportFromEitherMenuWritesTheListedValues) {
+    // Nothing to export before a forecast: no dialog, a red message.
+    exportFromTheMainMenu("Export forecast...");
+    EXPECT_EQ(statusText(), "Make a forecast first");
+    EXPECT_TRUE(dialogs.requests.empty());
+
+    runTrendPlan();
+    forecastAfterTheEnd(4);
+    dialogs.requests.clear();
+    dialogs.answerFile(QStringLiteral("list.csv"));
+    exportFromTheList("Export forecast...");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_TRUE(dialogs.requests[0].save);
+    EXPECT_EQ(dialogs.requests[0].title, "Export forecast");
+    EXPECT_EQ(readFile("list.csv"), expectedCsv(','));
+    EXPECT_EQ(statusText(), "");
+
+    dialogs.answerFile(QStringLiteral("menu.csv"));
+    exportFromTheMainMenu("Export forecast...");
+    EXPECT_EQ(readFile("menu.csv"), expectedCsv(','));
+
+    // A cancelled dialog writes nothing; a folder that is not there is a red message.
+    dialogs.answerFile(std::nullopt);
+    exportFromTheList("Export forecast...");
+    EXPECT_EQ(statusText(), "");
+    dialogs.answerFile(QStringLiteral("missing/f.csv"));
+    exportFromTheList("Export forecast...");
+    EXPECT_EQ(statusText(), "Could not write the forecast to \"missing/f.csv\"");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+
+    // A new data file hides the forecast list, and with it what there is to export.
+    importSeries("other.txt", "1\n2\n3\n");
+    exportFromTheMainMenu("Export forecast...");
+    EXPECT_EQ(statusText(), "Make a forecast first");
+}
+
+TEST_F(ForecastWindowTest, CtrlCCopiesTheRowsTabSeparated) {
+    runTrendPlan();
+    forecastAfterTheEnd(3);
+    QApplication::clipboard()->clear();
+    mainWindow->forecastList->setFocus();
+    QTest::keyClick(mainWindow->forecastList, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expectedCsv('\t'));
+}
+
+} // namespace
+} // namespace veltrana

@@ -1,0 +1,160 @@
+#include "workfiles/AnalysisState.h"
+#include "workfiles/DataImport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+class AnalysisStateTest : public test::TempDirTest {};
+
+TEST_F(AnalysisStateTest, ResetPlanDeletesOnlyThePlanFiles) {
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
+                          files::kData0, files::kAnalysis, files::kChecked, files::kFileName,
+                          files::kFileLength, files::kAnalysisList, files::kLanguage})
+        writeFile(f, "1\n");
+    AnalysisState s;
+    s.alreadyAnalysed = 1;
+    s.seriesLength = 7;
+    s.excludedCount = 2;
+    s.trendRunCount = 3;
+    s.methodSteps[1] = 7;
+    s.stepCursor = s.stepCount = 1;
+    s.planReady = s.resultsReady = 1;
+    s.methodsOpen = 0;
+    s.currentDataFile = "data0.tmp";
+    resetPlan(s);
+    for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
+                          files::kData0, files::kAnalysis})
+        EXPECT_FALSE(exists(f)) << f;
+    for (const char* f :
+         {files::kChecked, files::kFileName, files::kFileLength, files::kAnalysisList, files::kLanguage})
+        EXPECT_TRUE(exists(f)) << f;
+    EXPECT_EQ(s.stepCursor, 0);
+    EXPECT_EQ(s.stepCount, 0);
+    EXPECT_EQ(s.freshPlanPending, 0);
+    EXPECT_EQ(s.resultsReady, 0);
+    EXPECT_EQ(s.planReady, 0);
+    EXPECT_EQ(s.methodsOpen, 1);
+    EXPECT_EQ(s.alreadyAnalysed, 1);
+    EXPECT_EQ(s.seriesLength, 7);
+    EXPECT_EQ(s.excludedCount, 2);
+    EXPECT_EQ(s.trendRunCount, 3);
+    EXPECT_EQ(s.methodSteps[1], 7);
+    EXPECT_EQ(s.currentDataFile, "data0.tmp");
+}
+
+TEST_F(AnalysisStateTest, AppendingThreeSteps) {
+    AnalysisState s;
+    for (int code : {kMethodTrend, kMethodTrend, kMethodArima}) {
+        s.stepCursor += 1;
+        s.methodCode = code;
+        appendPlanStep(s);
+    }
+    EXPECT_EQ(s.stepCursor, 3);
+    EXPECT_EQ(s.stepCount, 3);
+    EXPECT_EQ(s.methodSteps[1], 1);
+    EXPECT_EQ(s.methodSteps[2], 1);
+    EXPECT_EQ(s.methodSteps[3], 7);
+}
+
+TEST_F(AnalysisStateTest, ImportReadsTheNumbersAndWritesNameAndLength) {
+    const struct {
+        const char* text;
+        size_t count;
+        SeriesReadEnd end;
+    } cases[] = {
+        {"1\n2\n3\n", 3, SeriesReadEnd::EndOfFile},   {"1\n2\n3", 3, SeriesReadEnd::EndOfFile},
+        {"1 2.5\t-3\n", 3, SeriesReadEnd::EndOfFile}, {"", 0, SeriesReadEnd::EndOfFile},
+        {"hello\n", 0, SeriesReadEnd::BadToken},      {"4\n5\nx6\n7\n", 2, SeriesReadEnd::BadToken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile("series.txt", c.text);
+        AnalysisState s;
+        ImportResult r = importDataFile(s, "series.txt");
+        ASSERT_EQ(r.status, ImportStatus::Imported);
+        EXPECT_EQ(r.series.values.size(), c.count);
+        EXPECT_EQ(r.series.end, c.end);
+        EXPECT_EQ(s.seriesLength, static_cast<int>(c.count));
+        EXPECT_EQ(readFile("filename.tmp"), "series.txt\n");
+        EXPECT_EQ(readFile("filelenght.tmp"), std::to_string(c.count) + "\n");
+    }
+}
+
+TEST_F(AnalysisStateTest, ImportKeepsTheFirst999Values) {
+    std::string text;
+    for (int i = 1; i <= 1005; ++i)
+        text += std::to_string(i) + "\n";
+    writeFile("long.txt", text);
+    AnalysisState s;
+    ImportResult r = importDataFile(s, "long.txt");
+    EXPECT_EQ(r.series.values.size(), 999u);
+    EXPECT_EQ(r.series.values.back(), 999.0f);
+    EXPECT_EQ(r.series.end, SeriesReadEnd::LimitReached);
+    EXPECT_EQ(readFile("filelenght.tmp"), "999\n");
+}
+
+TEST_F(AnalysisStateTest, ImportOfAMissingFileChangesNothing) {
+    writeFile("trendexp.tmp", "1\n");
+    AnalysisState s;
+    s.seriesLength = 4;
+    s.alreadyAnalysed = 1;
+    EXPECT_EQ(importDataFile(s, "").status, ImportStatus::NoFile);
+    EXPECT_EQ(importDataFile(s, "nope.txt").status, ImportStatus::NoFile);
+    EXPECT_EQ(s.seriesLength, 4);
+    EXPECT_EQ(s.alreadyAnalysed, 1);
+    EXPECT_TRUE(exists("trendexp.tmp"));
+}
+
+TEST_F(AnalysisStateTest, ClearPlanDoesNothingForAnOpenedAnalysis) {
+    writeFile("arma.tmp", "1\n");
+    AnalysisState s;
+    s.alreadyAnalysed = 1;
+    s.planReady = 1;
+    EXPECT_FALSE(clearPlan(s));
+    EXPECT_TRUE(exists("arma.tmp"));
+    EXPECT_EQ(s.planReady, 1);
+    s.alreadyAnalysed = 0;
+    s.importedFileName = "a.txt";
+    s.currentDataFile = "data0.tmp";
+    EXPECT_TRUE(clearPlan(s));
+    EXPECT_FALSE(exists("arma.tmp"));
+    EXPECT_EQ(s.currentDataFile, "a.txt");
+}
+
+} // namespace
+} // namespace veltrana
+
+#include "session/PlanCommands.h"
+
+namespace veltrana {
+namespace {
+
+TEST(PlanCommands, GuardsInTheirOrder) {
+    const struct {
+        int methodsOpen, alreadyAnalysed, fresh, cursor;
+        bool dialogOpen;
+        AddStepRefusal expected;
+    } cases[] = {
+        {1, 0, 0, 0, false, AddStepRefusal::None},
+        {0, 0, 0, 1, false, AddStepRefusal::PlanClosed},
+        {1, 1, 0, 0, false, AddStepRefusal::AlreadyAnalysed},
+        {0, 1, 0, 0, true, AddStepRefusal::AlreadyAnalysed},
+        {1, 0, 0, 0, true, AddStepRefusal::DialogOpen},
+        {1, 0, 0, 9, false, AddStepRefusal::PlanFull},
+        {1, 0, 1, 9, false, AddStepRefusal::None}, // the full plan is about to be replaced
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        s.methodsOpen = c.methodsOpen;
+        s.alreadyAnalysed = c.alreadyAnalysed;
+        s.freshPlanPending = c.fresh;
+        s.stepCursor = c.cursor;
+        EXPECT_EQ(checkAddStep(s, c.dialogOpen), c.expected);
+    }
+}
+
+} // namespace
+} // namespace veltrana

@@ -1,0 +1,145 @@
+#include "ui/ArimaWindow.h"
+
+#include "ui/forms/Colors.h"
+#include "ui/forms/UiText.h"
+#include "session/ArimaTexts.h"
+#include "workfiles/FitMode.h"
+#include "workfiles/LanguageFile.h"
+
+#include <stdexcept>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+// The designed 360 pixels, and the automatic choice beside them.
+constexpr int kClientWidth = 760;
+constexpr int kClientHeight = 300;
+constexpr int kDesignedCountLimit = 10000;
+
+void failIfNotWritten(bool written) {
+    if (!written) throw std::runtime_error("Could not write \"arma.tmp\"");
+}
+
+Panel* presetPanel(QWidget* parent, int left, const QColor& color) {
+    auto* p = new Panel(parent, left, 172, 104, 25);
+    p->setColor(color);
+    p->setCursor(Qt::PointingHandCursor);
+    return p;
+}
+} // namespace
+
+ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+
+    analyseLabel = navyLabel(c, 16, 20, 104, 16);
+    countSpin = new CSpinEdit(c, 124, 16, 73, 22, 1, kDesignedCountLimit, 1);
+    membersLabel = navyLabel(c, 206, 20, 140, 16);
+    differencingLabel = navyLabel(c, 16, 56, 200, 16);
+    differencingSpin = new CSpinEdit(c, 252, 52, 57, 22, 0, kMaxDifferencing, 1);
+    autoRegressionLabel = navyLabel(c, 16, 88, 200, 16);
+    autoRegressionSpin = new CSpinEdit(c, 252, 84, 57, 22, 0, kMaxArimaOrder, 7);
+    movingAverageLabel = navyLabel(c, 16, 120, 200, 16);
+    movingAverageSpin = new CSpinEdit(c, 252, 116, 57, 22, 0, kMaxArimaOrder, 1);
+
+    installLabel = navyLabel(c, 16, 152, 200, 16);
+    variant1Panel = presetPanel(c, 16, clRed);
+    variant1Panel->onClick = [this] { onActivated(); };
+    variant2Panel = presetPanel(c, 128, clYellow);
+    variant2Panel->onClick = [this] { applyVariant2(); };
+    variant3Panel = presetPanel(c, 240, clGreen);
+    variant3Panel->onClick = [this] { applyVariant3(); };
+
+    okButton = new Button(c, 16, 208, 328, 33, QStringLiteral("O. K."));
+    setFontLook(okButton, clBlack, true, false, false, 18);
+    okButton->onClick = [this] { confirm(); };
+
+    excludeZeroCheck = new CheckBox(c, 16, 250, 150, 17, QStringLiteral("Exclude Zero Data"));
+    excludeZeroCheck->setVisible(false);
+    preciseFitCheck = new CheckBox(c, 16, 252, 328, 17);
+    allValuesCheck = new CheckBox(c, 16, 274, 328, 17);
+    for (CheckBox* box : {preciseFitCheck, allValuesCheck}) {
+        setFontLook(box, clNavy, true, false, false, 13);
+        box->onClick = [this] { keepFitMode(); };
+    }
+    buildAutoControls();
+
+    applyCaptions();
+}
+
+void ArimaWindow::applyCaptions() {
+    const arimaTexts::DialogCaptions& t = arimaTexts::kDialogCaptions;
+    const auto in = [this](const Text& text) { return uiText(text, languageFlag); };
+    setCaption(in(t.window));
+    installLabel->setCaption(in(t.installLabel));
+    analyseLabel->setCaption(in(t.analyseLabel));
+    membersLabel->setCaption(in(t.membersLabel));
+    differencingLabel->setCaption(in(t.differencingLabel));
+    autoRegressionLabel->setCaption(in(t.autoRegressionLabel));
+    movingAverageLabel->setCaption(in(t.movingAverageLabel));
+    variant1Panel->setCaption(in(t.variant1Panel));
+    variant2Panel->setCaption(in(t.variant2Panel));
+    variant3Panel->setCaption(in(t.variant3Panel));
+    preciseFitCheck->setCaption(in(t.preciseFitCheck));
+    allValuesCheck->setCaption(in(t.allValuesCheck));
+}
+
+// The count's upper limit first, so the count offered is the current series length and
+// not one clamped by an earlier activation's limit.
+void ArimaWindow::applyPreset(ArimaPreset preset) {
+    const ArimaOrders o = presetOrders(preset);
+    const int n = dialog.seriesLength();
+    countSpin->setMaxValue(n);
+    countSpin->setValue(n);
+    differencingSpin->setValue(o.d);
+    autoRegressionSpin->setValue(o.p);
+    movingAverageSpin->setValue(o.q);
+}
+
+ArimaSettings ArimaWindow::record() {
+    ArimaSettings s = dialogSettings(countSpin->Value(), differencingSpin->Value(),
+                                     autoRegressionSpin->Value(), movingAverageSpin->Value());
+    if (allValuesCheck->Checked()) s.firstResidual = earliestFirstResidual(s.p);
+    return s;
+}
+
+void ArimaWindow::keepFitMode() {
+    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked()}))
+        throw std::runtime_error(std::string("Could not write \"") + files::kFitMode + "\"");
+}
+
+void ArimaWindow::onActivated() {
+    dialog.initialise();
+    languageFlag = readLanguageFile(languageFlag);
+    applyCaptions();
+    applyPreset(ArimaPreset::Variant1);
+    const FitMode mode = readFitMode();
+    preciseFitCheck->setChecked(mode.precise);
+    allValuesCheck->setChecked(mode.allValues);
+    // A new step: an earlier search would describe orders no longer in the fields.
+    lastSearch = {};
+    searchSummaryLabel->setCaption(QString());
+    showSearch();
+}
+
+void ArimaWindow::applyVariant2() {
+    dialog.rereadSeriesLength();
+    applyPreset(ArimaPreset::Variant2);
+}
+
+void ArimaWindow::applyVariant3() {
+    dialog.rereadSeriesLength();
+    applyPreset(ArimaPreset::Variant3);
+}
+
+void ArimaWindow::confirm() {
+    failIfNotWritten(dialog.okClicked(record()));
+    keepSeasonalPart();
+    Close();
+}
+
+void ArimaWindow::onClosed() {
+    failIfNotWritten(dialog.closed(record()));
+    keepSeasonalPart();
+}

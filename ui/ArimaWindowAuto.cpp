@@ -1,0 +1,157 @@
+// The ARIMA window's automatic choice: "Auto" runs the order search on the series the
+// step will fit and fills d, p and q with the winner; "O. K." then records them as any
+// hand-set orders.
+#include "ui/ArimaWindow.h"
+
+#include "ui/forms/Colors.h"
+#include "ui/forms/Progress.h"
+#include "ui/forms/UiText.h"
+#include "numerics/AutoArima.h"
+#include "workfiles/SeasonalPart.h"
+
+#include "session/AutoArimaTexts.h"
+#include <stdexcept>
+#include <string>
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+
+constexpr int kLeft = 372;
+constexpr int kTableWidth = 376;
+
+QString shortNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return QString::fromLatin1(buf);
+}
+
+// The search's progress, written by the workers and read by the dialog's label.
+struct SearchBoard {
+    std::atomic<int> done{0}, total{0};
+};
+
+} // namespace
+
+void ArimaWindow::buildAutoControls() {
+    QWidget* c = client();
+    autoButton = new Button(c, kLeft, 16, 104, 25);
+    setFontLook(autoButton, clBlack, true);
+    autoButton->setObjectName(QStringLiteral("autoButton"));
+    autoButton->onClick = [this] { chooseAutomatically(); };
+    wideSearchCheck = new CheckBox(c, kLeft + 116, 20, 200, 17);
+    wideSearchCheck->setObjectName(QStringLiteral("wideSearchCheck"));
+    searchSummaryLabel = navyLabel(c, kLeft, 48, kTableWidth, 32);
+    searchSummaryLabel->setWordWrap(true);
+    candidatesTable = new QTableWidget(0, 5, c);
+    candidatesTable->setObjectName(QStringLiteral("candidatesTable"));
+    candidatesTable->setGeometry(kLeft, 84, kTableWidth, 156);
+    candidatesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    candidatesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    candidatesTable->verticalHeader()->setVisible(false);
+    candidatesTable->verticalHeader()->setDefaultSectionSize(18);
+    candidatesTable->horizontalHeader()->setStretchLastSection(true);
+
+    // The seasonal part under the table.
+    periodLabel = navyLabel(c, kLeft, 252, 70, 16);
+    periodSpin = new CSpinEdit(c, kLeft + 74, 248, 57, 22, 0, kMaxSeasonalPeriod, 0);
+    seasonalDLabel = navyLabel(c, kLeft + 142, 252, 18, 16, QStringLiteral("D:"));
+    seasonalDSpin = new CSpinEdit(c, kLeft + 162, 248, 45, 22, 0, kMaxSeasonalDifferencing, 0);
+    seasonalPLabel = navyLabel(c, kLeft + 218, 252, 18, 16, QStringLiteral("P:"));
+    seasonalPSpin = new CSpinEdit(c, kLeft + 238, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
+    seasonalQLabel = navyLabel(c, kLeft + 294, 252, 18, 16, QStringLiteral("Q:"));
+    seasonalQSpin = new CSpinEdit(c, kLeft + 314, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
+}
+
+// The seasonal settings beside the record: the file goes when there is no period, so
+// the plan is non-seasonal as before.
+void ArimaWindow::keepSeasonalPart() {
+    if (!writeSeasonalSettings(
+            {periodSpin->Value(), seasonalDSpin->Value(), seasonalPSpin->Value(), seasonalQSpin->Value()}))
+        throw std::runtime_error(std::string("Could not write \"") + files::kSeasonal + "\"");
+}
+
+// Captions of the automatic controls and the table as the last search left it.
+void ArimaWindow::showSearch() {
+    autoButton->setCaption(uiText(autoArimaTexts::kAutoButton, languageFlag));
+    periodLabel->setCaption(uiText(autoArimaTexts::kPeriodLabel, languageFlag));
+    wideSearchCheck->setCaption(uiText(autoArimaTexts::kWideSearch, languageFlag));
+    candidatesTable->setHorizontalHeaderLabels({uiText(autoArimaTexts::kColumnOrders, languageFlag),
+                                                uiText(autoArimaTexts::kColumnAicc, languageFlag),
+                                                uiText(autoArimaTexts::kColumnBic, languageFlag),
+                                                uiText(autoArimaTexts::kColumnSigma, languageFlag),
+                                                uiText(autoArimaTexts::kColumnHealth, languageFlag)});
+    const OrderSearchResult& r = lastSearch;
+    candidatesTable->setRowCount(static_cast<int>(r.ranked.size()));
+    for (int row = 0; row < static_cast<int>(r.ranked.size()); ++row) {
+        const CandidateResult& c = r.ranked[static_cast<size_t>(row)];
+        const bool fitted = c.verdict != CandidateVerdict::NotRun &&
+                            c.verdict != CandidateVerdict::TooFewResiduals &&
+                            c.verdict != CandidateVerdict::FitFailed;
+        const QString cells[] = {
+            QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D)),
+            fitted ? shortNumber(c.aicc) : QString(), fitted ? shortNumber(c.bic) : QString(),
+            fitted ? shortNumber(std::sqrt(c.sigma2)) : QString(),
+            uiText(autoArimaTexts::verdictText(c.verdict), languageFlag)};
+        for (int col = 0; col < 5; ++col)
+            candidatesTable->setItem(row, col, new QTableWidgetItem(cells[col]));
+    }
+    candidatesTable->resizeColumnsToContents();
+}
+
+void ArimaWindow::chooseAutomatically() {
+    const int count = countSpin->Value();
+    const OrderSearchOptions options = autoSearchOptions(wideSearchCheck->Checked() ? kMaxSearchOrder : 0,
+                                                         periodSpin->Value(), allValuesCheck->Checked());
+    auto refuse = [this](const std::string& message) {
+        searchSummaryLabel->setCaption(QString::fromStdString(message));
+        setFontLook(searchSummaryLabel, clRed, true);
+    };
+    if (const auto tooLong = periodTooLong(options.period, count); tooLong && options.seasonal())
+        return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, languageFlag));
+    // The trend steps and the search both run off the window thread.
+    SearchBoard board;
+    AutoSeries series;
+    OrderSearchResult result;
+    const Language language = languageFlag;
+    runWithProgress(
+        [&](const std::atomic<bool>& cancel) {
+            series = autoSearchSeries(count);
+            if (series.status != AutoSeriesStatus::Ready) return;
+            result = chooseArimaOrders(series.values, options, &cancel, [&board](int done, int total) {
+                board.done = done;
+                board.total = total;
+            });
+        },
+        [&] {
+            return QString::fromStdString(
+                fillText(autoArimaTexts::kProgressLabel, language,
+                         {std::to_string(board.done.load()), std::to_string(board.total.load())}));
+        },
+        {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
+    if (series.status != AutoSeriesStatus::Ready)
+        return refuse(autoArimaTexts::autoSeriesMessage(series, count, language));
+    lastSearch = result;
+    searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::trendNote(series, language) +
+                                                          autoArimaTexts::searchSummary(result, language)));
+    setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);
+    if (result.found()) {
+        differencingSpin->setValue(result.d);
+        autoRegressionSpin->setValue(result.winner().order.p);
+        movingAverageSpin->setValue(result.winner().order.q);
+        if (result.period >= 2) {
+            seasonalDSpin->setValue(result.D);
+            seasonalPSpin->setValue(result.winner().order.P);
+            seasonalQSpin->setValue(result.winner().order.Q);
+        }
+    }
+    showSearch();
+}

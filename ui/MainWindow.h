@@ -1,0 +1,177 @@
+#pragma once
+// The main window: saved analyses, the plan, the series with its exclusion ticks, the
+// status panel, the forecast controls and the chart. Its handlers gather what the user
+// set, call the core and show the outcome; the rules live in the core.
+#include "session/ForecastExport.h"
+#include "ui/forms/Controls.h"
+#include "ui/forms/Dialogs.h"
+#include "ui/forms/Form.h"
+#include "i18n/Language.h"
+#include "workfiles/AnalysisState.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TrendWindow;
+class ArimaWindow;
+class SaveAnalysisDialog;
+class SmoothingWindow;
+class HelpWindow;
+class BrowserWindow;
+namespace veltrana {
+class ChartWindow;
+class FitReportWindow;
+struct ForecastOutcome;
+} // namespace veltrana
+
+class MainWindow : public forms::Form {
+    Q_OBJECT
+  public:
+    MainWindow();
+    ~MainWindow() override;
+
+    veltrana::AnalysisState state;
+
+    forms::Panel* statusPanel;
+    forms::Panel* fileNamePanel;
+    forms::Panel* analysisNamePanel;
+    forms::Panel* languageSwitch;
+    forms::Label* fileLabel;
+    forms::Label* currentAnalysisLabel;
+    forms::Label* allAnalysesLabel;
+    forms::Label* quantityLabel;
+    forms::Label* useLastLabel;
+    forms::ListBox* planList;
+    forms::ListBox* analysesList; // saved analyses
+    forms::CheckListBox* seriesList;
+    forms::CheckListBox* forecastList;
+    forms::Button* openDataFileButton;
+    forms::Button* forecastButton;
+    forms::Button* saveAnalysisButton;
+    forms::Button* analyseButton;
+    forms::Button* openAnalysisButton;
+    forms::Button* clearPlanButton;
+    forms::Button* smoothingButton;
+    forms::CheckBox* excludeZeroCheck;
+    forms::CheckBox* afterLastCheck; // forecast from the position after the last value
+    forms::CSpinEdit* quantitySpin;
+    forms::CSpinEdit* useLastSpin;
+    forms::Image* chartImage;
+    forms::OpenDialog openDataDialog;
+
+    // Main menu: "Service" > "Help", "Rambler"; "Apply a method" > "Trend", "ARIMA".
+    std::unique_ptr<forms::MainMenu> mainMenu;
+    forms::MenuItem* trendMenuItem;
+    forms::MenuItem* arimaMenuItem;
+    forms::MenuItem* helpMenuItem;
+    forms::MenuItem* browserMenuItem;
+    forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the designed items
+    forms::MenuItem* exportMenuItem;    // "Service" > "Export forecast..."
+    forms::MenuItem* fitReportMenuItem; // "Service" > "Fit report"
+    // The window's context menu.
+    std::unique_ptr<forms::PopupMenu> windowPopup;
+    forms::MenuItem* openDataFilePopupItem;
+    forms::MenuItem* trendPopupItem;
+    forms::MenuItem* arimaPopupItem;
+    forms::MenuItem* analysePopupItem;
+    forms::MenuItem* saveAnalysisPopupItem;
+    forms::MenuItem* forecastPopupItem;
+    // The context menu of the analysis list.
+    std::unique_ptr<forms::PopupMenu> analysesPopup;
+    forms::MenuItem* openAnalysisItem;
+    forms::MenuItem* saveAnalysisItem;
+    forms::MenuItem* deleteAnalysisItem;
+    // The context menu of the forecast list.
+    std::unique_ptr<forms::PopupMenu> forecastPopup;
+    forms::MenuItem* exportPopupItem;
+    forms::SaveDialog exportDialog;
+    // What the forecast list shows, for the export and the clipboard.
+    veltrana::ForecastTable shownForecast;
+
+    // The windows this one opens, handed in at start-up.
+    TrendWindow* trendWindow = nullptr;
+    ArimaWindow* arimaWindow = nullptr;
+    SaveAnalysisDialog* saveAnalysisDialog = nullptr;
+    SmoothingWindow* smoothingWindow = nullptr;
+    HelpWindow* helpWindow = nullptr;
+    BrowserWindow* browserWindow = nullptr;
+
+    // Create-or-activate: reload "ans", write "enru".
+    void onActivated() override;
+    void onClosed() override;
+
+    // Spine commands.
+    void openDataFile();
+    void clearPlan();
+    void switchLanguage();
+
+    // Method commands (MainWindowTrend.cpp, MainWindowArima.cpp).
+    void addTrendStep();
+    void addArimaStep();
+    // Run and forecast (MainWindowRun.cpp).
+    void analyse();
+    void forecast();
+    // The forecast list's export, clipboard and captions (MainWindowForecast.cpp).
+    void exportForecast();
+    void copyForecast();
+    // Library (MainWindowLibrary.cpp).
+    void saveAnalysis();
+    // Also a double click or any character key in the analysis list.
+    void openAnalysis();
+    void deleteAnalysis();
+    // Loads the saved analyses' names from "ans"; one that cannot be read is said so.
+    void reloadAnalysesList();
+    // Secondary windows (MainWindowWindows.cpp).
+    void showSmoothing();
+    void showHelp();
+    void showBrowser();
+    // The chart window (MainWindowChart.cpp): shown by "Chart" and a double click on the
+    // small chart; given the analysis after every import, open, run and forecast.
+    void showChart();
+    // "Service" > "Fit report": the fitted model of the working files.
+    void showFitReport();
+    void updateChart(const veltrana::ForecastOutcome* forecast = nullptr,
+                     const veltrana::ForecastIntervals* intervals = nullptr);
+    // A new series (import, open): no exclusion marks until a run.
+    void restartChart();
+    veltrana::ChartWindow* chartWindow = nullptr;
+    veltrana::FitReportWindow* fitReportWindow = nullptr;
+    // The exclusions of the last run, which its rebuilt series list no longer shows.
+    std::vector<bool> chartTicks;
+    bool chartExcludeZeros = false;
+
+    // Status panel: empty and aqua; a message in aqua; a refusal in red.
+    void clearStatus();
+    void showStatus(const QString& text);
+    void showStatus(const veltrana::Text& text) { showStatus(tr(text)); }
+    void showError(const QString& text);
+    void showWarning(const QString& text);
+    // The fitted model's health warning after `before` (yellow), when the model in the
+    // working files is not stationary or not invertible.
+    void showHealthWarning(QStringList before);
+    void showError(const veltrana::Text& text) { showError(tr(text)); }
+    // The text of a pair in the current language.
+    QString tr(const veltrana::Text& text) const;
+
+    // The series list back to its full width, the forecast list hidden.
+    void restoreSeriesList();
+    // Fills the series list with values in the list number format.
+    void showSeries(const std::vector<float>& values);
+    // Applies the caption table of a language (0 English, 1 Russian).
+    void applyCaptions(veltrana::Language language);
+    // The forecast's own controls: the check box, the export items, the list's copy key.
+    void createForecastControls(QMenu* serviceMenu);
+    void applyForecastCaptions(veltrana::Language language);
+    // Fills the forecast list, each item with its bounds (or why there are none) as tooltip.
+    void showForecastList(const std::vector<std::string>& items, const veltrana::ForecastTable& table,
+                          const std::string& noBounds);
+    // Appends a plan step's two items to the plan list.
+    void addPlanListItems(int step, const veltrana::Text& methodName);
+    // The plan list emptied and the current analysis shown as a new one.
+    void showNewPlan();
+    // The shared body of "Trend" and "ARIMA": guards, a fresh plan when one is pending,
+    // the method's dialog shown, the step recorded and listed.
+    void addMethodStep(forms::Form* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
+                       const veltrana::Text& methodName);
+};

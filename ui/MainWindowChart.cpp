@@ -1,0 +1,28 @@
+// The chart window as the main window shows and feeds it.
+#include "ui/MainWindow.h"
+#include "session/ChartData.h"
+#include "ui/ChartWindow.h"
+
+using namespace veltrana;
+
+void MainWindow::showChart() {
+    if (chartWindow) chartWindow->Show();
+}
+
+void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastIntervals* intervals) {
+    if (!chartWindow) return;
+    ChartInputs inputs;
+    inputs.ticks = chartTicks;
+    inputs.excludeZeros = chartExcludeZeros;
+    inputs.forecast = forecast;
+    // The bands are the forecast list's own; the chart reads the residual bars from the
+    // working files itself.
+    inputs.intervals = intervals;
+    chartWindow->showData(collectChartData(state, inputs));
+}
+
+void MainWindow::restartChart() {
+    chartTicks.clear();
+    chartExcludeZeros = false;
+    updateChart();
+}

@@ -1,0 +1,77 @@
+// The forecast list's own commands: "after the last value", the bounds in each item's
+// tooltip, "Export forecast..." and Ctrl+C.
+#include "ui/MainWindow.h"
+#include "common/NumberFormat.h"
+#include "session/ForecastTexts.h"
+#include "ui/forms/Colors.h"
+#include "ui/forms/UiText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+
+using namespace forms;
+using namespace veltrana;
+
+void MainWindow::createForecastControls(QMenu* serviceMenu) {
+    QWidget* c = client();
+    // Right under "Forecast !", in the column the forecast list leaves free.
+    afterLastCheck = new CheckBox(c, 686, 235, 118, 28, tr(forecastTexts::kAfterLastValue));
+    setFontLook(afterLastCheck, clWhite);
+
+    exportDialog.setFilter(QStringLiteral("CSV, *.csv|*.csv|*.*|*.*"));
+    exportDialog.setDefaultExt(QStringLiteral("*.csv"));
+
+    exportMenuItem = mainMenu->addItem(serviceMenu, tr(forecastTexts::kExportMenu));
+    exportMenuItem->onClick = [this] { exportForecast(); };
+
+    forecastPopup = std::make_unique<PopupMenu>(this);
+    exportPopupItem = forecastPopup->addItem(tr(forecastTexts::kExportMenu));
+    exportPopupItem->onClick = [this] { exportForecast(); };
+    forecastPopup->attachTo(forecastList);
+    forecastList->onCopy = [this] { copyForecast(); };
+}
+
+void MainWindow::applyForecastCaptions(Language language) {
+    afterLastCheck->setCaption(QString::fromUtf8(forecastTexts::kAfterLastValue.pick(language)));
+    exportMenuItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
+    exportPopupItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
+}
+
+void MainWindow::showForecastList(const std::vector<std::string>& items, const ForecastTable& table,
+                                  const std::string& noBounds) {
+    shownForecast = table;
+    const char sep = systemDecimalSeparator();
+    forecastList->clear();
+    forecastList->setVisible(true);
+    forecastList->setUpdatesEnabled(false);
+    for (std::size_t l = 0; l < items.size(); ++l) {
+        forecastList->addItem(QString::fromStdString(items[l]));
+        std::string tip = noBounds;
+        if (const std::optional<ForecastBounds>& b = table.bounds; b && l < b->lower95.size())
+            tip = fillText(forecastTexts::kBoundsTip, state.UiLanguage,
+                           {formatListNumber(b->lower80[l], sep), formatListNumber(b->upper80[l], sep),
+                            formatListNumber(b->lower95[l], sep), formatListNumber(b->upper95[l], sep)});
+        forecastList->item(static_cast<int>(l))->setToolTip(QString::fromStdString(tip));
+    }
+    forecastList->setUpdatesEnabled(true);
+}
+
+void MainWindow::exportForecast() {
+    clearStatus();
+    if (!forecastList->isVisible() || shownForecast.values.empty()) {
+        showError(forecastTexts::kNoForecastToExport);
+        return;
+    }
+    exportDialog.setTitle(tr(forecastTexts::kExportTitle));
+    exportDialog.setFileName(QString());
+    if (!exportDialog.Execute()) return;
+    const std::string path = exportDialog.fileName().toStdString();
+    if (!exportForecastCsv(path, shownForecast))
+        showError(QString::fromStdString(fillText(forecastTexts::kExportFailed, state.UiLanguage, {path})));
+}
+
+void MainWindow::copyForecast() {
+    if (shownForecast.values.empty()) return;
+    QApplication::clipboard()->setText(QString::fromStdString(forecastTableText(shownForecast, '\t')));
+}

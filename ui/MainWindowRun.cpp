@@ -1,0 +1,140 @@
+// "Analyse !" and "Forecast !" of the main window.
+#include "session/AnalysisRun.h"
+#include "ui/MainWindow.h"
+#include "session/RunTexts.h"
+#include "ui/Startup.h"
+#include "session/Forecast.h"
+#include "ui/ForecastCanvas.h"
+#include "session/ForecastTexts.h"
+#include "numerics/Intervals.h"
+#include "ui/forms/Progress.h"
+#include "ui/forms/UiText.h"
+#include "session/ArimaTexts.h"
+#include "ui/ArimaWindow.h"
+#include "workfiles/FitMode.h"
+#include "session/FitReport.h"
+#include "ui/FitReportWindow.h"
+#include "ui/TrendWindow.h"
+#include "session/WorkingIntervals.h"
+
+#include <mutex>
+
+using namespace veltrana;
+
+namespace {
+
+constexpr int kForecastSeriesListWidth = 100;
+
+// The latest progress of a run, written by the worker, read by the progress dialog.
+class ProgressBoard {
+  public:
+    void set(const RunProgress& p) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_progress = p;
+    }
+    RunProgress get() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_progress;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    RunProgress m_progress;
+};
+
+// The trend and ARIMA dialogs append their step's record when they close; until then
+// the last step of the plan is incomplete.
+bool methodDialogOpen(const TrendWindow* trend, const ArimaWindow* arima) {
+    return (trend != nullptr && trend->Visible()) || (arima != nullptr && arima->Visible());
+}
+
+} // namespace
+
+void MainWindow::analyse() {
+    clearStatus();
+    RunInputs inputs;
+    inputs.ticked = seriesList->checks();
+    inputs.excludeZeros = excludeZeroCheck->Checked();
+    inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
+
+    const RunSteps steps = defaultRunSteps(readFitMode().precise);
+    const Language language = state.UiLanguage;
+    ProgressBoard board;
+    RunOutcome outcome;
+    forms::runWithProgress(
+        [&](const std::atomic<bool>& cancel) {
+            outcome = runAnalysis(state, inputs, steps, [&](const RunProgress& p) {
+                board.set(p);
+                return !cancel.load();
+            });
+        },
+        [&] { return QString::fromStdString(runProgressLabel(board.get(), language)); },
+        {tr(kRunProgressTitle), tr(kRunCancel)});
+
+    if (outcome.listRebuilt) {
+        QStringList lines;
+        for (const std::string& line : outcome.listLines)
+            lines << QString::fromStdString(line);
+        seriesList->replaceItems(lines);
+        for (size_t i = 0; i < outcome.listTicks.size(); ++i)
+            if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
+    }
+    chartTicks = inputs.ticked;
+    chartExcludeZeros = inputs.excludeZeros;
+    updateChart();
+    if (outcome.refusal != RunRefusal::None) {
+        showError(QString::fromStdString(runRefusalMessage(
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
+        // The message names the open method window: bring it where the user sees it.
+        if (outcome.refusal == RunRefusal::DialogOpen)
+            for (forms::Form* dialog :
+                 {static_cast<forms::Form*>(trendWindow), static_cast<forms::Form*>(arimaWindow)})
+                if (dialog && dialog->Visible()) dialog->bringToFront();
+        return;
+    }
+    if (outcome.failure) {
+        showError(QString::fromStdString(stepReportMessage(*outcome.failure, state.UiLanguage)));
+        return;
+    }
+    QStringList remarks;
+    for (const StepReport& r : outcome.remarks)
+        remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
+    if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+    showHealthWarning(remarks);
+}
+
+void MainWindow::showFitReport() {
+    if (fitReportWindow) fitReportWindow->showReport(state.UiLanguage);
+}
+
+void MainWindow::showHealthWarning(QStringList before) {
+    const std::optional<ModelHealth> health = fittedModelHealth();
+    if (!health || health->healthy()) return;
+    before << QString::fromStdString(arimaTexts::healthWarning(*health, state.UiLanguage));
+    showWarning(before.join(QStringLiteral("; ")));
+}
+
+void MainWindow::forecast() {
+    clearStatus();
+    ForecastRequest request;
+    if (seriesList->itemIndex() >= 0) request.origin = seriesList->itemIndex();
+    request.fromEnd = afterLastCheck->Checked();
+    request.steps = quantitySpin->Value();
+    request.lastNumbers = useLastSpin->Value();
+    // A typed value beyond the limits shows the limit the forecast takes.
+    quantitySpin->setValue(request.steps);
+    useLastSpin->setValue(request.lastNumbers);
+    const ForecastOutcome outcome = computeForecast(state, request);
+    if (outcome.status != ForecastStatus::Done) {
+        showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
+        return;
+    }
+    seriesList->setWidth(kForecastSeriesListWidth);
+    const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
+    showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
+                     ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
+                     forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
+    drawForecastChart(*chartImage, outcome.result);
+    updateChart(&outcome, &intervals);
+    showHealthWarning({});
+}

@@ -1,0 +1,16 @@
+#include "ui/MainWindow.h"
+#include "ui/Startup.h"
+#include "ui/SmoothingWindow.h"
+#include "ui/BrowserWindow.h"
+#include "ui/HelpWindow.h"
+
+// "Help", "Rambler" and "Generate  Smoothing  Data" only show their window.
+void MainWindow::showSmoothing() {
+    smoothingWindow->Show();
+}
+void MainWindow::showHelp() {
+    helpWindow->Show();
+}
+void MainWindow::showBrowser() {
+    browserWindow->Show();
+}

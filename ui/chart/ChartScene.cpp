@@ -1,0 +1,386 @@
+#include "ui/chart/ChartScene.h"
+
+#include "session/ChartTexts.h"
+#include "ui/forms/UiText.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace veltrana {
+namespace {
+
+const QColor kSeriesColor(20, 20, 20);
+const QColor kExcludedColor(230, 120, 0);
+const QColor kForecastColor(200, 0, 0);
+const QColor kOriginColor(110, 110, 110);
+const QColor kTrendColors[] = {QColor(0, 90, 200), QColor(0, 140, 70), QColor(130, 50, 170),
+                               QColor(160, 110, 0)};
+
+QString arg(const Text& text, Language language, const QString& a) {
+    return QString::fromStdString(fillText(text, language, {a.toStdString()}));
+}
+
+// The smallest and largest value drawn, growing as values are added.
+struct Extent {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void add(double v) {
+        if (!std::isfinite(v)) return;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    bool empty() const { return lo > hi; }
+};
+
+QFont chartFont(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// 1, 2 or 5 times a power of ten, giving about `ticks` intervals over the span.
+double niceStep(double span, double ticks) {
+    if (!(span > 0) || !std::isfinite(span)) return 1.0;
+    const double raw = span / ticks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double norm = raw / magnitude;
+    return (norm < 1.5 ? 1.0 : norm < 3.5 ? 2.0 : norm < 7.5 ? 5.0 : 10.0) * magnitude;
+}
+
+// The text of a tick at v, a multiple of step, with the decimals the step needs and the
+// system's decimal separator.
+QString tickText(double v, double step) {
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    QString text = QString::number(v, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) + 1 + (decimals > 0) == text.size())
+        text.remove(0, 1); // "-0.0"
+    const QString point = QLocale::system().decimalPoint();
+    if (!point.isEmpty() && point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
+    return text;
+}
+
+// Ticks on round values that follow every zoom and pan, labelled from whole multiples of
+// the step (a running sum of steps would label zero as -2.8e-17); positions tick on whole
+// numbers.
+QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false) {
+    auto* axis = new QCategoryAxis;
+    axis->setTitleText(title);
+    axis->setTitleFont(chartFont(13, true));
+    axis->setLabelsFont(chartFont(12));
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, wholeNumbers](qreal lo, qreal hi) {
+        double step = niceStep(hi - lo, wholeNumbers ? 10 : 7);
+        if (wholeNumbers) step = std::max(step, 1.0);
+        for (const QString& label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(lo);
+        const double first = std::ceil(lo / step), last = std::floor(hi / step);
+        for (double k = first; k <= last && k - first < 100; ++k)
+            axis->append(tickText(k * step, step), k * step);
+    });
+    return axis;
+}
+
+void attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    chart.addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+void hideFromLegend(QChart& chart, QAbstractSeries* series) {
+    for (QLegendMarker* m : chart.legend()->markers(series))
+        m->setVisible(false);
+}
+
+// x of both ends and y with a margin, so no point sits on the frame.
+ChartRanges paddedRanges(double x0, double x1, const Extent& y) {
+    ChartRanges r;
+    const double xPad = std::max((x1 - x0) * 0.02, 0.5);
+    r.xMin = x0 - xPad;
+    r.xMax = x1 + xPad;
+    double span = y.hi - y.lo;
+    if (span <= 0) span = std::max(std::fabs(y.hi) * 0.1, 1.0);
+    r.yMin = y.lo - span * 0.06;
+    r.yMax = y.hi + span * 0.06;
+    return r;
+}
+
+void makeForecastChart(QChart& chart, const ChartData& data, Language language) {
+    QValueAxis* x = valueAxis(uiText(kChartPositionAxis, language), true);
+    QValueAxis* y = valueAxis(uiText(kChartValueAxis, language));
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    Extent extent;
+
+    // Bands first, so the lines lie on top of them.
+    if (data.forecast) {
+        std::vector<ChartBand> bands = data.forecast->bands;
+        std::sort(bands.begin(), bands.end(),
+                  [](const ChartBand& a, const ChartBand& b) { return a.level > b.level; });
+        for (const ChartBand& b : bands) {
+            auto* upper = new QLineSeries;
+            auto* lower = new QLineSeries;
+            for (size_t l = 0; l < b.upper.size() && l < b.lower.size(); ++l) {
+                const double t = data.forecast->origin + static_cast<double>(l) + 1;
+                upper->append(t, b.upper[l]);
+                lower->append(t, b.lower[l]);
+                extent.add(b.upper[l]);
+                extent.add(b.lower[l]);
+            }
+            auto* area = new QAreaSeries(upper, lower);
+            area->setObjectName(QStringLiteral("band%1").arg(b.level));
+            area->setName(arg(kChartBandName, language, QString::number(b.level)));
+            QColor fill = kForecastColor;
+            fill.setAlpha(b.level >= 90 ? 45 : 80);
+            area->setBrush(fill);
+            area->setPen(Qt::NoPen);
+            attach(chart, area, x, y);
+        }
+    }
+
+    auto* series = new QLineSeries;
+    series->setObjectName(QStringLiteral("series"));
+    series->setName(uiText(kChartSeriesName, language));
+    series->setPen(QPen(kSeriesColor, 1.5));
+    for (size_t i = 0; i < data.series.size(); ++i) {
+        series->append(static_cast<double>(i) + 1, data.series[i]);
+        extent.add(data.series[i]);
+    }
+    attach(chart, series, x, y);
+
+    for (const ChartTrend& trend : data.trends) {
+        const QColor color = kTrendColors[static_cast<size_t>(trend.step - 1) % std::size(kTrendColors)];
+        const QString name = trend.step == 1 ? uiText(kChartTrendName, language)
+                                             : arg(kChartTrendsName, language, QString::number(trend.step));
+        bool first = true;
+        for (const ChartSegment& segment : trend.segments) {
+            auto* line = new QLineSeries;
+            line->setObjectName(QStringLiteral("trend%1").arg(trend.step));
+            line->setName(name);
+            line->setPen(QPen(color, 2, Qt::DashLine));
+            for (size_t i = 0; i < segment.values.size(); ++i) {
+                line->append(segment.first + static_cast<double>(i), segment.values[i]);
+                extent.add(segment.values[i]);
+            }
+            attach(chart, line, x, y);
+            if (!first) hideFromLegend(chart, line);
+            first = false;
+        }
+    }
+
+    if (std::find(data.excluded.begin(), data.excluded.end(), true) != data.excluded.end()) {
+        auto* marks = new QScatterSeries;
+        marks->setObjectName(QStringLiteral("excluded"));
+        marks->setName(uiText(kChartExcludedName, language));
+        marks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        marks->setMarkerSize(10);
+        marks->setColor(Qt::transparent);
+        marks->setBorderColor(kExcludedColor);
+        marks->setPen(QPen(kExcludedColor, 2));
+        for (size_t i = 0; i < data.series.size() && i < data.excluded.size(); ++i)
+            if (data.excluded[i]) marks->append(static_cast<double>(i) + 1, data.series[i]);
+        attach(chart, marks, x, y);
+    }
+
+    if (data.forecast) {
+        auto* forecast = new QLineSeries;
+        forecast->setObjectName(QStringLiteral("forecast"));
+        forecast->setName(uiText(kChartForecastName, language));
+        forecast->setPen(QPen(kForecastColor, 2));
+        forecast->setPointsVisible(data.forecast->values.size() <= 60);
+        for (size_t l = 0; l < data.forecast->values.size(); ++l) {
+            forecast->append(data.forecast->origin + static_cast<double>(l) + 1, data.forecast->values[l]);
+            extent.add(data.forecast->values[l]);
+        }
+        attach(chart, forecast, x, y);
+    }
+
+    if (data.forecast) {
+        auto* origin = new QLineSeries;
+        origin->setObjectName(QStringLiteral("origin"));
+        origin->setName(arg(kChartOriginName, language, QString::number(data.forecast->origin)));
+        origin->setPen(QPen(kOriginColor, 1.5, Qt::DotLine));
+        const double o = data.forecast->origin;
+        // From the bottom to the top of the plot whatever the zoom: a longer line would
+        // stick out of an SVG, which does not clip it.
+        QObject::connect(y, &QValueAxis::rangeChanged, origin, [origin, o](qreal lo, qreal hi) {
+            origin->replace(QList<QPointF>{{o, lo}, {o, hi}});
+        });
+        origin->append(o, extent.empty() ? 0 : extent.lo);
+        origin->append(o, extent.empty() ? 0 : extent.hi);
+        attach(chart, origin, x, y);
+    }
+    setChartRanges(chart, paddedRanges(1, std::max(data.lastPosition(), 2), extent));
+}
+
+void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, Language language) {
+    auto* set = new QBarSet(uiText(kChartAutocorrelationName, language));
+    set->setColor(QColor(0, 90, 200));
+    set->setBorderColor(QColor(0, 60, 140));
+    QStringList lags;
+    Extent extent;
+    extent.add(acf.bound);
+    extent.add(-acf.bound);
+    for (size_t k = 0; k < acf.values.size(); ++k) {
+        *set << acf.values[k];
+        extent.add(acf.values[k]);
+        lags << QString::number(k + 1);
+    }
+    auto* bars = new QBarSeries;
+    bars->setObjectName(QStringLiteral("autocorrelation"));
+    bars->append(set);
+    bars->setBarWidth(0.5);
+    auto* x = new QBarCategoryAxis;
+    x->setTitleText(uiText(kChartLagAxis, language));
+    x->setTitleFont(chartFont(13, true));
+    // Two-digit lags at the usual size do not fit across their bars, and Qt would cut
+    // them to "...".
+    x->setLabelsFont(chartFont(lags.size() >= 10 ? 9 : 12));
+    x->append(lags);
+    QValueAxis* y = valueAxis(uiText(kChartAutocorrelationName, language));
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    attach(chart, bars, x, y);
+    // The bounds as lines over the category axis, whose units are bar indices.
+    const double left = -0.5, right = static_cast<double>(acf.values.size()) - 0.5;
+    const QString boundName = arg(kChartBoundName, language, QString::number(acf.bound, 'g', 3));
+    for (double level : {acf.bound, -acf.bound}) {
+        auto* line = new QLineSeries;
+        line->setObjectName(QStringLiteral("bound"));
+        line->setName(boundName);
+        line->setPen(QPen(kForecastColor, 1.5, Qt::DashLine));
+        line->append(left, level);
+        line->append(right, level);
+        attach(chart, line, x, y);
+        if (level < 0) hideFromLegend(chart, line);
+    }
+    const double top = std::max(std::fabs(extent.lo), std::fabs(extent.hi)) * 1.15;
+    y->setRange(-top, top);
+}
+
+void render(QChart& chart, QPainter& painter, QSize size) {
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.setGeometry(0, 0, size.width(), size.height());
+    scene.setSceneRect(0, 0, size.width(), size.height());
+    scene.render(&painter, QRectF(0, 0, size.width(), size.height()), scene.sceneRect());
+    scene.removeItem(&chart);
+}
+
+std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, Language language, QSize size,
+                                const std::optional<ChartRanges>& ranges) {
+    std::unique_ptr<QChart> chart = makeChart(data, kind, language);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->resize(size);
+    if (ranges) setChartRanges(*chart, *ranges);
+    return chart;
+}
+
+} // namespace
+
+std::unique_ptr<QChart> makeChart(const ChartData& data, ChartKind kind, Language language) {
+    auto chart = std::make_unique<QChart>();
+    chart->setBackgroundBrush(Qt::white);
+    chart->setTitleFont(chartFont(15, true));
+    chart->legend()->setFont(chartFont(12));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    const bool nothing = kind == ChartKind::Forecast
+                             ? data.empty()
+                             : !data.autocorrelation || data.autocorrelation->values.empty();
+    if (nothing) {
+        chart->setTitle(
+            uiText(kind == ChartKind::Forecast ? kChartNothing : kChartNoAutocorrelation, language));
+        chart->legend()->hide();
+        return chart;
+    }
+    if (kind == ChartKind::Forecast)
+        makeForecastChart(*chart, data, language);
+    else
+        makeAutocorrelationChart(*chart, *data.autocorrelation, language);
+    return chart;
+}
+
+std::optional<ChartRanges> chartRanges(const QChart& chart) {
+    const auto x = chart.axes(Qt::Horizontal);
+    const auto y = chart.axes(Qt::Vertical);
+    if (x.isEmpty() || y.isEmpty()) return std::nullopt;
+    ChartRanges r;
+    if (auto* vx = qobject_cast<QValueAxis*>(x.first())) {
+        r.xMin = vx->min();
+        r.xMax = vx->max();
+    } else if (auto* cx = qobject_cast<QBarCategoryAxis*>(x.first())) {
+        r.xMin = cx->categories().indexOf(cx->min()) - 0.5;
+        r.xMax = cx->categories().indexOf(cx->max()) + 0.5;
+    }
+    if (auto* vy = qobject_cast<QValueAxis*>(y.first())) {
+        r.yMin = vy->min();
+        r.yMax = vy->max();
+    }
+    return r;
+}
+
+void setChartRanges(QChart& chart, const ChartRanges& ranges) {
+    const auto x = chart.axes(Qt::Horizontal);
+    const auto y = chart.axes(Qt::Vertical);
+    if (x.isEmpty() || y.isEmpty()) return;
+    if (auto* vx = qobject_cast<QValueAxis*>(x.first())) {
+        vx->setRange(ranges.xMin, ranges.xMax);
+    } else if (auto* cx = qobject_cast<QBarCategoryAxis*>(x.first()); cx && cx->count() > 0) {
+        // The lags shown, as chartRanges gives them: from half a bar before the first.
+        const QStringList lags = cx->categories();
+        const auto lag = [&](double at) {
+            return lags.at(std::clamp(static_cast<int>(std::lround(at)), 0, static_cast<int>(lags.size()) - 1));
+        };
+        cx->setRange(lag(ranges.xMin + 0.5), lag(ranges.xMax - 0.5));
+    }
+    if (auto* vy = qobject_cast<QValueAxis*>(y.first())) vy->setRange(ranges.yMin, ranges.yMax);
+}
+
+QImage renderChartImage(const ChartData& data, ChartKind kind, Language language, QSize size,
+                        const std::optional<ChartRanges>& ranges) {
+    std::unique_ptr<QChart> chart = chartAt(data, kind, language, size, ranges);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    render(*chart, painter, size);
+    return image;
+}
+
+bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, Language language,
+                      QSize size, const std::optional<ChartRanges>& ranges) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return renderChartImage(data, kind, language, size, ranges).save(path, "PNG");
+    if (suffix != QLatin1String("svg")) return false;
+    std::unique_ptr<QChart> chart = chartAt(data, kind, language, size, ranges);
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96); // so viewers show it at its size in pixels
+    svg.setTitle(uiText(kChartWindowTitle, language));
+    QPainter painter;
+    if (!painter.begin(&svg)) return false;
+    render(*chart, painter, size);
+    return painter.end() && QFileInfo(path).size() > 0;
+}
+
+} // namespace veltrana

@@ -1,0 +1,79 @@
+#include "workfiles/FitMode.h"
+
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+
+
+namespace veltrana {
+namespace {
+
+// "key value" lines; the rest of the line after the key is the value.
+std::optional<std::string> valueOf(const std::vector<std::string>& lines, const std::string& key) {
+    for (const std::string& line : lines)
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ' ')
+            return line.substr(key.size() + 1);
+    return std::nullopt;
+}
+
+bool isOn(const std::vector<std::string>& lines, const std::string& key) {
+    const auto v = valueOf(lines, key);
+    return v && *v == "1";
+}
+
+constexpr const char* kParametersKey = "par.tmp:";
+
+} // namespace
+
+FitMode readFitMode(const std::string& path) {
+    const std::vector<std::string> lines = readLines(path);
+    FitMode mode;
+    mode.precise = isOn(lines, "precise");
+    mode.allValues = isOn(lines, "all-values");
+    return mode;
+}
+
+bool writeFitMode(const FitMode& mode, const std::string& path) {
+    std::string text = std::string("precise ") + (mode.precise ? "1" : "0") + "\n";
+    text += std::string("all-values ") + (mode.allValues ? "1" : "0") + "\n";
+    return replaceFileAtomically(path, text);
+}
+
+int earliestFirstResidual(int p) {
+    return p + 1;
+}
+
+bool writeFitInfo(const FitInfo& info, const std::string& path) {
+    std::string text = std::string("method ") + (info.precise ? "precise" : "designed") + "\n";
+    text += "passes " + std::to_string(info.passes) + "\n";
+    text += "stop " + info.stop + "\n";
+    text += "reflections " + std::to_string(info.reflections) + "\n";
+    // The parameters come last and run to the end of the file.
+    text += std::string(kParametersKey) + "\n" + info.parameters;
+    return writeWholeFile(path, text);
+}
+
+std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const std::string& path) {
+    if (!fileExists(path)) return std::nullopt;
+    // An analysis opened from the library brings the note back with CR LF line ends.
+    std::string whole = readWholeFile(path);
+    std::erase(whole, '\r');
+    const std::string marker = std::string("\n") + kParametersKey + "\n";
+    const size_t at = whole.find(marker);
+    if (at == std::string::npos) return std::nullopt;
+    FitInfo info;
+    info.parameters = whole.substr(at + marker.size());
+    // Compared by their values: a copy saved and opened again may have other line breaks.
+    if (splitTokens(info.parameters) != splitTokens(currentParameters)) return std::nullopt;
+    const std::vector<std::string> lines = splitLines(whole.substr(0, at));
+    info.precise = valueOf(lines, "method").value_or("") == "precise";
+    try {
+        info.passes = std::stoi(valueOf(lines, "passes").value_or("0"));
+        info.reflections = std::stoi(valueOf(lines, "reflections").value_or("0"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    info.stop = valueOf(lines, "stop").value_or("");
+    return info;
+}
+
+} // namespace veltrana

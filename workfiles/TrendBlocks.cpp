@@ -1,0 +1,131 @@
+#include "workfiles/TrendBlocks.h"
+
+#include "common/NumberFormat.h"
+#include "common/TextFiles.h"
+#include "common/TokenReader.h"
+#include "workfiles/AnalysisState.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace veltrana {
+
+TrendRecord makeTrendRecord(bool doubleTrend, std::int32_t analysisFrom, std::int32_t analysisTo,
+                            std::int32_t separationFrom, std::int32_t separationTo) {
+    TrendRecord r;
+    r.modelCode = doubleTrend ? kTrendDouble : kTrendSingle;
+    r.analysisLength = analysisTo - analysisFrom + 1;
+    r.analysisFrom = analysisFrom;
+    r.analysisTo = analysisTo;
+    r.separationLength = separationTo - separationFrom + 1;
+    r.separationFrom = separationFrom;
+    r.separationTo = separationTo;
+    return r;
+}
+
+std::string formatTrendRecord(const TrendRecord& r) {
+    std::string s;
+    for (std::int32_t v : {r.modelCode, r.analysisLength, r.analysisFrom, r.analysisTo, r.separationLength,
+                           r.separationFrom, r.separationTo}) {
+        s += formatInt(v);
+        s += '\n';
+    }
+    return s;
+}
+
+bool appendTrendRecord(const TrendRecord& record) {
+    return appendToFile(files::kTrendBlocks, formatTrendRecord(record));
+}
+
+bool appendTrendBlockEnd() {
+    return appendToFile(files::kTrendBlocks, formatInt(kTrendBlockEnd) + "\n");
+}
+
+namespace {
+
+// Reads the next block from the reader's position; found is false at the end of file.
+TrendBlock readNextBlock(TokenReader& in) {
+    TrendBlock block;
+    while (true) {
+        std::optional<int> code = in.readInt();
+        if (!code) return block;
+        block.found = true;
+        if (*code == kTrendBlockEnd) {
+            block.complete = true;
+            return block;
+        }
+        TrendRecord r;
+        r.modelCode = *code;
+        for (std::int32_t* field : {&r.analysisLength, &r.analysisFrom, &r.analysisTo, &r.separationLength,
+                                    &r.separationFrom, &r.separationTo}) {
+            if (!in.readInto(*field)) {
+                block.incompleteRecord = true;
+                return block;
+            }
+        }
+        block.records.push_back(r);
+    }
+}
+
+} // namespace
+
+TrendBlock readTrendBlock(const std::string& path, int step) {
+    if (step < 1) return {};
+    TokenReader in(path);
+    for (int k = 1; k < step; ++k) {
+        if (!readNextBlock(in).complete) return {};
+    }
+    return readNextBlock(in);
+}
+
+std::vector<TrendBlock> readTrendBlocks(const std::string& path) {
+    std::vector<TrendBlock> blocks;
+    TokenReader in(path);
+    while (true) {
+        TrendBlock b = readNextBlock(in);
+        if (!b.found) break;
+        const bool complete = b.complete;
+        blocks.push_back(std::move(b));
+        if (!complete) break;
+    }
+    return blocks;
+}
+
+void TrendTiling::restart() {
+    m_nextSeparationStart = 1;
+    m_closedByButton = 0;
+    rereadSeriesLength();
+}
+
+void TrendTiling::rereadSeriesLength() {
+    TokenReader(files::kFileLength).readInto(m_seriesLength);
+}
+
+TrendRecord TrendTiling::take(const TrendDialogInput& input) {
+    const std::int32_t separationFrom = m_nextSeparationStart;
+    m_nextSeparationStart = input.separationTo;
+    return makeTrendRecord(input.doubleTrend, input.analysisFrom, input.analysisTo, separationFrom,
+                           input.separationTo);
+}
+
+TrendTiling::AddResult TrendTiling::addInterval(const TrendDialogInput& input, bool* written) {
+    if (written) *written = true;
+    const TrendRecord r = take(input);
+    if (r.separationFrom >= m_seriesLength) {
+        m_closedByButton = 1;
+        return AddResult::CloseDialog;
+    }
+    const bool ok = appendTrendRecord(r);
+    if (written) *written = ok;
+    m_nextSeparationStart = std::min(r.separationTo + 1, m_seriesLength);
+    return AddResult::Appended;
+}
+
+bool TrendTiling::close(const TrendDialogInput& input) {
+    const TrendRecord r = take(input);
+    bool ok = true;
+    if (m_closedByButton == 0 && r.separationFrom != m_seriesLength) ok = appendTrendRecord(r);
+    return appendTrendBlockEnd() && ok;
+}
+
+} // namespace veltrana

@@ -1,0 +1,52 @@
+#pragma once
+// The fixed names of the working files and of the members of a saved analysis. Only
+// workfiles/ names them.
+#include <array>
+
+namespace veltrana {
+
+namespace files {
+// Working files, all in the current directory.
+inline constexpr const char* kFileName = "filename.tmp";
+inline constexpr const char* kFileLength = "filelenght.tmp"; // sic: older copies use this name
+inline constexpr const char* kChecked = "checked.tmp";
+inline constexpr const char* kData0 = "data0.tmp";
+inline constexpr const char* kAnalysis = "analysis.tmp";
+inline constexpr const char* kTrendBlocks = "trendexp.tmp";
+inline constexpr const char* kTrendParams = "par-exp.tmp";
+inline constexpr const char* kArimaRecords = "arma.tmp";
+inline constexpr const char* kArimaParams = "par.tmp";
+// The seasonal part of the ARIMA step (workfiles/SeasonalPart.h); older copies ignore it.
+inline constexpr const char* kSeasonal = "seasonal.tmp";
+// How the last ARIMA fit went, for its report (workfiles/FitMode.h); older copies ignore it.
+inline constexpr const char* kFitInfo = "fitinfo.tmp";
+// The library's list of saved analyses.
+inline constexpr const char* kAnalysisList = "ans";
+// The interface language (workfiles/LanguageFile.h).
+inline constexpr const char* kLanguage = "enru";
+} // namespace files
+
+// One member of the analysis file set: name + extension is a copy of workingFile.
+struct AnalysisMember {
+    const char* extension;
+    const char* workingFile;
+};
+
+// The members in the order an open restores them (a save writes ".arm" before ".tre").
+// ".sea", the seasonal part, and ".fit", the fit's note for its report, are new: a copy
+// that knows only the eight designed members neither saves nor restores them, and an
+// analysis without them opens without a seasonal part, its report without the note.
+inline constexpr std::array<AnalysisMember, 10> kAnalysisMembers{{
+    {".fln", files::kFileName},
+    {".fll", files::kFileLength},
+    {".tre", files::kTrendBlocks},
+    {".arm", files::kArimaRecords},
+    {".par", files::kArimaParams},
+    {".pex", files::kTrendParams},
+    {".dat", files::kData0},
+    {".ana", files::kAnalysis},
+    {".sea", files::kSeasonal},
+    {".fit", files::kFitInfo},
+}};
+
+} // namespace veltrana
