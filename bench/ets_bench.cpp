@@ -1,7 +1,7 @@
 // Exponential smoothing's automatic choice on a 240-value monthly series (target under
 // 50 ms) and the method choice by hold-out across ARIMA, smoothing and Theta (target
 // under 0.5 s), each at 1, 2 and all threads (VELTRANA_THREADS, as a user sets it).
-#include "forecast/MethodForecast.h"
+#include "session/MethodForecast.h"
 
 #include <benchmark/benchmark.h>
 
