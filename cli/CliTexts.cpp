@@ -77,7 +77,8 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
                          extension; drawn by veltrana-chart, installed beside this
-  --chart-size WxH       the picture's size in pixels (default 1200x700)
+  --chart-size WxH       the picture's size in pixels (default 1200x700, at most
+                         10000x10000)
 forecast  opens the saved analysis NAME and prints a forecast of it; --from end,
           --intervals, --export, --chart and --chart-size work as with run.
 list      prints the names of the saved analyses.
@@ -94,6 +95,13 @@ gives a line starting "warning:" on standard error; the exit status stays 0.
 
 The fits use every core; VELTRANA_THREADS=N in the environment limits them to N
 threads (the results are the same for any N).
+
+Output files (--export, --chart, the smoothing OUTPUT): "-" is standard output
+(a chart there is PNG); a file is replaced whole or not at all; a symbolic link
+is followed and its target replaced; a device, FIFO or socket is written in
+place. A folder, a link to nothing, a FIFO no program reads and the program's
+own files (ans, an analysis's files, the working files, the lock, the journal)
+are refused with the reason.
 
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
@@ -172,7 +180,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
                          расширению; рисует veltrana-chart, установленная рядом
-  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700)
+  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700, не
+                         более 10000x10000)
 forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --from end,
           --intervals, --export, --chart и --chart-size - как у run.
 list      выводит имена сохраненных анализов.
@@ -190,6 +199,13 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
 
 Подгонка использует все ядра; VELTRANA_THREADS=N в окружении ограничивает её N
 потоками (результаты при любом N одни и те же).
+
+Выходные файлы (--export, --chart, ВЫХОД сглаживания): "-" - стандартный вывод
+(график там в PNG); файл заменяется целиком или не меняется; символическая
+ссылка раскрывается, и заменяется её цель; устройство, канал или сокет
+записываются на месте. Папка, ссылка в никуда, канал, который никто не читает,
+и собственные файлы программы (ans, файлы анализов, рабочие файлы, блокировка,
+журнал) отвергаются с указанием причины.
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.

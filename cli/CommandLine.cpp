@@ -213,6 +213,7 @@ std::optional<std::pair<int, int>> parseChartSize(const std::string& text) {
 }
 
 bool isChartPictureName(const std::string& path) {
+    if (path == "-") return true; // standard output, PNG
     if (path.size() < 5) return false;
     std::string ext = path.substr(path.size() - 4);
     for (char& c : ext)

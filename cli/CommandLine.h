@@ -103,7 +103,7 @@ struct RunArgs {
 
 // The chart picture of a run or a forecast.
 constexpr int kMinChartSide = 50;
-constexpr int kMaxChartSide = 20000;
+constexpr int kMaxChartSide = 10000;
 struct ChartArg {
     std::string path; // ends with .png or .svg, in any case
     int width = kChartPictureWidth;

@@ -58,8 +58,7 @@ class Runner {
     }
 
     int execute() {
-        // Smoothing touches neither the working files nor the library.
-        if (m_call.command != Command::Smooth && m_call.command != Command::Help) {
+        if (m_call.command != Command::Help) {
             if (int rc = enterFolder(); rc != kExitDone) return rc;
         }
         switch (m_call.command) {
@@ -89,8 +88,15 @@ class Runner {
         const FolderEntry entry = veltrana::enterFolder(m_lock, m_call.wait);
         if (entry.lock == LockStatus::Busy)
             return refuse(libraryTexts::folderBusy(folderDisplayName(), true, m_lang));
+        if (entry.lock == LockStatus::Unavailable) {
+            // A folder where nothing can be written: no program changes it, so reading is safe.
+            const bool reads = m_call.command == Command::List || m_call.command == Command::Smooth;
+            if (!entry.readOnly) return refuse(libraryTexts::lockUnavailable(folderDisplayName(), entry.lockFault, m_lang));
+            if (!reads) return refuse(libraryTexts::readOnlyFolder(folderDisplayName(), m_lang));
+            return kExitDone;
+        }
         if (entry.recovery.status == RecoveryStatus::Failed)
-            return refuse(libraryTexts::recoveryFailed(entry.recovery.fault, m_lang));
+            return refuse(libraryTexts::recoveryFailed(entry.recovery, m_lang));
         return kExitDone;
     }
 
@@ -179,8 +185,8 @@ class Runner {
                                    {str(a.every), str(a.step), str(totaliser.count())}));
         case SaveCheck::Ready: break;
         }
-        if (!writeTotals(a.output, totaliser.sums(a.every, a.step)))
-            return refuse(smoothingTexts::writeFailed(a.output, m_lang));
+        const OutputResult written = writeTotals(a.output, totaliser.sums(a.every, a.step), m_io.out);
+        if (!written.written()) return refuse(smoothingTexts::writeFailed(a.output, written, m_lang));
         // The window flags a partial read in red but still saves: so does this, and says so.
         if (chosen != ChooseStatus::Read)
             return refuse(smoothingTexts::readStatus(chosen, totaliser.count(), m_lang));
@@ -466,12 +472,16 @@ class Runner {
         // The chart takes the bands and residual checks from the working files itself.
         const ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         const ChartArg& c = *m_call.chart;
-        switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
+        const ChartPicture picture =
+            writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
+        switch (picture.status) {
         case ChartPictureStatus::Written: return kExitDone;
         case ChartPictureStatus::ToolMissing:
             return refuse(fillText(kChartToolMissing, m_lang, {chartToolPath()}));
         case ChartPictureStatus::Failed: break;
         }
+        if (!picture.output.written())
+            return refuse(fillText(kChartNotWritten, m_lang, {c.path, outputRefusalReason(picture.output, m_lang)}));
         return refuse(fillText(kChartToolFailed, m_lang, {c.path}));
     }
 
@@ -504,8 +514,12 @@ class Runner {
             table.bounds = iv.bounds;
             if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
         }
-        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
-            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        if (f.exportFile) {
+            const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
+            if (!written.written())
+                return refuse(fillText(forecastTexts::kExportRefused, m_lang,
+                                       {*f.exportFile, outputRefusalReason(written, m_lang)}));
+        }
         const auto rows = forecastTableRows(table);
         for (std::size_t r = 1; r < rows.size(); ++r) {
             m_io.out << rows[r][1];

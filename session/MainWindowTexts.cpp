@@ -26,6 +26,12 @@ const MainWindowCaptions kMainWindowCaptions{
     .excludeZeroCheck = {"Exclude Zero Data", "Искл. нулевые данные"},
     .window = {"Veltrana - ANALYSIS", "Велтрана - АНАЛИЗ"},
     .languageSwitch = {"Switch to Russian version", "Switch to English version"},
+    .serviceMenu = {"&Service", "&Сервис"},
+    .methodsMenu = {"&Apply a method", "&Применить метод"},
+    .helpMenuItem = {"&Help", "&Справка"},
+    .browserMenuItem = {"&Rambler", "&Бродилка"},
+    .trendMenuItem = {"&Trend", "&Тренд"},
+    .arimaMenuItem = {"&ARIMA", "&АРСС"},
 };
 
 namespace {

@@ -30,6 +30,13 @@ struct MainWindowCaptions {
     Text excludeZeroCheck;
     Text window;
     Text languageSwitch;
+    // The main menu; "&" marks the letter that opens an item with Alt.
+    Text serviceMenu;
+    Text methodsMenu;
+    Text helpMenuItem;
+    Text browserMenuItem;
+    Text trendMenuItem;
+    Text arimaMenuItem;
 };
 extern const MainWindowCaptions kMainWindowCaptions;
 

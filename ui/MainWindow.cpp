@@ -13,7 +13,12 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 
 using namespace forms;
 using namespace veltrana;
@@ -23,11 +28,18 @@ namespace {
 constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
+constexpr int kForecastSeriesListWidth = 100;
+const QString kGeometryKey = QStringLiteral("main/geometry");
 
 ListBox* greenList(ListBox* list, int itemHeight) {
     setBackground(list, clGreen);
     list->setItemHeight(itemHeight);
     return list;
+}
+
+// A menu item's text with its first letter marked for Alt.
+QString withMnemonic(const QString& text) {
+    return QLatin1Char('&') + text;
 }
 
 Panel* aquaPanel(QWidget* parent, int x, int y, int w, int h, const char* caption) {
@@ -64,7 +76,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     openAnalysisButton->setVisible(false);
     planList = greenList(new ListBox(c, 184, 112, 169, 209), 13);
     seriesList = static_cast<CheckListBox*>(greenList(new CheckListBox(c, 424, 112, 257, 417), 13));
-    forecastList = static_cast<CheckListBox*>(greenList(new CheckListBox(c, 584, 112, 100, 417), 13));
+    forecastList = greenList(new ListBox(c, 584, 112, 100, 417), 13);
     forecastList->setVisible(false);
     forecastButton = new Button(c, 704, 208, 75, 25, QStringLiteral("Forecast !"));
     quantityLabel = navyLabel(c, 688, 264, 52, 13, QStringLiteral("Quantity:"));
@@ -75,8 +87,10 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     setFontLook(excludeZeroCheck, clWhite, true);
     useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);
     // The forecast takes both within their limits; leaving the field shows what it takes.
-    for (CSpinEdit* spin : {quantitySpin, useLastSpin})
+    for (CSpinEdit* spin : {quantitySpin, useLastSpin}) {
         spin->onExit = [spin] { spin->setValue(spin->Value()); };
+        spin->onEnter = [this] { forecastButton->click(); };
+    }
     statusPanel = aquaPanel(c, 8, 392, 345, 25, "");
     statusPanel->setMessagePanel(true);
     chartImage = new Image(c, 8, 432, 353, 121);
@@ -98,21 +112,25 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     analysesList->onKeyPress = [this](QChar) { openAnalysis(); };
 
     mainMenu = std::make_unique<MainMenu>(this);
-    QMenu* service = mainMenu->addMenu(QStringLiteral("Service"));
-    helpMenuItem = mainMenu->addItem(service, QStringLiteral("Help"));
-    browserMenuItem = mainMenu->addItem(service, QStringLiteral("Rambler"));
+    const MainWindowCaptions& t = kMainWindowCaptions;
+    QMenu* service = serviceMenu = mainMenu->addMenu(tr(t.serviceMenu));
+    helpMenuItem = mainMenu->addItem(service, tr(t.helpMenuItem));
+    browserMenuItem = mainMenu->addItem(service, tr(t.browserMenuItem));
     createForecastControls(service);
-    QMenu* methods = mainMenu->addMenu(QStringLiteral("Apply a method"));
-    trendMenuItem = mainMenu->addItem(methods, QStringLiteral("Trend"));
-    arimaMenuItem = mainMenu->addItem(methods, QStringLiteral("ARIMA"));
+    QMenu* methods = methodsMenu = mainMenu->addMenu(tr(t.methodsMenu));
+    trendMenuItem = mainMenu->addItem(methods, tr(t.trendMenuItem));
+    arimaMenuItem = mainMenu->addItem(methods, tr(t.arimaMenuItem));
     trendMenuItem->onClick = [this] { addTrendStep(); };
     arimaMenuItem->onClick = [this] { addArimaStep(); };
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
-    chartMenuItem = mainMenu->addItem(service, tr(kChartMenuItem));
+    chartMenuItem = mainMenu->addItem(service, withMnemonic(tr(kChartMenuItem)));
     chartMenuItem->onClick = [this] { showChart(); };
     fitReportMenuItem =
-        mainMenu->addItem(service, QString::fromStdString(fitReportTexts::title(state.UiLanguage)));
+        mainMenu->addItem(service, withMnemonic(QString::fromStdString(fitReportTexts::title(state.UiLanguage))));
+    // F10 opens the main menu's first menu, as Alt and a marked letter open each one.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(serviceMenu->menuAction()); });
     fitReportMenuItem->onClick = [this] { showFitReport(); };
     chartImage->onDblClick = [this] { showChart(); };
 
@@ -140,6 +158,21 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     deleteAnalysisItem->onClick = [this] { deleteAnalysis(); };
     analysesPopup->attachTo(analysesList);
 
+    // Beyond the designed size the lists grow; what lies right of or below them moves.
+    const auto anchor = [this](QWidget* w, bool right, bool down, bool wider, bool taller) {
+        anchors.push_back({w, w->geometry(), right, down, wider, taller});
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{languageSwitch, forecastButton, afterLastCheck, quantityLabel,
+                                                      quantitySpin, useLastLabel, useLastSpin})
+        anchor(w, true, false, false, false);
+    for (QWidget* w : std::initializer_list<QWidget*>{analyseButton, excludeZeroCheck, statusPanel, chartImage,
+                                                      smoothingButton})
+        anchor(w, false, true, false, false);
+    anchor(analysesList, false, false, false, true);
+    anchor(planList, false, false, false, true);
+    anchor(fileNamePanel, false, false, true, false);
+    makeResizable();
+
     // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
     state.setCreationDefaults();
     state.UiLanguage = Language::English;
@@ -155,7 +188,40 @@ void MainWindow::onActivated() {
 }
 
 void MainWindow::onClosed() {
+    if (!geometryFile.isEmpty()) QSettings(geometryFile, QSettings::IniFormat).setValue(kGeometryKey, saveGeometry());
     QApplication::quit();
+}
+
+void MainWindow::rememberGeometry(const QString& file) {
+    geometryFile = file;
+    const QByteArray saved = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    // The first time at the screen's top left, so the rest of the screen is free for the
+    // windows it opens.
+    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+}
+
+void MainWindow::onClientResized(const QSize& size) {
+    growth = (size - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
+    for (const Anchor& a : anchors)
+        a.control->setGeometry(a.designed.translated(a.right ? growth.width() : 0, a.down ? growth.height() : 0)
+                                   .adjusted(0, 0, a.wider ? growth.width() : 0, a.taller ? growth.height() : 0));
+    layOutLists();
+}
+
+void MainWindow::layOutLists() {
+    const int top = 112;
+    const int height = 417 + growth.height();
+    const int width = kSeriesListWidth + growth.width();
+    if (forecastList->isHidden()) {
+        seriesList->setGeometry(424, top, width, height);
+        return;
+    }
+    // The series keeps the designed 100 pixels (more as the window grows); the forecast
+    // takes the rest of the column, wide enough for a list number.
+    const int seriesWidth = kForecastSeriesListWidth + growth.width() / 2;
+    seriesList->setGeometry(424, top, seriesWidth, height);
+    forecastList->setGeometry(424 + seriesWidth, top, width - seriesWidth, height);
 }
 
 QString MainWindow::tr(const Text& text) const {
@@ -183,8 +249,8 @@ void MainWindow::showError(const QString& text) {
 }
 
 void MainWindow::restoreSeriesList() {
-    seriesList->setWidth(kSeriesListWidth);
     forecastList->setVisible(false);
+    layOutLists();
 }
 
 void MainWindow::showSeries(const std::vector<float>& values) {
@@ -247,9 +313,14 @@ void MainWindow::applyCaptions(Language language) {
     excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
     setCaption(in(t.window));
     languageSwitch->setCaption(in(t.languageSwitch));
-    // The new items of "Service" follow the language; the designed ones stay as they are.
-    chartMenuItem->setCaption(in(kChartMenuItem));
-    fitReportMenuItem->setCaption(QString::fromStdString(fitReportTexts::title(language)));
+    serviceMenu->setTitle(in(t.serviceMenu));
+    methodsMenu->setTitle(in(t.methodsMenu));
+    helpMenuItem->setCaption(in(t.helpMenuItem));
+    browserMenuItem->setCaption(in(t.browserMenuItem));
+    trendMenuItem->setCaption(in(t.trendMenuItem));
+    arimaMenuItem->setCaption(in(t.arimaMenuItem));
+    chartMenuItem->setCaption(withMnemonic(in(kChartMenuItem)));
+    fitReportMenuItem->setCaption(withMnemonic(QString::fromStdString(fitReportTexts::title(language))));
     applyForecastCaptions(language);
 }
 

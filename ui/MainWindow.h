@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class TrendWindow;
 class ArimaWindow;
 class SaveAnalysisDialog;
@@ -45,7 +46,7 @@ class MainWindow : public forms::Form {
     forms::ListBox* planList;
     forms::ListBox* analysesList; // saved analyses
     forms::CheckListBox* seriesList;
-    forms::CheckListBox* forecastList;
+    forms::ListBox* forecastList;
     forms::Button* openDataFileButton;
     forms::Button* forecastButton;
     forms::Button* saveAnalysisButton;
@@ -62,6 +63,8 @@ class MainWindow : public forms::Form {
 
     // Main menu: "Service" > "Help", "Rambler"; "Apply a method" > "Trend", "ARIMA".
     std::unique_ptr<forms::MainMenu> mainMenu;
+    QMenu* serviceMenu;
+    QMenu* methodsMenu;
     forms::MenuItem* trendMenuItem;
     forms::MenuItem* arimaMenuItem;
     forms::MenuItem* helpMenuItem;
@@ -100,6 +103,11 @@ class MainWindow : public forms::Form {
     // Create-or-activate: reload "ans", write "enru".
     void onActivated() override;
     void onClosed() override;
+    // The lists grow with the window; the controls right of and below them move with it.
+    void onClientResized(const QSize& size) override;
+    // The window's size, position and maximised state are read from `file` now and
+    // written there when the window closes.
+    void rememberGeometry(const QString& file);
 
     // Spine commands.
     void openDataFile();
@@ -156,12 +164,15 @@ class MainWindow : public forms::Form {
 
     // The series list back to its full width, the forecast list hidden.
     void restoreSeriesList();
+    // The series and forecast lists placed for the client size and whether the forecast
+    // is shown.
+    void layOutLists();
     // Fills the series list with values in the list number format.
     void showSeries(const std::vector<float>& values);
     // Applies the caption table of a language (0 English, 1 Russian).
     void applyCaptions(veltrana::Language language);
     // The forecast's own controls: the check box, the export items, the list's copy key.
-    void createForecastControls(QMenu* serviceMenu);
+    void createForecastControls(QMenu* service);
     void applyForecastCaptions(veltrana::Language language);
     // Fills the forecast list, each item with its bounds (or why there are none) as tooltip.
     void showForecastList(const std::vector<std::string>& items, const veltrana::ForecastTable& table,
@@ -174,4 +185,15 @@ class MainWindow : public forms::Form {
     // the method's dialog shown, the step recorded and listed.
     void addMethodStep(forms::Form* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
                        const veltrana::Text& methodName);
+
+  private:
+    // How a control follows the window's growth beyond the designed client size.
+    struct Anchor {
+        QWidget* control;
+        QRect designed;
+        bool right, down, wider, taller;
+    };
+    std::vector<Anchor> anchors;
+    QSize growth; // the client size beyond the designed one
+    QString geometryFile;
 };

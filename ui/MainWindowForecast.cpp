@@ -5,6 +5,9 @@
 #include "session/ForecastTexts.h"
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
+#include "workfiles/UserOutput.h"
+
+#include <iostream>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +16,7 @@
 using namespace forms;
 using namespace veltrana;
 
-void MainWindow::createForecastControls(QMenu* serviceMenu) {
+void MainWindow::createForecastControls(QMenu* service) {
     QWidget* c = client();
     // Right under "Forecast !", in the column the forecast list leaves free.
     afterLastCheck = new CheckBox(c, 686, 235, 118, 28, tr(forecastTexts::kAfterLastValue));
@@ -22,7 +25,7 @@ void MainWindow::createForecastControls(QMenu* serviceMenu) {
     exportDialog.setFilter(QStringLiteral("CSV, *.csv|*.csv|*.*|*.*"));
     exportDialog.setDefaultExt(QStringLiteral("*.csv"));
 
-    exportMenuItem = mainMenu->addItem(serviceMenu, tr(forecastTexts::kExportMenu));
+    exportMenuItem = mainMenu->addItem(service, QLatin1Char('&') + tr(forecastTexts::kExportMenu));
     exportMenuItem->onClick = [this] { exportForecast(); };
 
     forecastPopup = std::make_unique<PopupMenu>(this);
@@ -34,7 +37,7 @@ void MainWindow::createForecastControls(QMenu* serviceMenu) {
 
 void MainWindow::applyForecastCaptions(Language language) {
     afterLastCheck->setCaption(QString::fromUtf8(forecastTexts::kAfterLastValue.pick(language)));
-    exportMenuItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
+    exportMenuItem->setCaption(QLatin1Char('&') + QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
     exportPopupItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
 }
 
@@ -44,6 +47,7 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
     const char sep = systemDecimalSeparator();
     forecastList->clear();
     forecastList->setVisible(true);
+    layOutLists();
     forecastList->setUpdatesEnabled(false);
     for (std::size_t l = 0; l < items.size(); ++l) {
         forecastList->addItem(QString::fromStdString(items[l]));
@@ -67,8 +71,10 @@ void MainWindow::exportForecast() {
     exportDialog.setFileName(QString());
     if (!exportDialog.Execute()) return;
     const std::string path = exportDialog.fileName().toStdString();
-    if (!exportForecastCsv(path, shownForecast))
-        showError(QString::fromStdString(fillText(forecastTexts::kExportFailed, state.UiLanguage, {path})));
+    const OutputResult written = exportForecastCsv(path, shownForecast, std::cout);
+    if (!written.written())
+        showError(QString::fromStdString(fillText(forecastTexts::kExportRefused, state.UiLanguage,
+                                                  {path, outputRefusalReason(written, state.UiLanguage)})));
 }
 
 void MainWindow::copyForecast() {

@@ -23,8 +23,6 @@ using namespace veltrana;
 
 namespace {
 
-constexpr int kForecastSeriesListWidth = 100;
-
 // The latest progress of a run, written by the worker, read by the progress dialog.
 class ProgressBoard {
   public:
@@ -129,7 +127,6 @@ void MainWindow::forecast() {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
         return;
     }
-    seriesList->setWidth(kForecastSeriesListWidth);
     const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
     showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},

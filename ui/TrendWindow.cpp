@@ -53,6 +53,7 @@ TrendWindow::TrendWindow() : Form(kClientWidth, kClientHeight) {
 
     addIntervalButton = new Button(c, 8, 194, 284, 25);
     addIntervalButton->onClick = [this] { addInterval(); };
+    setDefaultButton(addIntervalButton);
     applyCaptions();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/forms/Dialogs.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <exception>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     if (!enterProgramFolder(folderLock)) return 1;
     try {
         ProgramWindows windows;
+        windows.mainWindow->rememberGeometry(
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/window.ini"));
         windows.mainWindow->Show();
         return QApplication::exec();
     } catch (const std::exception& e) {

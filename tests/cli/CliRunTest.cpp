@@ -183,7 +183,7 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
     const auto bad =
         runCli({"run", "exp.txt", "--trend", "1-40/40", "--forecast", "end,3", "--export", "no/f.csv"});
     EXPECT_EQ(bad.exitStatus, 1);
-    EXPECT_EQ(bad.err, "Could not write the forecast to \"no/f.csv\"\n");
+    EXPECT_EQ(bad.err, "Could not write the forecast to \"no/f.csv\": No such file or directory\n");
     EXPECT_EQ(bad.out, "");
 }
 

@@ -56,14 +56,14 @@ class FitWindowsTest : public test::WindowsTest {
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
         QStringList items;
         for (QAction* a : menu->actions())
-            items << a->text();
+            items << forms::withoutMnemonic(a->text());
         return items;
     }
     // Clicks the item of the open "Service" menu with this caption.
     void pickService(const QString& caption) {
         QMenu* menu = mainWindow->menuBar()->actions().front()->menu();
         for (QAction* a : menu->actions())
-            if (a->text() == caption) {
+            if (forms::withoutMnemonic(a->text()) == caption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
                 return;
             }
@@ -135,8 +135,8 @@ TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     screenshot(fitReportWindow, QStringLiteral("fit-report-russian"));
 }
 
-// The items added to "Service" follow the language switch, as does the report's reason
-// for stopping; the designed items keep their English captions.
+// Every item of "Service" follows the language switch, as does the report's reason for
+// stopping.
 TEST_F(FitWindowsTest, TheNewServiceItemsAndTheStopReasonFollowTheLanguage) {
     runNileArima111();
     mainWindow->activateWindow();
@@ -155,7 +155,7 @@ TEST_F(FitWindowsTest, TheNewServiceItemsAndTheStopReasonFollowTheLanguage) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
     QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
     items = serviceItems();
-    for (const char* caption : {"Help", "Rambler", "График", "Отчёт о подгонке"})
+    for (const char* caption : {"Справка", "Бродилка", "График", "Отчёт о подгонке"})
         EXPECT_TRUE(items.contains(QString::fromUtf8(caption)))
             << caption << ": " << items.join('|').toStdString();
     pickService(QString::fromUtf8("Отчёт о подгонке"));

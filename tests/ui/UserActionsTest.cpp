@@ -253,14 +253,15 @@ TEST_F(UserActionsTest, StatusMessagesCanBeReadWhole) {
     EXPECT_EQ(dialogs.infos.size(), 1u);
 }
 
-// Secondary windows stay above the main window and open on its screen; a refusal that
-// names one brings it back.
+// Secondary windows open on the main window's screen as windows of their own (not held
+// above the main window, so a click on it raises it); a refusal that names one brings it
+// back.
 TEST_F(UserActionsTest, SecondaryWindowsBelongToTheMainWindow) {
     importSeries("s.txt", "1\n2\n3\n4\n5\n6\n7\n8\n");
     addTrendStep();
     ASSERT_TRUE(trendWindow->Visible());
     ASSERT_NE(trendWindow->windowHandle(), nullptr);
-    EXPECT_EQ(trendWindow->windowHandle()->transientParent(), mainWindow->windowHandle());
+    EXPECT_EQ(trendWindow->windowHandle()->transientParent(), nullptr);
     const QRect screen = mainWindow->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(trendWindow->frameGeometry().topLeft()));
 

@@ -338,6 +338,18 @@ CSpinEdit::CSpinEdit(QWidget* parent, int left, int top, int width, int height, 
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
     m_down->setGeometry(width - bw, height / 2, bw, height - height / 2);
+    // Tab goes from field to field; the arrows are for the mouse.
+    m_up->setFocusPolicy(Qt::NoFocus);
+    m_down->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        dispatch([this] {
+            m_value.setText(std::to_string(Value()));
+            syncFromModel();
+            if (onExit) onExit();
+            if (onEnter) onEnter();
+        });
+    });
     connect(m_edit, &QLineEdit::textEdited, this,
             [this](const QString& t) { m_value.setText(t.toStdString()); });
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {
@@ -452,7 +464,16 @@ void MenuItem::setCaption(const QString& c) {
     m_action->setText(c);
 }
 QString MenuItem::caption() const {
-    return m_action->text();
+    return withoutMnemonic(m_action->text());
+}
+
+QString withoutMnemonic(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
 }
 void MenuItem::Click() {
     dispatch(onClick);

@@ -30,6 +30,8 @@ void place(QWidget* w, int left, int top, int width, int height);
 void setFontLook(QWidget* w, const QColor& color, bool bold = false, bool italic = false,
                  bool underline = false, int pixelSize = 11);
 void setBackground(QWidget* w, const QColor& color);
+// A menu text as it reads: the "&" that marks the Alt letter left out ("&&" is one "&").
+QString withoutMnemonic(const QString& text);
 
 class Panel : public QLabel {
     Q_OBJECT
@@ -192,6 +194,9 @@ class CSpinEdit : public QWidget {
     // text that is not an integer becomes the lower limit. Then this runs, for a window
     // that takes the value within other bounds.
     Handler onExit;
+    // Enter in the field, after onExit; the key then goes on to the window (its default
+    // button), so a window sets one or the other.
+    Handler onEnter;
 
   private:
     void syncFromModel();

@@ -2,14 +2,22 @@
 
 #include "ui/forms/Dispatch.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyleOption>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <vector>
 
 namespace forms {
@@ -71,22 +79,153 @@ void Form::activated(Form* form) {
     dispatch([form] { form->onActivated(); });
 }
 
-QPoint besideOwner(const QRect& owner, const QSize& size, const QRect& screen) {
+namespace {
+long long overlapArea(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+}
+// v moved into [low, high]; low when the range is empty.
+int clampInto(int v, int low, int high) {
+    return high < low ? low : std::clamp(v, low, high);
+}
+} // namespace
+
+QRect secondaryPlace(const QRect& owner, const QSize& size, const QSize& smallest, const QRect& screen,
+                     const std::vector<QRect>& others) {
     constexpr int kGap = 8;
-    int x = owner.right() + 1 + kGap;
-    if (x + size.width() > screen.right() + 1) x = owner.left() - kGap - size.width();
-    if (x < screen.left()) x = std::max(screen.left(), screen.right() + 1 - size.width());
-    int y = std::min(owner.top(), screen.bottom() + 1 - size.height());
-    y = std::max(y, screen.top());
-    return {x, y};
+    // A place of `size` shrunk towards `smallest` to fit `strip`, its corner at `wanted`,
+    // kept inside the strip, then inside the screen.
+    const auto inStrip = [&](const QRect& strip, auto wanted) {
+        const QSize s(std::clamp(strip.width(), smallest.width(), size.width()),
+                      std::clamp(strip.height(), smallest.height(), size.height()));
+        const QPoint at = wanted(s);
+        int x = clampInto(at.x(), strip.left(), strip.right() + 1 - s.width());
+        int y = clampInto(at.y(), strip.top(), strip.bottom() + 1 - s.height());
+        x = clampInto(x, screen.left(), screen.right() + 1 - s.width());
+        y = clampInto(y, screen.top(), screen.bottom() + 1 - s.height());
+        return QRect(QPoint(x, y), s);
+    };
+    const QRect right(QPoint(owner.right() + 1 + kGap, screen.top()), screen.bottomRight());
+    const QRect left(screen.topLeft(), QPoint(owner.left() - 1 - kGap, screen.bottom()));
+    const QRect below(QPoint(screen.left(), owner.bottom() + 1 + kGap), screen.bottomRight());
+    const QRect above(screen.topLeft(), QPoint(screen.right(), owner.top() - 1 - kGap));
+    const std::array<QRect, 8> candidates{
+        inStrip(right, [&](QSize) { return QPoint(right.left(), owner.top()); }),
+        inStrip(left, [&](QSize s) { return QPoint(left.right() + 1 - s.width(), owner.top()); }),
+        inStrip(below, [&](QSize) { return QPoint(owner.left(), below.top()); }),
+        inStrip(above, [&](QSize s) { return QPoint(owner.left(), above.bottom() + 1 - s.height()); }),
+        // The screen's corners at full size: the free part of a screen the owner fills.
+        inStrip(screen, [&](QSize s) { return QPoint(screen.right() + 1 - s.width(), screen.top()); }),
+        inStrip(screen, [&](QSize s) { return QPoint(screen.right() + 1 - s.width(), screen.bottom() + 1 - s.height()); }),
+        inStrip(screen, [&](QSize) { return screen.topLeft(); }),
+        inStrip(screen, [&](QSize s) { return QPoint(screen.left(), screen.bottom() + 1 - s.height()); }),
+    };
+    QRect best;
+    std::tuple<long long, long long, long long> bestScore{-1, 0, 0};
+    for (const QRect& c : candidates) {
+        long long onOthers = 0;
+        for (const QRect& o : others)
+            onOthers += overlapArea(c, o);
+        const std::tuple<long long, long long, long long> score{
+            overlapArea(c, owner), onOthers, -static_cast<long long>(c.width()) * c.height()};
+        if (std::get<0>(bestScore) < 0 || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+namespace {
+// A focus frame seen on teal and on white: two pixels, dark outside, light inside.
+class StrongFocusStyle : public QProxyStyle {
+  public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        const QRect r = option->rect.adjusted(0, 0, -1, -1);
+        painter->setPen(QPen(QColor(0, 0, 64), 1));
+        painter->drawRect(r);
+        painter->setPen(QPen(QColor(255, 255, 0), 1));
+        painter->drawRect(r.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // A focused button, whichever way the focus came, shows the frame inside its edge.
+        if (element == CE_PushButton && (option->state & State_HasFocus)) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(*option);
+            focus.rect = option->rect.adjusted(2, 2, -2, -2);
+            drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+};
+} // namespace
+
+void useStrongFocusFrame() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QApplication::setStyle(new StrongFocusStyle);
 }
 
 void Form::setOwner(Form* owner) {
     m_owner = owner;
-    // The window systems keep a dialog-type window above the window it is transient for
-    // (a plain window is not marked transient); it stays non-modal and keeps its buttons.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
+void Form::makeResizable() {
+    const QSize designed = m_client->size();
+    m_layout->removeWidget(m_client);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_client->setMinimumSize(designed);
+    m_client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_scroll->setWidget(m_client);
+    m_layout->addWidget(m_scroll);
+    m_layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    m_client->installEventFilter(this);
+    // The designed size is the least, unless the screen is smaller; the window then fits
+    // the screen (frame and caption included) and the client area scrolls.
+    QSize least = designed;
+    if (const QScreen* s = screen()) {
+        constexpr int kFrameAllowance = 48;
+        least = least.boundedTo(s->availableGeometry().size() - QSize(16, kFrameAllowance + (m_menuBar ? m_menuBar->sizeHint().height() : 0)));
+    }
+    m_scroll->setMinimumSize(least);
+    resize(m_layout->minimumSize());
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_client && e->type() == QEvent::Resize)
+        dispatch([this] { onClientResized(m_client->size()); });
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    // Only keys that no control of the window took arrive here.
+    const bool plain = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+    if (plain && e->key() == Qt::Key_Escape && m_owner) {
+        Close();
+        return;
+    }
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        // A focused button is pressed itself; elsewhere the window's default button.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused ? focused : m_defaultButton;
+        if (target && target->isVisible() && target->isEnabled()) {
+            target->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::placeBesideOwner() {
@@ -96,12 +235,19 @@ void Form::placeBesideOwner() {
     const QSize margins = m_owner->frameGeometry().size() - m_owner->geometry().size();
     if (!isVisible()) adjustSize(); // the fixed client area and the menu, if any
     const QSize frame = isVisible() ? frameGeometry().size() : size() + margins;
+    const bool resizable = layout()->sizeConstraint() != QLayout::SetFixedSize;
+    const QSize smallest = resizable ? minimumSizeHint().expandedTo(minimumSize()) + margins : frame;
     const QScreen* screen = m_owner->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), frame * 4);
-    QPoint at = besideOwner(m_owner->frameGeometry(), frame, area);
-    // Before its first showing the window system takes the position as the client's.
-    if (!isVisible()) at += m_owner->geometry().topLeft() - m_owner->frameGeometry().topLeft();
-    move(at);
+    std::vector<QRect> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const auto* form = qobject_cast<Form*>(w);
+        if (form && form != this && form != m_owner && form->isVisible()) others.push_back(form->frameGeometry());
+    }
+    const QRect place = secondaryPlace(m_owner->frameGeometry(), frame, smallest.boundedTo(frame), area, others);
+    if (place.size() != frame) resize(place.size() - margins);
+    // move() places the frame (the window system is told so), shown or not.
+    move(place.topLeft());
 }
 
 void Form::bringToFront() {
@@ -111,11 +257,7 @@ void Form::bringToFront() {
 }
 
 void Form::Show() {
-    if (m_owner && !isVisible()) {
-        winId(); // the native window, so it can be made transient for the owner's
-        if (QWindow* own = windowHandle()) own->setTransientParent(m_owner->windowHandle());
-        placeBesideOwner();
-    }
+    if (m_owner && !isVisible()) placeBesideOwner();
     show();
     raise();
     activateWindow();

@@ -8,16 +8,28 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 class QMenuBar;
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace forms {
 
-// Where a window of frame size `size` opens beside its owner's frame `owner` within the
-// screen's available area: to the right, else to the left, else at the screen's right
-// edge; its top at the owner's top, moved up as far as needed to stay on the screen.
-QPoint besideOwner(const QRect& owner, const QSize& size, const QRect& screen);
+// Where a secondary window of frame size `size` (a resizable one may shrink to
+// `smallest`) opens within the screen's available area `screen` so that it covers none of
+// its owner's frame `owner`: beside it (right, else left), else below or above it, else
+// in the part of the screen that covers the least of the owner; among places that cover
+// the owner equally, the one that covers least of the other open windows `others`, then
+// the one that keeps the most of the window's size. The window always lies on the screen
+// where it fits.
+QRect secondaryPlace(const QRect& owner, const QSize& size, const QSize& smallest, const QRect& screen,
+                     const std::vector<QRect>& others = {});
+
+// The keyboard focus shows as a strong frame (dark outside, light inside) on every
+// control, on the teal windows and the white buttons alike. Installed once per process.
+void useStrongFocusFrame();
 
 class Form : public QWidget {
     Q_OBJECT
@@ -38,9 +50,16 @@ class Form : public QWidget {
     void Show();
     // Closes the window as its close box does: onClosed(), then hidden.
     void Close();
-    // A secondary window of `owner`: it opens beside the owner on the owner's screen and
-    // the window system keeps it above the owner (transient for it).
+    // A secondary window of `owner`: it opens where it covers none of the owner (see
+    // secondaryPlace) and Escape closes it as its close box does. It is a window of its
+    // own for the window system, so a click on the owner raises the owner.
     void setOwner(Form* owner);
+    // Enter or Return that no control of the window takes presses `button`.
+    void setDefaultButton(QPushButton* button) { m_defaultButton = button; }
+    // The client area keeps its designed size as its least and grows with the window;
+    // where the screen is smaller than that, the window fits the screen and the client
+    // area scrolls. onClientResized() lays the controls out for each new size.
+    void makeResizable();
     Form* owner() const { return m_owner; }
     // Brings a shown window to the front (restored if minimised) without activating it,
     // so its activation handler does not run.
@@ -60,15 +79,21 @@ class Form : public QWidget {
 
     virtual void onActivated() {}
     virtual void onClosed() {}
+    // The client area of a resizable window got `size`; the designed size is its least.
+    virtual void onClientResized(const QSize& size) { (void)size; }
 
   protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void placeBesideOwner();
     QWidget* m_client;
     Form* m_owner = nullptr;
+    QPushButton* m_defaultButton = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QVBoxLayout* m_layout;
 };

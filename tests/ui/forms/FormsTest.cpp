@@ -114,24 +114,32 @@ TEST(Forms, SpinEditShowsTheLowerLimitForABadText) {
     EXPECT_EQ(s.editor()->text(), "1");
 }
 
-// A secondary window opens beside its owner: right of it, else left of it, else at the
-// screen's right edge, and never below or above the screen.
-TEST(Forms, SecondaryWindowsOpenBesideTheOwnerOnItsScreen) {
+// A secondary window opens where it covers none of its owner: right of it, else left, else
+// below; a resizable one shrinks to fit the free part; where nothing is free it goes where
+// it covers least, and it avoids the other open windows too. Always on the screen.
+TEST(Forms, SecondaryWindowsOpenClearOfTheOwnerOnItsScreen) {
     const QRect screen(0, 0, 1280, 1024);
     const QSize size(300, 250);
     const struct {
         const char* name;
         QRect owner;
-        QPoint expected;
+        QSize size, smallest;
+        std::vector<QRect> others;
+        QRect expected;
     } cases[] = {
-        {"room on the right", QRect(10, 40, 812, 640), QPoint(10 + 812 + 8, 40)},
-        {"room on the left only", QRect(400, 40, 812, 640), QPoint(400 - 8 - 300, 40)},
-        {"no room either side", QRect(100, 40, 1000, 640), QPoint(1280 - 300, 40)},
-        {"owner low on the screen", QRect(10, 900, 812, 100), QPoint(830, 1024 - 250)},
-        {"owner above the screen", QRect(10, -50, 812, 640), QPoint(830, 0)},
+        {"room on the right", QRect(10, 40, 812, 640), size, size, {}, QRect(830, 40, 300, 250)},
+        {"room on the left only", QRect(400, 40, 812, 640), size, size, {}, QRect(92, 40, 300, 250)},
+        {"no room either side: below", QRect(100, 40, 1000, 640), size, size, {}, QRect(100, 688, 300, 250)},
+        {"owner low on the screen", QRect(10, 900, 812, 100), size, size, {}, QRect(830, 774, 300, 250)},
+        {"owner above the screen", QRect(10, -50, 812, 640), size, size, {}, QRect(830, 0, 300, 250)},
+        {"another window on the right", QRect(10, 40, 812, 640), size, size, {QRect(830, 40, 300, 250)},
+         QRect(10, 688, 300, 250)},
+        {"a resizable window shrinks below", QRect(10, 0, 812, 612), QSize(960, 640), QSize(560, 380), {},
+         QRect(10, 620, 960, 404)},
+        {"the owner fills the screen", screen, size, size, {}, QRect(980, 0, 300, 250)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(besideOwner(c.owner, size, screen), c.expected) << c.name;
+        EXPECT_EQ(secondaryPlace(c.owner, c.size, c.smallest, screen, c.others), c.expected) << c.name;
 }
 
 // The main window's check boxes have white captions on teal; the tick inside the white
