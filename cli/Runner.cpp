@@ -426,8 +426,12 @@ class Runner {
             table.bounds = b;
         }
         const ForecastArg& f = *a.forecast;
-        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
-            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        if (f.exportFile) {
+            const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
+            if (!written.written())
+                return refuse(fillText(forecastTexts::kExportRefused, m_lang,
+                                       {*f.exportFile, outputRefusalReason(written, m_lang)}));
+        }
         const auto rows = forecastTableRows(table);
         for (std::size_t r = 1; r < rows.size(); ++r) {
             m_io.out << rows[r][1];
