@@ -9,7 +9,7 @@ constexpr Text kUsage{
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
                         [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
                         [--ets auto|MODEL | --theta | --method auto|combination]
-                        [--precise] [--all-values] [--report]
+                        [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
@@ -62,6 +62,11 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
                          orders allow (p + 1) instead of 66
+  --constant auto|yes|no whether the ARIMA model has a constant: a mean when not
+                         differenced, a drift when differenced once; "auto" (the
+                         default) keeps a mean in a hand-set fit and lets
+                         --arima auto choose by AICc (none after two differences);
+                         "no" takes the precise fit
   --report               print the fit report as "key: value" lines before the
                          forecast (also with the forecast command); with --arima
                          auto also every candidate, its AICc, BIC, sigma and health
@@ -93,6 +98,14 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
 A fitted model whose AR part is not stationary or whose MA part is not invertible
 gives a line starting "warning:" on standard error; the exit status stays 0.
 
+--arima auto alone is the recommended way: it fits the model it ranks, precisely and
+from every value (as --precise --all-values), with the constant it chose (printed as
+"constant: yes|no"); a ranked model whose fit turns out not stationary or not
+invertible is passed over for the next healthy one, with a note on standard error.
+It shrinks its orders to what a short series allows, leaves out a period longer than a
+third of the values, and below that falls back to the mean, the naive or the drift
+model with a note. Forecasts from "end" rebuild every one-step prediction.
+
 The fits use every core; VELTRANA_THREADS=N in the environment limits them to N
 threads (the results are the same for any N).
 
@@ -111,7 +124,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
                         [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
-                        [--precise] [--all-values] [--report]
+                        [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
@@ -165,6 +178,11 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую
                          допускают порядки (p + 1), а не с 66
+  --constant auto|yes|no есть ли в модели АРСС константа: среднее без
+                         дифференцирования, снос после одного; "auto" (по
+                         умолчанию) оставляет среднее в заданной вручную модели,
+                         а --arima auto выбирает по AICc (без константы после
+                         двух разностей); "no" берет точную подгонку
   --report               вывести отчёт о подгонке строками "ключ: значение" перед
                          прогнозом (и в команде forecast); с --arima auto также все
                          модели, их AICc, BIC, сигма и состояние
@@ -196,6 +214,14 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
 Если часть АР подогнанной модели не стационарна или часть СС не обратима, в
 стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
 остаётся 0.
+
+Рекомендуется просто --arima auto: подгоняется та модель, что выбрана, точно и по
+всем значениям (как --precise --all-values), с выбранной константой (выводится как
+"constant: yes|no"); если подгонка модели-победителя не стационарна или не обратима,
+берётся следующая здоровая модель, о чём сообщается в стандартный поток ошибок.
+Для короткого ряда порядки уменьшаются, период длиннее трети значений не
+учитывается, а ещё короче берётся среднее, наивная модель или модель со сносом с
+пояснением. Прогноз от "end" пересчитывает все одношаговые прогнозы.
 
 Подгонка использует все ядра; VELTRANA_THREADS=N в окружении ограничивает её N
 потоками (результаты при любом N одни и те же).

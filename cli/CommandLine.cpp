@@ -292,6 +292,12 @@ const std::vector<OptionRow>& optionTable() {
          [](OptionUse& u, const std::string&) { u.call.run.precise = true; }},
         {{"--all-values"}, kRunCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.allValues = true; }},
+        {{"--constant"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
+                 u.call.run.constant = *c;
+             else
+                 u.bad();
+         }},
         // The forecast command takes it from run too.
         {{"--report"}, kRunCommand | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.report = true; }},

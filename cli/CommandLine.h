@@ -21,6 +21,7 @@
 // whatever the data; limits that depend on the series are the runner's.
 #include "session/ChartData.h"
 #include "i18n/Language.h"
+#include "workfiles/FitMode.h"
 
 #include <optional>
 #include <string>
@@ -99,6 +100,7 @@ struct RunArgs {
     bool report = false;    // the fit report (with --arima auto also the candidates)
     bool precise = false;   // the precise ARIMA fit
     bool allValues = false; // first residual at p + 1
+    ConstantChoice constant = ConstantChoice::Auto; // --constant auto|yes|no
 };
 
 // The chart picture of a run or a forecast.

@@ -22,6 +22,7 @@
 #include "workfiles/ArimaRecord.h"
 #include "session/ArimaTexts.h"
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "session/AutoArimaTexts.h"
 #include "session/FaultTexts.h"
 #include "workfiles/FitMode.h"
@@ -52,7 +53,9 @@ std::string str(long long n) {
 
 class Runner {
   public:
-    Runner(const Call& call, Streams io) : m_call(call), m_io(io), m_lang(call.language) {
+    Runner(const Call& call, Streams io)
+        : m_call(call), m_io(io), m_lang(call.language), m_precise(call.run.precise),
+          m_allValues(call.run.allValues), m_constant(call.run.constant) {
         m_state.setCreationDefaults();
         m_state.UiLanguage = m_lang;
     }
@@ -248,17 +251,21 @@ class Runner {
         if (season) seasonal = {season->period, season->D, season->P, season->Q};
         if (seasonal.active()) {
             if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
-            if (const auto tooLong = periodTooLong(seasonal.period, count))
+            // The automatic search leaves out a period too long for the series, and says so.
+            if (const auto tooLong = periodTooLong(seasonal.period, count); tooLong && !arima.automatic)
                 return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, m_lang));
         }
         if (arima.automatic) {
             if (int rc = chooseOrders(count, orders, seasonal); rc != kExitDone) return rc;
+            // The model the search ranked: the precise fit from every value, as it fitted it.
+            m_precise = true;
+            m_allValues = true;
         } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
         ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
-        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (m_allValues) settings.firstResidual = earliestFirstResidual(orders.p);
         if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         if (!writeSeasonalSettings(seasonal))
@@ -272,23 +279,29 @@ class Runner {
         const AutoSeries series = autoSearchSeries(count);
         if (series.status != AutoSeriesStatus::Ready)
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
-        const OrderSearchOptions options =
-            autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, m_call.run.allValues);
-        OrderSearchResult result;
+        OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
+        options.constant = m_constant;
+        AutoChoice choice;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             const Language lang = m_lang;
-            result =
-                chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
+            choice =
+                chooseAutoModel(series.values, options, nullptr, [&progress, lang](int done, int total) {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
                 });
         }
+        const OrderSearchResult& result = choice.search;
         const std::string summary =
             autoArimaTexts::trendNote(series, m_lang) + autoArimaTexts::searchSummary(result, m_lang);
         if (!result.found()) return refuse(summary);
+        for (const std::string& note : autoArimaTexts::choiceNotes(choice, m_lang))
+            warn(note);
         const CandidateResult& w = result.winner();
         orders = {result.d, w.order.p, w.order.q};
+        m_constant = choice.constant();
+        if (!result.seasonal()) seasonal = {};
         m_io.out << "orders: " << str(orders.d) << ',' << str(orders.p) << ',' << str(orders.q) << '\n';
+        m_io.out << "constant: " << (w.order.withMean ? "yes" : "no") << '\n';
         if (seasonal.active()) {
             seasonal = {seasonal.period, result.D, w.order.P, w.order.Q};
             m_io.out << "season: " << str(seasonal.period) << ',' << str(seasonal.D) << ',' << str(seasonal.P)
@@ -492,7 +505,7 @@ class Runner {
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_precise, m_constant),
                            [&progress, lang](const RunProgress& p) {
                                progress.set(runProgressLabel(p, lang));
                                return true;
@@ -564,6 +577,10 @@ class Runner {
     Language m_lang;
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
+    // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
+    bool m_precise = false;
+    bool m_allValues = false;
+    ConstantChoice m_constant = ConstantChoice::Auto;
 };
 
 } // namespace
