@@ -4,6 +4,7 @@
 #include "session/MainWindowTexts.h"
 #include "session/PlanCommands.h"
 #include "session/RunTexts.h"
+#include "cli/BatchRunner.h"
 #include "cli/ChartPicture.h"
 #include "cli/CliTexts.h"
 #include "cli/Progress.h"
@@ -70,7 +71,9 @@ class Runner {
         case Command::Smooth: return smooth();
         case Command::Run: return run();
         case Command::Forecast: return forecastSaved();
-        case Command::Help: break;
+        case Command::Help:
+        case Command::Batch:
+        case Command::BatchMerge: break;
         }
         return kExitUsage;
     }
@@ -586,6 +589,8 @@ class Runner {
 } // namespace
 
 int execute(const Call& call, Streams io) {
+    if (call.command == Command::Batch) return executeBatch(call, io);
+    if (call.command == Command::BatchMerge) return executeBatchMerge(call, io);
     try {
         return Runner(call, io).execute();
     } catch (const NumericFault& e) {
