@@ -610,6 +610,16 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         p.fail(UsageFault::MissingOption, "--forecast");
         return call;
     }
+    // A period below 2 is no season, and an order bound only bounds the automatic search:
+    // either would be ignored without a word.
+    if (model && call.run.season && call.run.season->period >= 0 && call.run.season->period < 2) {
+        p.fail(UsageFault::BadValue, "--season");
+        return call;
+    }
+    if (model && call.run.maxOrder && !(call.run.arima && call.run.arima->automatic)) {
+        p.fail(UsageFault::MissingOption, "--arima auto");
+        return call;
+    }
     ForecastArg& shaped = model && call.run.forecast ? *call.run.forecast : call.forecast;
     shaped.intervals = intervals;
     shaped.exportFile = exportFile;

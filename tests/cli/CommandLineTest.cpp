@@ -154,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--arima", "auto,5,1"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--arima", "automatic"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--max-order", "11"}, UsageFault::BadValue, "--max-order"},
+        // A bound of the automatic search without it, and a period that is no season.
+        WrongCall{{"run", "d", "--arima", "1,1,1", "--max-order", "3"}, UsageFault::MissingOption, "--arima auto"},
+        WrongCall{{"run", "d", "--arima", "auto", "--season", "1"}, UsageFault::BadValue, "--season"},
+        WrongCall{{"run", "d", "--arima", "auto", "--season", "0"}, UsageFault::BadValue, "--season"},
         WrongCall{
             {"run", "d", "--max-order", "3", "--max-order", "4"}, UsageFault::RepeatedOption, "--max-order"},
         // The closing methods: a model of error, trend and season; one closing step.
