@@ -82,6 +82,8 @@ void MainWindow::analyse() {
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
     }
+    // A run that went ahead fitted anew: the forecast of the fit before is gone.
+    if (outcome.refusal == RunRefusal::None) forgetForecast();
     chartTicks = inputs.ticked;
     chartExcludeZeros = inputs.excludeZeros;
     updateChart();
