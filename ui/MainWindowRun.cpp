@@ -89,7 +89,8 @@ void MainWindow::analyse() {
     updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
-            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault,
+            outcome.valuesNeeded)));
         // The message names the open method window: bring it where the user sees it.
         if (outcome.refusal == RunRefusal::DialogOpen)
             for (forms::Form* dialog :
