@@ -1,4 +1,5 @@
 #include "session/FitReport.h"
+#include "numerics/CoefficientErrors.h"
 #include "numerics/OrderSearch.h"
 #include "workfiles/SeasonalPart.h"
 #include "numerics/UnitRoot.h"
@@ -111,6 +112,79 @@ std::optional<ModelHealth> fittedModelHealth() {
     return modelHealth(m->phi, m->theta);
 }
 
+namespace {
+
+double sumOf(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return s;
+}
+
+// The coefficients and their standard errors of a finished report, the residuals of
+// beta = [mu] + phi + Phi + theta + Theta recomputed as the report forms them.
+void addCoefficients(FitReport& r, const std::vector<double>& phi, const std::vector<double>& theta,
+                     const SeasonalPart* seasonal) {
+    if (r.status != FitReportStatus::Done) return;
+    std::vector<double> Phi, Theta;
+    if (seasonal) {
+        Phi = seasonal->Phi;
+        Theta = seasonal->Theta;
+    }
+    const double arSum = (1 - sumOf(phi)) * (1 - sumOf(Phi));
+    if (r.withConstant && !(std::fabs(arSum) > 0)) return;
+    const double mu = r.withConstant ? r.model.c0 / arSum : 0.0;
+    std::vector<double> beta;
+    if (r.withConstant) beta.push_back(mu);
+    for (const std::vector<double>* part : {&phi, static_cast<const std::vector<double>*>(&Phi), &theta, static_cast<const std::vector<double>*>(&Theta)})
+        beta.insert(beta.end(), part->begin(), part->end());
+    const size_t p = phi.size(), P = Phi.size(), q = theta.size();
+    const int K = r.model.firstResidual;
+    const std::vector<double>& w = r.differenced;
+    const bool withConstant = r.withConstant;
+    auto residuals = [&](std::span<const double> b) {
+        size_t at = withConstant ? 1 : 0;
+        const double m = withConstant ? b[0] : 0.0;
+        auto take = [&](size_t count) {
+            std::vector<double> v(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + count));
+            at += count;
+            return v;
+        };
+        const std::vector<double> f = take(p), F = take(P), t = take(q), T = take(b.size() - at);
+        std::vector<double> ar = f, ma = t;
+        double c0 = m * (1 - sumOf(f));
+        if (seasonal) {
+            SeasonalPart factors = *seasonal;
+            factors.settings.D = 0;
+            factors.Phi = F;
+            factors.Theta = T;
+            const ExpandedSeasonal e = expandSeasonalModel(f, t, factors);
+            ar = e.ar;
+            ma = e.ma;
+            c0 = m * (1 - sumOf(f)) * (1 - sumOf(F));
+        }
+        std::vector<double> a;
+        conditionalSumOfSquares(w, K, ar, ma, c0, &a);
+        return a;
+    };
+    const std::vector<double> se = coefficientStandardErrors(residuals, beta, r.criteria.sigma2);
+    size_t k = 0;
+    auto add = [&](const std::string& key, double value, double sign) {
+        r.coefficients.push_back({key, sign * value, se[k++]});
+    };
+    if (withConstant) add("mu", mu, 1);
+    for (size_t i = 0; i < p; ++i)
+        add((seasonal ? "ar" : "phi") + std::to_string(i + 1), phi[i], 1);
+    for (size_t i = 0; i < P; ++i)
+        add("sar" + std::to_string(i + 1), Phi[i], 1);
+    for (size_t i = 0; i < q; ++i)
+        add((seasonal ? "ma" : "theta") + std::to_string(i + 1), theta[i], seasonal ? -1 : 1);
+    for (size_t i = 0; i < Theta.size(); ++i)
+        add("sma" + std::to_string(i + 1), Theta[i], -1);
+}
+
+} // namespace
+
 FitReport computeFitReport() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
@@ -127,6 +201,10 @@ FitReport computeFitReport() {
         r.info = readFitInfo(readWholeFile(files::kArimaParams));
         r.arFitted = record.settings.p;
         r.maFitted = record.settings.q;
+        r.withConstant = !(r.info && r.info->constant) || *r.info->constant;
+        if (r.status == FitReportStatus::Done && !r.withConstant)
+            r.criteria = fitCriteria(r.ss, r.residualCount, record.settings.p + record.settings.q);
+        addCoefficients(r, r.model.phi, r.model.theta, nullptr);
         return r;
     }
     // A seasonal model is reported as the ARMA model of the seasonally differenced series
@@ -152,17 +230,24 @@ FitReport computeFitReport() {
     std::vector<double> expanded = e.ar;
     expanded.push_back(par[static_cast<size_t>(settings.p)]);
     expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
-    const int parameters =
-        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
+    const std::optional<FitInfo> info = readFitInfo(readWholeFile(files::kArimaParams));
+    const bool withConstant =
+        info && info->constant ? *info->constant : seasonalModelHasMean(true, settings.d, s.D);
+    const int parameters = settings.p + settings.q + s.P + s.Q + (withConstant ? 1 : 0);
     settings.p = static_cast<int>(e.ar.size());
     settings.q = static_cast<int>(e.ma.size());
     settings.firstResidual = settings.p + 1;
     const int arFitted = record.settings.p + s.P, maFitted = record.settings.q + s.Q;
     FitReport r = computeFitReport(settings, w, expanded);
     if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
-    r.info = readFitInfo(readWholeFile(files::kArimaParams));
+    r.info = info;
     r.arFitted = arFitted;
     r.maFitted = maFitted;
+    r.seasonal = *seasonal;
+    r.factorPhi.assign(par.begin(), par.begin() + record.settings.p);
+    r.factorTheta.assign(par.begin() + record.settings.p + 1, par.begin() + record.settings.p + 1 + record.settings.q);
+    r.withConstant = withConstant;
+    addCoefficients(r, r.factorPhi, r.factorTheta, &*r.seasonal);
     return r;
 }
 
