@@ -185,8 +185,10 @@ void addCoefficients(FitReport& r, const std::vector<double>& phi, const std::ve
 
 } // namespace
 
-FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
-                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
+namespace {
+
+FitReport expandedReportOf(const ArimaSettings& record, std::span<const float> values,
+                           std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
     if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
         FitReport r = computeFitReport(record, values, parameters);
         r.arFitted = record.p;
@@ -229,6 +231,32 @@ FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values
     return r;
 }
 
+} // namespace
+
+FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal,
+                      ConstantChoice constant) {
+    FitReport r = expandedReportOf(record, values, parameters, seasonal);
+    // The model's constant, its own factors and each coefficient's standard error.
+    const bool seasonalModel = seasonal && seasonal->settings.active() && seasonal->fitted;
+    const int d = record.d, D = seasonalModel ? seasonal->settings.D : 0;
+    r.withConstant = refinesConstant(constant, seasonalModel, d, D);
+    if (r.status == FitReportStatus::Done) {
+        const int orders = record.p + record.q + (seasonalModel ? seasonal->settings.P + seasonal->settings.Q : 0);
+        r.criteria = fitCriteria(r.ss, r.residualCount, orders + (r.withConstant ? 1 : 0));
+    }
+    if (!seasonalModel) {
+        addCoefficients(r, r.model.phi, r.model.theta, nullptr);
+        return r;
+    }
+    if (static_cast<int>(parameters.size()) < record.p + record.q + 1) return r;
+    r.seasonal = *seasonal;
+    r.factorPhi.assign(parameters.begin(), parameters.begin() + record.p);
+    r.factorTheta.assign(parameters.begin() + record.p + 1, parameters.begin() + record.p + 1 + record.q);
+    addCoefficients(r, r.factorPhi, r.factorTheta, &*r.seasonal);
+    return r;
+}
+
 FitReport computeFitReport() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
@@ -244,26 +272,12 @@ FitReport computeFitReport() {
     std::vector<double> parameters = readParameters();
     if (seasonalModel && static_cast<int>(parameters.size()) < record.settings.p + record.settings.q + 1)
         return FitReport{};
-    FitReport r = fitReportOf(record.settings, values, parameters, seasonal);
-    r.info = readFitInfo(readWholeFile(files::kArimaParams));
-    // What only the fit note says: whether the model has a constant; then the model's
-    // own factors and each coefficient's standard error.
-    const int d = record.settings.d, D = seasonalModel ? seasonal->settings.D : 0;
-    r.withConstant = r.info && r.info->constant ? *r.info->constant : seasonalModelHasMean(seasonalModel, d, D);
-    if (r.status == FitReportStatus::Done) {
-        const int orders = record.settings.p + record.settings.q +
-                           (seasonalModel ? seasonal->settings.P + seasonal->settings.Q : 0);
-        r.criteria = fitCriteria(r.ss, r.residualCount, orders + (r.withConstant ? 1 : 0));
-    }
-    if (!seasonalModel) {
-        addCoefficients(r, r.model.phi, r.model.theta, nullptr);
-        return r;
-    }
-    const int p = record.settings.p, q = record.settings.q;
-    r.seasonal = *seasonal;
-    r.factorPhi.assign(parameters.begin(), parameters.begin() + p);
-    r.factorTheta.assign(parameters.begin() + p + 1, parameters.begin() + p + 1 + q);
-    addCoefficients(r, r.factorPhi, r.factorTheta, &*r.seasonal);
+    // Whether the model has a constant only the fit note says, when the fit was told.
+    const std::optional<FitInfo> info = readFitInfo(readWholeFile(files::kArimaParams));
+    const ConstantChoice constant = info && info->constant ? (*info->constant ? ConstantChoice::Yes : ConstantChoice::No)
+                                                           : ConstantChoice::Auto;
+    FitReport r = fitReportOf(record.settings, values, parameters, seasonal, constant);
+    r.info = info;
     return r;
 }
 

@@ -96,8 +96,10 @@ FitReport computeFitReport();
 // values), the parameters as "par.tmp" holds them and the seasonal part, if any; no fit
 // note. A fitted, active seasonal part is reported as the ARMA model of the seasonally
 // differenced series with the whole polynomials.
+// constant as the fit was told it (ConstantChoice::Auto: the fit's own rule).
 FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
-                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal);
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal,
+                      ConstantChoice constant = ConstantChoice::Auto);
 
 // The fitted model alone, from "arma.tmp" and "par.tmp" (none when either is missing,
 // without a record, or par.tmp short).
