@@ -239,7 +239,10 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     row->addWidget(svgButton);
     row->addWidget(copyButton);
     row->addStretch(1);
-    row->addWidget(hintLabel);
+    // The hint wraps rather than push the buttons.
+    hintLabel->setWordWrap(true);
+    hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(hintLabel, 1);
     column->addLayout(row);
     // What a save or a copy did, on its own line: green, or red when it failed.
     statusLabel->setAutoFillBackground(true);
