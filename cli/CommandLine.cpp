@@ -167,9 +167,13 @@ std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 1 && parts.size() != 4) return std::nullopt;
     SeasonArg season;
-    auto period = parseInRange(parts[0], 0, kMaxSeasonalPeriod);
-    if (!period) return std::nullopt;
-    season.period = *period;
+    if (parts[0] == "auto") {
+        season.fromDates = true;
+    } else {
+        auto period = parseInRange(parts[0], 0, kMaxSeasonalPeriod);
+        if (!period) return std::nullopt;
+        season.period = *period;
+    }
     if (parts.size() == 4) {
         auto D = parseInRange(parts[1], 0, kMaxSeasonalDifferencing);
         auto P = parseInRange(parts[2], 0, kMaxSeasonalPartOrder);
@@ -318,6 +322,29 @@ const std::vector<OptionRow>& optionTable() {
         {{"--season"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.season = parseSeasonArg(v);
              if (!u.call.run.season) u.bad();
+         }},
+        // How the data file is read (workfiles/TableReader.h).
+        {{"--column"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             ColumnChoice& c = u.call.run.table.column;
+             if (v.empty()) u.bad();
+             else if (v.find_first_not_of("0123456789") != std::string::npos) c.name = v;
+             else if (auto n = parseInRange(v, 1, 10000)) c.number = *n;
+             else u.bad();
+         }},
+        {{"--fill"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "linear") u.call.run.table.fill = MissingFill::Linear;
+             else u.bad();
+         }},
+        {{"--last-values"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxSeriesLength)) u.call.run.table.lastValues = *n;
+             else u.bad();
+         }},
+        {{"--decimal-comma"}, kRunCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.table.decimal = DecimalMark::Comma; }},
+        {{"--date-order"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "dmy") u.call.run.table.dateOrder = DateOrder::DayFirst;
+             else if (v == "mdy") u.call.run.table.dateOrder = DateOrder::MonthFirst;
+             else u.bad();
          }},
         {{"--forecast"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.forecast = parseForecastArg(v);

@@ -20,6 +20,7 @@
 // whatever the data; limits that depend on the series are the runner's.
 #include "session/ChartData.h"
 #include "i18n/Language.h"
+#include "workfiles/TableReader.h"
 
 #include <optional>
 #include <string>
@@ -66,6 +67,7 @@ struct ArimaArg {
 // The seasonal part: the period alone (for the automatic choice) or all four values.
 struct SeasonArg {
     int period = 0;
+    bool fromDates = false; // "auto": the period the data file's dates give
     bool ordersGiven = false;
     int D = 0, P = 0, Q = 0;
 };
@@ -92,6 +94,7 @@ struct RunArgs {
     bool report = false;    // the fit report (with --arima auto also the candidates)
     bool precise = false;   // the precise ARIMA fit
     bool allValues = false; // first residual at p + 1
+    TableOptions table;     // how the data file is read: column, decimal comma, dates, gaps, length
 };
 
 // The chart picture of a run or a forecast.

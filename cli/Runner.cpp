@@ -239,6 +239,12 @@ class Runner {
         const std::optional<SeasonArg>& season = m_call.run.season;
         SeasonalSettings seasonal;
         if (season) seasonal = {season->period, season->D, season->P, season->Q};
+        if (season && season->fromDates) {
+            const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+            const int period = dates ? axisPeriod(*dates) : 0;
+            if (period < 2) return refuse(fillText(cliTexts::kNoDatePeriod, m_lang, {m_state.currentDataFile}));
+            seasonal.period = period;
+        }
         if (seasonal.active()) {
             if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
             if (const auto tooLong = periodTooLong(seasonal.period, count))
@@ -325,7 +331,7 @@ class Runner {
         // data file wherever the analysis is opened from.
         std::error_code ec;
         const std::filesystem::path data = std::filesystem::absolute(a.data, ec);
-        const ImportResult imported = importDataFile(m_state, ec ? a.data : data.string());
+        const ImportResult imported = importDataFile(m_state, ec ? a.data : data.string(), a.table);
         if (imported.status == ImportStatus::NoFile) return refuse(msg::kChooseFile);
         const StatusText importNote = importStatusText(imported, m_lang);
         if (!importNote.text.empty()) {

@@ -14,10 +14,10 @@ namespace {
 
 // The order in which a save writes, and a delete removes, the members.
 constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par",
-                                      ".pex", ".dat", ".ana", ".sea", ".fit"};
+                                      ".pex", ".dat", ".ana", ".sea", ".fit", ".imp"};
 // Members that are new beside the designed eight: a save without the working file
 // removes an older copy's member, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea", ".fit"};
+constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
 
 const char* workingFileOf(const std::string& extension) {
     for (const AnalysisMember& m : kAnalysisMembers)
