@@ -415,7 +415,8 @@ class Runner {
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
-        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt};
+        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
+                            dataFileDates(m_state.currentDataFile)};
         if (f.intervals || f.exportFile) {
             const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
             table.bounds = iv.bounds;
@@ -424,10 +425,13 @@ class Runner {
         if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
             return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
         const auto rows = forecastTableRows(table);
+        // With dates each line starts with the value's date.
+        const std::size_t value = table.dates ? 2 : 1;
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            m_io.out << rows[r][1];
+            if (table.dates) m_io.out << rows[r][0] << ' ';
+            m_io.out << rows[r][value];
             if (f.intervals && table.bounds)
-                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                for (std::size_t cell = value + 1; cell < rows[r].size(); ++cell)
                     m_io.out << ' ' << rows[r][cell];
             m_io.out << '\n';
         }
@@ -442,7 +446,7 @@ class Runner {
         warnOfHealth();
         if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
-        if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
+        if (int rc = forecast(m_call.forecast, dataFileLines(opened.dataFile).size()); rc != kExitDone) return rc;
         return chart({}, false);
     }
 

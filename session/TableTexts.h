@@ -8,6 +8,9 @@
 
 namespace veltrana {
 
+// The import's questions, asked after a refusal the user can lift (Yes: read it so).
+std::string tableQuestionText(const TableRefusal& refusal, Language language);
+
 // One sentence naming the file (and the series, for a multi-series read), the line, the
 // token and the reason.
 std::string tableRefusalText(const TableRefusal& refusal, Language language);

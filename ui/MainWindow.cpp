@@ -2,6 +2,8 @@
 
 #include "workfiles/DataImport.h"
 #include "session/MainWindowTexts.h"
+#include "session/LibraryTexts.h"
+#include "session/TableTexts.h"
 #include "common/NumberFormat.h"
 #include "session/ChartTexts.h"
 #include "ui/forms/Colors.h"
@@ -329,7 +331,25 @@ void MainWindow::openDataFile() {
     restoreSeriesList();
     openDataDialog.setFileName(QString());
     const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
-    ImportResult r = importDataFile(state, chosen.toStdString());
+    TableOptions options;
+    ImportResult r = importDataFile(state, chosen.toStdString(), options);
+    // A refusal the user can lift is a question; Yes reads the file again so.
+    while (r.status == ImportStatus::Refused) {
+        const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
+        const TableFault fault = r.refusal->fault;
+        if (question.empty()) break;
+        const bool yes = forms::dialogs().ask(caption(), QString::fromStdString(question), tr(libraryTexts::kYes),
+                                              tr(libraryTexts::kNo)) == forms::Answer::Yes;
+        if (fault == TableFault::AmbiguousDates)
+            options.dateOrder = yes ? DateOrder::DayFirst : DateOrder::MonthFirst;
+        else if (!yes)
+            break;
+        else if (fault == TableFault::TooManyValues)
+            options.lastValues = kMaxSeriesLength;
+        else
+            options.fill = MissingFill::Linear;
+        r = importDataFile(state, chosen.toStdString(), options);
+    }
     if (r.status == ImportStatus::NoFile) {
         showError(msg::kChooseFile);
         return;

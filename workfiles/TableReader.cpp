@@ -720,11 +720,17 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
     std::vector<const Line*> nonBlank;
     for (const Line& l : lines)
         if (!blankLine(l.text)) nonBlank.push_back(&l);
-    if (nonBlank.empty()) return TableRefusal{TableFault::NoValues, file, {}, 0, {}, {}};
+    // An empty file is an empty series, as it always was.
+    if (nonBlank.empty()) {
+        L.flat = true;
+        return std::nullopt;
+    }
 
-    // Delimiter: the first whose field count is the same, above one, on every line.
+    // Delimiter: the first whose field count is the same, above one, on every line (a
+    // single line is a list of numbers, whatever it holds).
     L.delimiter = 0;
     for (char cand : {'\t', ';', ','}) {
+        if (nonBlank.size() < 2) break;
         if (cand == ',' && o.decimal == DecimalMark::Comma) continue;
         int count = -2;
         bool same = true;
@@ -735,7 +741,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
         }
         if (same && count > 1) { L.delimiter = cand; break; }
     }
-    if (L.delimiter == 0)
+    if (L.delimiter == 0 && nonBlank.size() > 1)
         for (char cand : {'\t', ';', ','}) {
             if (cand == ',' && o.decimal == DecimalMark::Comma) continue;
             if (fieldCount(nonBlank.front()->text, cand, f) > 1) { L.delimiter = cand; break; }
@@ -1072,6 +1078,8 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
             return series.open();
         });
     if (streamFault) series.refuse(*streamFault);
+    const bool empty = L.flat && std::none_of(sniffed.begin(), sniffed.end(), [](const Line& l) { return !blankLine(l.text); });
+    if (empty) return r;
     r.series = series.finish(L.dateColumn >= 0 ? &track : nullptr);
     if (r.series.refusal) {
         r.refusal = std::move(r.series.refusal);
