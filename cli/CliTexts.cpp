@@ -8,7 +8,7 @@ constexpr Text kUsage{
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
                         [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
-                        [--precise] [--all-values] [--report]
+                        [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
@@ -45,6 +45,11 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
                          orders allow (p + 1) instead of 66
+  --constant auto|yes|no whether the ARIMA model has a constant: a mean when not
+                         differenced, a drift when differenced once; "auto" (the
+                         default) keeps a mean in a hand-set fit and lets
+                         --arima auto choose by AICc (none after two differences);
+                         "no" takes the precise fit
   --report               print the fit report as "key: value" lines before the
                          forecast (also with the forecast command); with --arima
                          auto also every candidate, its AICc, BIC, sigma and health
@@ -60,7 +65,8 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
                          extension; drawn by veltrana-chart, installed beside this
-  --chart-size WxH       the picture's size in pixels (default 1200x700)
+  --chart-size WxH       the picture's size in pixels (default 1200x700, at most
+                         10000x10000)
 forecast  opens the saved analysis NAME and prints a forecast of it; --from end,
           --intervals, --export, --chart and --chart-size work as with run.
 list      prints the names of the saved analyses.
@@ -75,8 +81,23 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
 A fitted model whose AR part is not stationary or whose MA part is not invertible
 gives a line starting "warning:" on standard error; the exit status stays 0.
 
+--arima auto alone is the recommended way: it fits the model it ranks, precisely and
+from every value (as --precise --all-values), with the constant it chose (printed as
+"constant: yes|no"); a ranked model whose fit turns out not stationary or not
+invertible is passed over for the next healthy one, with a note on standard error.
+It shrinks its orders to what a short series allows, leaves out a period longer than a
+third of the values, and below that falls back to the mean, the naive or the drift
+model with a note. Forecasts from "end" rebuild every one-step prediction.
+
 The fits use every core; VELTRANA_THREADS=N in the environment limits them to N
 threads (the results are the same for any N).
+
+Output files (--export, --chart, the smoothing OUTPUT): "-" is standard output
+(a chart there is PNG); a file is replaced whole or not at all; a symbolic link
+is followed and its target replaced; a device, FIFO or socket is written in
+place. A folder, a link to nothing, a FIFO no program reads and the program's
+own files (ans, an analysis's files, the working files, the lock, the journal)
+are refused with the reason.
 
 Exit status: 0 done, 1 refused or failed (the message is on standard error),
 2 wrong call.
@@ -85,7 +106,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
-                        [--precise] [--all-values] [--report]
+                        [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
@@ -123,6 +144,11 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую
                          допускают порядки (p + 1), а не с 66
+  --constant auto|yes|no есть ли в модели АРСС константа: среднее без
+                         дифференцирования, снос после одного; "auto" (по
+                         умолчанию) оставляет среднее в заданной вручную модели,
+                         а --arima auto выбирает по AICc (без константы после
+                         двух разностей); "no" берет точную подгонку
   --report               вывести отчёт о подгонке строками "ключ: значение" перед
                          прогнозом (и в команде forecast); с --arima auto также все
                          модели, их AICc, BIC, сигма и состояние
@@ -138,7 +164,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
                          расширению; рисует veltrana-chart, установленная рядом
-  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700)
+  --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700, не
+                         более 10000x10000)
 forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --from end,
           --intervals, --export, --chart и --chart-size - как у run.
 list      выводит имена сохраненных анализов.
@@ -154,8 +181,23 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
 стандартный поток ошибок выводится строка, начинающаяся с "warning:"; код выхода
 остаётся 0.
 
+Рекомендуется просто --arima auto: подгоняется та модель, что выбрана, точно и по
+всем значениям (как --precise --all-values), с выбранной константой (выводится как
+"constant: yes|no"); если подгонка модели-победителя не стационарна или не обратима,
+берётся следующая здоровая модель, о чём сообщается в стандартный поток ошибок.
+Для короткого ряда порядки уменьшаются, период длиннее трети значений не
+учитывается, а ещё короче берётся среднее, наивная модель или модель со сносом с
+пояснением. Прогноз от "end" пересчитывает все одношаговые прогнозы.
+
 Подгонка использует все ядра; VELTRANA_THREADS=N в окружении ограничивает её N
 потоками (результаты при любом N одни и те же).
+
+Выходные файлы (--export, --chart, ВЫХОД сглаживания): "-" - стандартный вывод
+(график там в PNG); файл заменяется целиком или не меняется; символическая
+ссылка раскрывается, и заменяется её цель; устройство, канал или сокет
+записываются на месте. Папка, ссылка в никуда, канал, который никто не читает,
+и собственные файлы программы (ans, файлы анализов, рабочие файлы, блокировка,
+журнал) отвергаются с указанием причины.
 
 Код выхода: 0 готово, 1 отказ или ошибка (сообщение в стандартном потоке ошибок),
 2 неверный вызов.

@@ -216,6 +216,7 @@ std::optional<std::pair<int, int>> parseChartSize(const std::string& text) {
 }
 
 bool isChartPictureName(const std::string& path) {
+    if (path == "-") return true; // standard output, PNG
     if (path.size() < 5) return false;
     std::string ext = path.substr(path.size() - 4);
     for (char& c : ext)
@@ -294,6 +295,12 @@ const std::vector<OptionRow>& optionTable() {
          [](OptionUse& u, const std::string&) { u.call.run.precise = true; }},
         {{"--all-values"}, kRunCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.allValues = true; }},
+        {{"--constant"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
+                 u.call.run.constant = *c;
+             else
+                 u.bad();
+         }},
         // The forecast command takes it from run too.
         {{"--report"}, kRunCommand | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.report = true; }},

@@ -21,6 +21,7 @@
 #include "session/ChartData.h"
 #include "i18n/Language.h"
 #include "workfiles/TableReader.h"
+#include "workfiles/FitMode.h"
 
 #include <optional>
 #include <string>
@@ -95,11 +96,12 @@ struct RunArgs {
     bool precise = false;   // the precise ARIMA fit
     bool allValues = false; // first residual at p + 1
     TableOptions table;     // how the data file is read: column, decimal comma, dates, gaps, length
+    ConstantChoice constant = ConstantChoice::Auto; // --constant auto|yes|no
 };
 
 // The chart picture of a run or a forecast.
 constexpr int kMinChartSide = 50;
-constexpr int kMaxChartSide = 20000;
+constexpr int kMaxChartSide = 10000;
 struct ChartArg {
     std::string path; // ends with .png or .svg, in any case
     int width = kChartPictureWidth;

@@ -21,6 +21,7 @@
 #include "workfiles/ArimaRecord.h"
 #include "session/ArimaTexts.h"
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "session/AutoArimaTexts.h"
 #include "session/FaultTexts.h"
 #include "workfiles/FitMode.h"
@@ -51,14 +52,15 @@ std::string str(long long n) {
 
 class Runner {
   public:
-    Runner(const Call& call, Streams io) : m_call(call), m_io(io), m_lang(call.language) {
+    Runner(const Call& call, Streams io)
+        : m_call(call), m_io(io), m_lang(call.language), m_precise(call.run.precise),
+          m_allValues(call.run.allValues), m_constant(call.run.constant) {
         m_state.setCreationDefaults();
         m_state.UiLanguage = m_lang;
     }
 
     int execute() {
-        // Smoothing touches neither the working files nor the library.
-        if (m_call.command != Command::Smooth && m_call.command != Command::Help) {
+        if (m_call.command != Command::Help) {
             if (int rc = enterFolder(); rc != kExitDone) return rc;
         }
         switch (m_call.command) {
@@ -88,8 +90,15 @@ class Runner {
         const FolderEntry entry = veltrana::enterFolder(m_lock, m_call.wait);
         if (entry.lock == LockStatus::Busy)
             return refuse(libraryTexts::folderBusy(folderDisplayName(), true, m_lang));
+        if (entry.lock == LockStatus::Unavailable) {
+            // A folder where nothing can be written: no program changes it, so reading is safe.
+            const bool reads = m_call.command == Command::List || m_call.command == Command::Smooth;
+            if (!entry.readOnly) return refuse(libraryTexts::lockUnavailable(folderDisplayName(), entry.lockFault, m_lang));
+            if (!reads) return refuse(libraryTexts::readOnlyFolder(folderDisplayName(), m_lang));
+            return kExitDone;
+        }
         if (entry.recovery.status == RecoveryStatus::Failed)
-            return refuse(libraryTexts::recoveryFailed(entry.recovery.fault, m_lang));
+            return refuse(libraryTexts::recoveryFailed(entry.recovery, m_lang));
         return kExitDone;
     }
 
@@ -178,8 +187,8 @@ class Runner {
                                    {str(a.every), str(a.step), str(totaliser.count())}));
         case SaveCheck::Ready: break;
         }
-        if (!writeTotals(a.output, totaliser.sums(a.every, a.step)))
-            return refuse(smoothingTexts::writeFailed(a.output, m_lang));
+        const OutputResult written = writeTotals(a.output, totaliser.sums(a.every, a.step), m_io.out);
+        if (!written.written()) return refuse(smoothingTexts::writeFailed(a.output, written, m_lang));
         // The window flags a partial read in red but still saves: so does this, and says so.
         if (chosen != ChooseStatus::Read)
             return refuse(smoothingTexts::readStatus(chosen, totaliser.count(), m_lang));
@@ -247,17 +256,21 @@ class Runner {
         }
         if (seasonal.active()) {
             if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
-            if (const auto tooLong = periodTooLong(seasonal.period, count))
+            // The automatic search leaves out a period too long for the series, and says so.
+            if (const auto tooLong = periodTooLong(seasonal.period, count); tooLong && !arima.automatic)
                 return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, m_lang));
         }
         if (arima.automatic) {
             if (int rc = chooseOrders(count, orders, seasonal); rc != kExitDone) return rc;
+            // The model the search ranked: the precise fit from every value, as it fitted it.
+            m_precise = true;
+            m_allValues = true;
         } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
                                                        : ArimaPreset::Variant3);
         ArimaSettings settings = dialogSettings(count, orders.d, orders.p, orders.q);
-        if (m_call.run.allValues) settings.firstResidual = earliestFirstResidual(orders.p);
+        if (m_allValues) settings.firstResidual = earliestFirstResidual(orders.p);
         if (!dialog.okClicked(settings))
             return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kArimaRecords}));
         if (!writeSeasonalSettings(seasonal))
@@ -271,23 +284,29 @@ class Runner {
         const AutoSeries series = autoSearchSeries(count);
         if (series.status != AutoSeriesStatus::Ready)
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
-        const OrderSearchOptions options =
-            autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, m_call.run.allValues);
-        OrderSearchResult result;
+        OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
+        options.constant = m_constant;
+        AutoChoice choice;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             const Language lang = m_lang;
-            result =
-                chooseArimaOrders(series.values, options, nullptr, [&progress, lang](int done, int total) {
+            choice =
+                chooseAutoModel(series.values, options, nullptr, [&progress, lang](int done, int total) {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
                 });
         }
+        const OrderSearchResult& result = choice.search;
         const std::string summary =
             autoArimaTexts::trendNote(series, m_lang) + autoArimaTexts::searchSummary(result, m_lang);
         if (!result.found()) return refuse(summary);
+        for (const std::string& note : autoArimaTexts::choiceNotes(choice, m_lang))
+            warn(note);
         const CandidateResult& w = result.winner();
         orders = {result.d, w.order.p, w.order.q};
+        m_constant = choice.constant();
+        if (!result.seasonal()) seasonal = {};
         m_io.out << "orders: " << str(orders.d) << ',' << str(orders.p) << ',' << str(orders.q) << '\n';
+        m_io.out << "constant: " << (w.order.withMean ? "yes" : "no") << '\n';
         if (seasonal.active()) {
             seasonal = {seasonal.period, result.D, w.order.P, w.order.Q};
             m_io.out << "season: " << str(seasonal.period) << ',' << str(seasonal.D) << ',' << str(seasonal.P)
@@ -383,19 +402,23 @@ class Runner {
         // The chart takes the bands and residual checks from the working files itself.
         const ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         const ChartArg& c = *m_call.chart;
-        switch (writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height)) {
+        const ChartPicture picture =
+            writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
+        switch (picture.status) {
         case ChartPictureStatus::Written: return kExitDone;
         case ChartPictureStatus::ToolMissing:
             return refuse(fillText(kChartToolMissing, m_lang, {chartToolPath()}));
         case ChartPictureStatus::Failed: break;
         }
+        if (!picture.output.written())
+            return refuse(fillText(kChartNotWritten, m_lang, {c.path, outputRefusalReason(picture.output, m_lang)}));
         return refuse(fillText(kChartToolFailed, m_lang, {c.path}));
     }
 
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(m_call.run.precise),
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_precise, m_constant),
                            [&progress, lang](const RunProgress& p) {
                                progress.set(runProgressLabel(p, lang));
                                return true;
@@ -422,8 +445,12 @@ class Runner {
             table.bounds = iv.bounds;
             if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
         }
-        if (f.exportFile && !exportForecastCsv(*f.exportFile, table))
-            return refuse(fillText(forecastTexts::kExportFailed, m_lang, {*f.exportFile}));
+        if (f.exportFile) {
+            const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
+            if (!written.written())
+                return refuse(fillText(forecastTexts::kExportRefused, m_lang,
+                                       {*f.exportFile, outputRefusalReason(written, m_lang)}));
+        }
         const auto rows = forecastTableRows(table);
         // With dates each line starts with the value's date.
         const std::size_t value = table.dates ? 2 : 1;
@@ -467,6 +494,10 @@ class Runner {
     Language m_lang;
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
+    // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
+    bool m_precise = false;
+    bool m_allValues = false;
+    ConstantChoice m_constant = ConstantChoice::Auto;
 };
 
 } // namespace

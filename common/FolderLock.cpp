@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltrana {
@@ -14,16 +15,30 @@ FolderLock::~FolderLock() {
 
 LockStatus FolderLock::acquire(const std::string& folder, bool wait) {
     if (m_fd >= 0) return LockStatus::Held;
+    m_error = 0;
     const std::string path = folder == "." ? std::string(kLockFile) : folder + "/" + kLockFile;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const auto unavailable = [this](int error) {
+        m_error = error;
+        return LockStatus::Unavailable;
+    };
+    // A link would put the lock, and a file made for it, outside the folder.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return unavailable(kErrorSymbolicLink);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
     // flock works on a descriptor opened for reading too.
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return LockStatus::Unavailable;
+    if (fd < 0 && errno != ELOOP) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return unavailable(errno == ELOOP ? kErrorSymbolicLink : errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unavailable(S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegular);
+    }
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? LockStatus::Busy : LockStatus::Unavailable;
+        if (error == EWOULDBLOCK) return LockStatus::Busy;
+        return unavailable(error);
     }
     m_fd = fd;
     return LockStatus::Held;
@@ -38,7 +53,11 @@ void FolderLock::release() {
 FolderEntry enterFolder(FolderLock& lock, bool wait, const std::string& folder) {
     FolderEntry entry;
     entry.lock = lock.acquire(folder, wait);
-    if (entry.lock != LockStatus::Busy) entry.recovery = recoverFolder(folder);
+    if (entry.lock == LockStatus::Unavailable) {
+        entry.lockFault = {folder == "." ? std::string(kLockFile) : folder + "/" + kLockFile, lock.error()};
+        entry.readOnly = ::access(folder.c_str(), W_OK) != 0;
+    }
+    if (entry.lock == LockStatus::Held) entry.recovery = recoverFolder(folder);
     return entry;
 }
 

@@ -14,7 +14,7 @@ inline constexpr const char* kLockFile = ".veltrana-lock";
 enum class LockStatus {
     Held,       // this process holds the lock
     Busy,       // another program holds it (only without waiting)
-    Unavailable // the lock file can be neither created nor opened (a read-only folder)
+    Unavailable // the lock file can be neither created nor opened, or is not a regular file
 };
 
 class FolderLock {
@@ -28,19 +28,25 @@ class FolderLock {
     // Taking it again while held changes nothing.
     LockStatus acquire(const std::string& folder = ".", bool wait = false);
     void release();
+    // Unavailable: why (errno, or kErrorSymbolicLink / kErrorNotRegular).
+    int error() const { return m_error; }
 
   private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 // What a command does first in its folder: take the lock, then complete or drop what an
-// interrupted command left (recoverFolder). Without the lock nothing is touched.
+// interrupted command left (recoverFolder). Without the lock nothing is touched, not
+// even a journal.
 struct FolderEntry {
     LockStatus lock = LockStatus::Busy;
+    FileFault lockFault;   // Unavailable: the lock file and why
+    bool readOnly = false; // Unavailable in a folder where nothing can be written
     RecoveryResult recovery;
-    // Whether the command may go on: the lock is held (or the folder is read-only, so no
-    // program can write there) and any left journal was completed.
-    bool ready() const { return lock != LockStatus::Busy && recovery.status != RecoveryStatus::Failed; }
+    // Whether the command may go on: the lock is held and any left journal was
+    // completed. A read-only folder (readOnly) allows the commands that only read.
+    bool ready() const { return lock == LockStatus::Held && recovery.status != RecoveryStatus::Failed; }
 };
 
 FolderEntry enterFolder(FolderLock& lock, bool wait, const std::string& folder = ".");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <csignal>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -25,6 +26,14 @@ std::function<bool(const std::string&)>& atomicHook() {
 std::function<bool(const std::string&)>& commitHook() {
     static std::function<bool(const std::string&)> hook;
     return hook;
+}
+
+std::function<int(FileOperation, const std::string&)>& faultHook() {
+    static std::function<int(FileOperation, const std::string&)> hook;
+    return hook;
+}
+int injectedFault(FileOperation op, const std::string& path) {
+    return faultHook() ? faultHook()(op, path) : 0;
 }
 
 // Temporaries of batches still alive in this process: recoverFolder() leaves them alone.
@@ -62,7 +71,8 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 }
 
 // Writes every byte and flushes it to the disk; 0 or the errno of the failure.
-int writeDurably(int fd, const std::string& content) {
+int writeDurably(int fd, const std::string& content, const std::string& path) {
+    if (const int injected = injectedFault(FileOperation::Write, path)) return injected;
     const char* at = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -74,15 +84,40 @@ int writeDurably(int fd, const std::string& content) {
         at += n;
         left -= static_cast<std::size_t>(n);
     }
+    if (const int injected = injectedFault(FileOperation::Sync, path)) return injected;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// A rename or deletion reaches the disk only with its folder.
-void syncFolder(const std::string& folder) {
+// A rename or deletion reaches the disk only with its folder; 0 or the errno.
+int syncFolder(const std::string& folder) {
+    if (const int injected = injectedFault(FileOperation::Sync, folder)) return injected;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    // A folder whose file system cannot sync folders is not a fault.
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+    if (const int injected = injectedFault(FileOperation::Rename, to)) return injected;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int unlinkFile(const std::string& path) {
+    if (const int injected = injectedFault(FileOperation::Unlink, path)) return injected;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// The process a temporary's name gives ("<prefix><pid>-<serial>-<name>") still runs:
+// its file is live, whatever folder it was written in.
+bool ownerRuns(const std::string& leaf) {
+    const std::string_view rest = std::string_view(leaf).substr(std::string_view(kTemporaryPrefix).size());
+    long pid = 0;
+    const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (r.ec != std::errc() || r.ptr == rest.data() || pid <= 0) return false;
+    if (pid == static_cast<long>(::getpid())) return false; // this process knows its own (isLive)
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool isFolder(const std::string& path) {
@@ -220,12 +255,12 @@ FileFault applySteps(const std::string& folder, const std::vector<JournalStep>& 
     for (const JournalStep& s : steps) {
         const std::string target = inFolder(folder, s.target);
         if (s.temporary.empty()) {
-            if (::unlink(target.c_str()) != 0 && errno != ENOENT && fault.error == 0) fault = {target, errno};
+            if (const int e = unlinkFile(target); e != 0 && fault.error == 0) fault = {target, e};
             continue;
         }
         const std::string temporary = inFolder(folder, s.temporary);
         if (!anyEntry(temporary)) continue;
-        if (::rename(temporary.c_str(), target.c_str()) != 0 && fault.error == 0) fault = {target, errno};
+        if (const int e = renameFile(temporary, target); e != 0 && fault.error == 0) fault = {target, e};
     }
     return fault;
 }
@@ -237,40 +272,57 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-void deleteFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+bool deleteFile(const std::string& path) {
+    if (const int injected = injectedFault(FileOperation::Unlink, path)) {
+        errno = injected;
+        return false;
+    }
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    // A folder in a working file's place is not the program's to remove.
+    return false;
 }
 
 std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return readWholeFileChecked(path, nullptr).value_or(std::string());
 }
 
-std::optional<std::string> readWholeFileChecked(const std::string& path, int* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int failure = 0;
-    std::string text;
-    if (fd < 0) {
-        failure = errno;
-    } else {
-        char buffer[65536];
-        while (true) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failure = errno;
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-    }
-    if (failure != 0) {
-        if (error) *error = failure;
+std::optional<std::string> readWholeFileChecked(const std::string& path, int* error, std::size_t maxBytes) {
+    const auto failure = [error](int e) -> std::optional<std::string> {
+        if (error) *error = e;
         return std::nullopt;
+    };
+    const auto kindFault = [](const struct stat& st) {
+        return S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : kErrorNotRegular;
+    };
+    struct stat st {};
+    // A special file is refused by its kind before it is opened at all.
+    if (::stat(path.c_str(), &st) != 0) return failure(errno);
+    if (const int e = kindFault(st)) return failure(e);
+    if (const int injected = injectedFault(FileOperation::Read, path)) return failure(injected);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure(errno);
+    int fault = 0;
+    std::string text;
+    // What was opened may have replaced what was looked at.
+    if (::fstat(fd, &st) != 0)
+        fault = errno;
+    else if (const int e = kindFault(st))
+        fault = e;
+    else if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        fault = EFBIG;
+    else
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (fault == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fault = errno;
+        if (n <= 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > maxBytes) fault = EFBIG; // grew while read
+        else text.append(buffer, static_cast<std::size_t>(n));
     }
+    ::close(fd);
+    if (fault != 0) return failure(fault);
     return text;
 }
 
@@ -316,20 +368,66 @@ bool copyLines(const std::string& source, const std::string& target) {
     return writeLinesCrLf(target, readLines(source));
 }
 
+namespace {
+// Opens a working file for writing in the folder: what is in its place must be a
+// regular file of its own; a symbolic link or a file with other names is removed first,
+// so nothing outside the folder is written through it.
+int openOwnFile(const std::string& path, int flags) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+            if (::unlink(path.c_str()) != 0) return -1;
+        } else if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        } else if (!S_ISREG(st.st_mode)) {
+            errno = kErrorNotRegular;
+            return -1;
+        }
+    }
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0666);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = kErrorNotRegular;
+        return -1;
+    }
+    return fd;
+}
+
+bool writeOwnFile(const std::string& path, const std::string& content, int flags) {
+    if (const int injected = injectedFault(FileOperation::Write, path)) {
+        errno = injected;
+        return false;
+    }
+    const int fd = openOwnFile(path, flags);
+    if (fd < 0) return false;
+    const char* at = content.data();
+    std::size_t left = content.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    errno = error;
+    return error == 0;
+}
+} // namespace
+
 bool writeWholeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << content;
-    out.flush();
-    return static_cast<bool>(out);
+    return writeOwnFile(path, content, O_TRUNC);
 }
 
 bool appendToFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out << content;
-    out.flush();
-    return static_cast<bool>(out);
+    return writeOwnFile(path, content, O_APPEND);
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
@@ -338,6 +436,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& content) 
 }
 
 std::string errorText(int error) {
+    if (error == kErrorNotRegular) return "not a regular file (a FIFO, device or socket)";
+    if (error == kErrorSymbolicLink) return "a symbolic link";
     return std::generic_category().message(error);
 }
 
@@ -350,7 +450,7 @@ FileBatch::~FileBatch() {
 }
 
 bool FileBatch::fail(const std::string& file, int error) {
-    if (m_fault.error == 0) m_fault = {file, error};
+    if (m_fault.error == 0) m_fault = {file, error, m_journalWritten};
     return false;
 }
 
@@ -375,7 +475,7 @@ bool FileBatch::stage(const std::string& path, const std::string& content) {
     }
     if (fd < 0) return fail(path, errno);
     setLive(temporary, true);
-    const int error = writeDurably(fd, content);
+    const int error = writeDurably(fd, content, path);
     if (::close(fd) != 0 && error == 0) {
         ::unlink(temporary.c_str());
         setLive(temporary, false);
@@ -415,40 +515,41 @@ bool FileBatch::commit() {
             if (earlier.status == RecoveryStatus::Failed)
                 return fail(earlier.fault.file, earlier.fault.error);
         }
-        syncFolder(folder); // the temporaries' names, before the journal that names them
-        const int fd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The temporaries' names, before the journal that names them.
+        if (const int e = syncFolder(folder)) return fail(folder, e);
+        const int fd = openOwnFile(journalPath, O_TRUNC);
         if (fd < 0) return fail(journalPath, errno);
-        int error = writeDurably(fd, encodeJournal(steps));
+        int error = writeDurably(fd, encodeJournal(steps), journalPath);
         if (::close(fd) != 0 && error == 0) error = errno;
+        if (error == 0) error = syncFolder(folder);
         if (error != 0) {
             ::unlink(journalPath.c_str());
             return fail(journalPath, error);
         }
-        syncFolder(folder);
     }
 
     // From here on the change is decided: the temporaries belong to the journal.
     m_keepTemporaries = journal;
+    m_journalWritten = journal;
     for (const Step& s : m_steps) {
         if (commitHook() && !commitHook()(s.target)) {
             m_keepTemporaries = true;
             return fail(s.target, EINTR);
         }
-        if (s.temporary.empty()) {
-            if (::unlink(s.target.c_str()) != 0 && errno != ENOENT) fail(s.target, errno);
-        } else if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
-            fail(s.target, errno);
-        }
+        const int e = s.temporary.empty() ? unlinkFile(s.target) : renameFile(s.temporary, s.target);
+        if (e != 0) fail(s.target, e);
     }
-    syncFolder(folder);
+    if (const int e = syncFolder(folder); e != 0 && m_fault.error == 0) fail(folder, e);
     if (m_fault.error != 0) {
         // A single rename that failed changed nothing: its temporary goes.
         if (!journal) m_keepTemporaries = false;
         return false;
     }
     if (journal) {
-        ::unlink(journalPath.c_str());
-        syncFolder(folder);
+        // Every rename is done and on the disk: a journal that stays (it could not be
+        // removed, or its removal did not reach the disk) only repeats them, and the
+        // next command in the folder removes it.
+        if (unlinkFile(journalPath) == 0) (void)syncFolder(folder);
     }
     return true;
 }
@@ -456,33 +557,55 @@ bool FileBatch::commit() {
 RecoveryResult recoverFolder(const std::string& folder) {
     RecoveryResult result;
     const std::string journalPath = inFolder(folder, kJournalFile);
-    if (anyEntry(journalPath)) {
-        const std::string text = readWholeFile(journalPath);
-        const std::optional<std::vector<JournalStep>> steps = JournalParser(text).parse();
+    struct stat st {};
+    if (::lstat(journalPath.c_str(), &st) == 0) {
+        // A journal that cannot be read is never touched: it may be a live program's.
+        if (!S_ISREG(st.st_mode)) {
+            result.status = RecoveryStatus::Failed;
+            result.fault = {journalPath, S_ISLNK(st.st_mode) ? kErrorSymbolicLink : S_ISDIR(st.st_mode) ? EISDIR
+                                                                                                         : kErrorNotRegular};
+            result.journalStuck = true;
+            return result;
+        }
+        int error = 0;
+        const std::optional<std::string> text = readWholeFileChecked(journalPath, &error);
+        if (!text) {
+            result.status = RecoveryStatus::Failed;
+            result.fault = {journalPath, error};
+            result.journalStuck = true;
+            return result;
+        }
+        const std::optional<std::vector<JournalStep>> steps = JournalParser(*text).parse();
         if (steps) {
             result.fault = applySteps(folder, *steps);
+            if (result.fault.error == 0) result.fault = {folder, syncFolder(folder)};
             if (result.fault.error != 0) {
                 result.status = RecoveryStatus::Failed;
+                result.journalStuck = true;
                 return result;
             }
-            syncFolder(folder);
             result.status = RecoveryStatus::RolledForward;
         } else {
             result.status = RecoveryStatus::Discarded;
         }
-        if (::unlink(journalPath.c_str()) != 0 && errno != ENOENT) {
+        if (const int e = unlinkFile(journalPath)) {
             result.status = RecoveryStatus::Failed;
-            result.fault = {journalPath, errno};
+            result.fault = {journalPath, e};
+            result.journalStuck = true;
             return result;
         }
-        syncFolder(folder);
+        if (const int e = syncFolder(folder)) {
+            result.status = RecoveryStatus::Failed;
+            result.fault = {folder, e};
+            return result;
+        }
     }
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(kTemporaryPrefix, 0) != 0) continue;
         const std::string path = inFolder(folder, name);
-        if (isLive(path)) continue;
+        if (isLive(path) || ownerRuns(name)) continue;
         if (::unlink(path.c_str()) == 0) ++result.temporariesRemoved;
     }
     return result;
@@ -490,6 +613,10 @@ RecoveryResult recoverFolder(const std::string& folder) {
 
 void setAtomicWriteHook(std::function<bool(const std::string& path)> hook) {
     atomicHook() = std::move(hook);
+}
+
+void setFileFaultHook(std::function<int(FileOperation, const std::string& path)> hook) {
+    faultHook() = std::move(hook);
 }
 
 void setCommitStepHook(std::function<bool(const std::string& target)> hook) {

@@ -1,6 +1,7 @@
 #pragma once
 // File helpers shared by every part: existence, deletion, line-by-line copies with
 // CR LF, whole-file writes and atomic replacement. Paths are plain strings (UTF-8).
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,19 +11,31 @@ namespace veltrana {
 
 bool fileExists(const std::string& path);
 
-// Deletes the file; a file that does not exist is skipped silently.
-void deleteFile(const std::string& path);
+// Deletes the file; a file that does not exist is skipped silently. False (errno set)
+// when it is there and could not be removed.
+bool deleteFile(const std::string& path);
 
 // The lines of a text file; a line ends at CR, LF or CR LF. A final line without a
 // break is a line; a break at the very end adds no empty line. Missing file: no lines.
 std::vector<std::string> readLines(const std::string& path);
 
-// The whole file as bytes; missing file: empty.
+// Error numbers beside the system's, for the faults a reader finds itself.
+inline constexpr int kErrorNotRegular = -1001; // a FIFO, device or socket where a file belongs
+inline constexpr int kErrorSymbolicLink = -1002; // a symbolic link where the program's own file belongs
+
+// The most a file read whole may hold: a larger one is refused (EFBIG) before it fills
+// the memory. Every working file, member and data file lies far below it.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+
+// The whole file as bytes; missing or unreadable file: empty.
 std::string readWholeFile(const std::string& path);
 
 // The whole file as bytes, or nothing with *error set to the reason (ENOENT for a
-// missing file, EISDIR for a folder, EACCES, ...).
-std::optional<std::string> readWholeFileChecked(const std::string& path, int* error);
+// missing file, EISDIR for a folder, kErrorNotRegular for a FIFO, device or socket,
+// EFBIG beyond maxBytes, EACCES, EIO, ...). Opened without blocking: a FIFO never hangs
+// the reader.
+std::optional<std::string> readWholeFileChecked(const std::string& path, int* error,
+                                                std::size_t maxBytes = kMaxReadBytes);
 
 // The lines of a text, as readLines splits a file.
 std::vector<std::string> splitLines(const std::string& text);
@@ -39,9 +52,12 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines);
 [[nodiscard]] bool copyLines(const std::string& source, const std::string& target);
 
 // Plain write that creates or empties the file first (not atomic): the working files.
+// A symbolic link or a file with other hard links in its place is removed first, so
+// the write never reaches a file outside the folder; a FIFO, device or socket there is
+// refused (errno kErrorNotRegular).
 [[nodiscard]] bool writeWholeFile(const std::string& path, const std::string& content);
 
-// Appends to the file, creating it when missing.
+// Appends to the file, creating it when missing; the same rule for what is in its place.
 [[nodiscard]] bool appendToFile(const std::string& path, const std::string& content);
 
 // Writes a temporary file in the same folder, flushes it to disk, then renames it over
@@ -53,9 +69,13 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines);
 struct FileFault {
     std::string file;
     int error = 0; // errno value; 0 when no fault
+    // A batch's journal was complete when it failed: the change is decided and the next
+    // command in the folder completes it, so "nothing was saved" would be untrue.
+    bool decided = false;
 };
 
-// The system's text for an error number (English, as the C library gives it).
+// The system's text for an error number (English, as the C library gives it; the
+// program's own numbers above get their own words).
 std::string errorText(int error);
 
 // Several files replaced and removed together, all or nothing even when the process is
@@ -93,6 +113,7 @@ class FileBatch {
     std::vector<Step> m_steps;
     FileFault m_fault;
     bool m_keepTemporaries = false;
+    bool m_journalWritten = false;
 };
 
 // The hidden files a folder's commands use.
@@ -109,12 +130,15 @@ enum class RecoveryStatus {
 struct RecoveryResult {
     RecoveryStatus status = RecoveryStatus::Clean;
     FileFault fault;
+    bool journalStuck = false; // Failed, and the journal stays: it is named with how to remove it
     int temporariesRemoved = 0;
 };
 
 // Completes what an interrupted FileBatch::commit() left in the folder: a complete
 // journal is carried out (renames whose temporary is gone were done already), an
-// incomplete one is dropped, and temporaries that no journal names are removed. Every
+// incomplete one is dropped, and temporaries that no journal names are removed unless
+// the process their name gives still runs (a program exporting into this folder). A
+// journal that is not a regular file or cannot be read is left alone (Failed). Every
 // command calls this first, while it holds the folder's lock.
 RecoveryResult recoverFolder(const std::string& folder = ".");
 
@@ -126,5 +150,10 @@ void setAtomicWriteHook(std::function<bool(const std::string& path)> hook);
 // target; returning false stops the commit right there as if the process had been
 // killed: the journal and the temporaries stay for recoverFolder().
 void setCommitStepHook(std::function<bool(const std::string& target)> hook);
+
+// Test seam: the operations a test can make fail as the system would, by path.
+enum class FileOperation { Read, Write, Sync, Rename, Unlink };
+// When set, each such operation asks it first; a nonzero errno makes it fail with it.
+void setFileFaultHook(std::function<int(FileOperation, const std::string& path)> hook);
 
 } // namespace veltrana

@@ -1,5 +1,7 @@
 #include "common/TokenReader.h"
 
+#include "common/TextFiles.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -10,8 +12,9 @@ namespace veltrana {
 
 TokenReader::TokenReader(const std::string& path) {
     m_in.imbue(std::locale::classic());
-    m_in.open(path, std::ios::in | std::ios::binary);
-    m_open = m_in.is_open();
+    std::optional<std::string> text = readWholeFileChecked(path, nullptr);
+    m_open = text.has_value();
+    if (m_open) m_in.str(std::move(*text));
 }
 
 bool TokenReader::atEnd() {

@@ -2,8 +2,10 @@
 // Whitespace-separated reading of text files with typed values, as the working files
 // are read. A read that finds no value (missing file, end of file, a token that is not
 // of the asked type) returns std::nullopt; it never invents a 0. After one failed read
-// every later read fails too, so a reader stops at the first bad token.
-#include <fstream>
+// every later read fails too, so a reader stops at the first bad token. The file is read
+// whole by readWholeFileChecked (no FIFO blocks it, no size beyond the cap); a file that
+// cannot be read reads as missing.
+#include <sstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +41,7 @@ class TokenReader {
     }
 
   private:
-    std::ifstream m_in;
+    std::istringstream m_in;
     bool m_open = false;
 };
 

@@ -713,10 +713,11 @@ void fitDesigned(const ArimaSettings& settings, std::span<const float> values, c
 }
 
 // The precise fit: the series scaled and differenced in double, then Levenberg-Marquardt
-// from two starts (Hannan-Rissanen and all coefficients 0); the lower sum wins.
-void fitPreciseModel(const ArimaSettings& settings, std::span<const float> values,
+// from the two starts the automatic search uses; the lower sum wins.
+void fitPreciseModel(const ArimaSettings& settings, std::span<const float> values, bool withConstant,
                      const ArimaProgress& progress, ArimaFitOutcome& out) {
     out.precise = true;
+    out.withConstant = withConstant;
     const int N = settings.analysisCount, p = settings.p, q = settings.q;
     std::vector<double> w(static_cast<size_t>(N));
     for (int i = 0; i < N; ++i)
@@ -724,31 +725,20 @@ void fitPreciseModel(const ArimaSettings& settings, std::span<const float> value
             static_cast<double>(values[static_cast<size_t>(i)]) / settings.scaleDivisor;
     for (int k = 1; k <= settings.d; ++k)
         w = difference(w);
-    const ArmaStructure structure = ArmaStructure::plain(p, q);
+    const ArmaStructure structure = ArmaStructure::plain(p, q, withConstant);
     PreciseFitSettings fitSettings;
     fitSettings.firstResidual = settings.firstResidual;
-    std::vector<std::vector<double>> starts;
-    if (std::vector<double> hr = hannanRissanenStart(structure, w); !hr.empty())
-        starts.push_back(std::move(hr));
-    starts.push_back(defaultPreciseStart(structure, w));
-
-    int passOffset = 0;
-    std::optional<PreciseFitResult> best;
-    for (const std::vector<double>& start : starts) {
-        const PreciseFitResult fit = fitPrecise(structure, w, fitSettings, start, [&](int pass) {
-            return !progress.onPass || progress.onPass(passOffset + pass);
-        });
-        passOffset += fit.passes;
-        if (fit.stop == PreciseStop::Cancelled) {
-            out.status = ArimaFitStatus::Cancelled;
-            return;
-        }
-        if (!best || fit.ss < best->ss) best = fit;
+    const std::optional<PreciseFitResult> best = fitPreciseFromStarts(
+        structure, w, fitSettings, [&](int pass) { return !progress.onPass || progress.onPass(pass); });
+    if (!best || best->stop == PreciseStop::Cancelled) {
+        // No start gave a finite fit: as a cancelled fit, "par.tmp" stays empty.
+        out.status = ArimaFitStatus::Cancelled;
+        return;
     }
     out.passes = best->passes;
     out.preciseStop = best->stop;
     out.reflections = best->reflections;
-    out.mean = best->beta[0];
+    out.mean = withConstant ? best->beta[0] : 0.0;
     out.phi = best->model.phi;
     out.theta = best->model.theta;
     double sumPhi = 0;
@@ -781,8 +771,14 @@ ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const flo
         out.neededValues = settings.p + settings.q + 1 + settings.d;
         return refuse(ArimaRefusal::LagTooLong);
     }
-    if (options.precise)
-        fitPreciseModel(settings, values, progress, out);
+    const bool withConstant = options.constant != ConstantChoice::No;
+    const int parameters = settings.p + settings.q + (withConstant ? 1 : 0);
+    if (n - settings.firstResidual + 1 < static_cast<long long>(kFitResidualsPerParameter) * parameters) {
+        out.neededValues = settings.firstResidual - 1 + settings.d + kFitResidualsPerParameter * parameters;
+        return refuse(ArimaRefusal::TooFewResiduals);
+    }
+    if (options.precise || !withConstant)
+        fitPreciseModel(settings, values, withConstant, progress, out);
     else
         fitDesigned(settings, values, progress, out);
     if (out.status == ArimaFitStatus::Done || out.status == ArimaFitStatus::NotConverged)

@@ -67,6 +67,7 @@ enum class ArimaRefusal {
     TooFewValues,          // "data0.tmp" holds fewer than N values
     NoResidualPosition,    // n = N - d < K
     LagTooLong,            // p + q >= n: an autocovariance lag without a pair of values
+    TooFewResiduals,       // fewer than kResidualsPerParameter residuals for each refined parameter
     CannotWriteParameters, // "par.tmp" could not be written
     CannotWriteFitNote     // "fitinfo.tmp" could not be written
 };
@@ -85,8 +86,8 @@ struct ArimaFitOutcome {
     int d = 0, p = 0, q = 0;
     int firstResidual = 0; // K
     int valuesFound = 0;   // values read from "data0.tmp" (at most N)
-    // TooFewValues: N. NoResidualPosition: K + d. LagTooLong: p + q + 1 + d. The least
-    // analysis count the record would need.
+    // TooFewValues: N. NoResidualPosition: K + d. LagTooLong: p + q + 1 + d.
+    // TooFewResiduals: K - 1 + d + 3 x parameters. The least analysis count the record would need.
     int neededValues = 0;
     // The fit itself.
     int newtonIterations = 0;    // Newton-Raphson iterations run (0 for the linear start)
@@ -100,8 +101,9 @@ struct ArimaFitOutcome {
     // The fitted model (Done, NotConverged), in the scaled unit: what "par.tmp" gets.
     std::vector<double> phi;   // phi[i - 1] = phi_i
     std::vector<double> theta; // theta[j - 1] = theta_j
-    double mean = 0;           // mu
+    double mean = 0;           // mu (0 without a constant)
     double c0 = 0;             // (1 - sum phi) * mu
+    bool withConstant = true;  // whether mu was refined
     ModelHealth health;        // of phi and theta as above
 };
 
@@ -109,7 +111,13 @@ struct ArimaFitOptions {
     // Minimise the same conditional sum of squares in double precision with exact
     // derivatives (Levenberg-Marquardt) instead of the designed refinement.
     bool precise = false;
+    // Yes or Auto: mu is refined (the designed fit); No: mu is 0, and the fit is the
+    // precise one, since the designed refinement always refines mu.
+    ConstantChoice constant = ConstantChoice::Auto;
 };
+
+// A fit keeps at least this many residuals for each refined parameter (mu, phi, theta).
+constexpr int kFitResidualsPerParameter = 3;
 
 // The fit in memory: the record's settings and (at least) its first N values. Reads
 // and writes no file. Refusals are decided before any arithmetic (CannotWrite* and the

@@ -23,4 +23,17 @@ struct ArimaSettings {
     std::int32_t firstResidual = 66; // K: first position of the differenced series with a residual
 };
 
+// Whether the ARIMA model refines a constant (a mean of the differenced series: the
+// level when d + D = 0, the drift when d + D = 1). Auto: the float fit always does, the
+// seasonal fit while d + D < 2, and the automatic search tries both where d + D < 2 and
+// keeps the lower AICc. No (and Yes after two differences) takes the precise fit.
+enum class ConstantChoice { Auto, Yes, No };
+
+// Whether a fit refines the constant: Auto keeps a mean in every non-seasonal fit and in
+// a seasonal one while d + D < 2.
+inline bool refinesConstant(ConstantChoice choice, bool seasonal, int d, int D) {
+    if (choice != ConstantChoice::Auto) return choice == ConstantChoice::Yes;
+    return !seasonal || d + D < 2;
+}
+
 } // namespace veltrana

@@ -23,7 +23,8 @@ struct ForecastRequest {
     int steps = 31;            // "Quantity:", 1 ... 1000; others are taken at the nearer limit
     int lastNumbers = 1;       // "Use Last Numbers:", 1 ... 1000; likewise
     // "After the last value": the origin is seriesLength, whatever is highlighted, so
-    // step 1 is position N + 1 and every stored value is used.
+    // step 1 is position N + 1 and every stored value is used; lastNumbers is then every
+    // position, so every residual takes part.
     bool fromEnd = false;
 };
 

@@ -44,6 +44,36 @@ CandidateFit bestOfParts(std::span<CandidateFit> parts) {
     return best;
 }
 
+void applyFallback(OrderSearchResult& result, SearchFallback fallback) {
+    result.fallback = fallback;
+    result.d = fallback == SearchFallback::Mean ? 0 : 1;
+    result.D = 0;
+    result.period = 0;
+    CandidateResult chosen;
+    chosen.order = {0, 0, 0, 0, fallback != SearchFallback::Naive};
+    chosen.parameters = chosen.order.parameterCount();
+    chosen.verdict = CandidateVerdict::Chosen;
+    result.ranked = {chosen};
+}
+
+SearchFallback chooseFallback(std::span<const double> series, int d) {
+    if (d == 0 || series.size() < 2) return SearchFallback::Mean;
+    // Naive or drift on the first differences, by AICc where there are residuals for it.
+    const std::vector<double> w = difference(series);
+    const int m = static_cast<int>(w.size());
+    if (m < 4) return SearchFallback::Naive;
+    double mean = 0, naive = 0, drift = 0;
+    for (double v : w)
+        mean += v / m;
+    for (double v : w) {
+        naive += v * v;
+        drift += (v - mean) * (v - mean);
+    }
+    if (!(drift > 0) || !(naive > 0)) return SearchFallback::Naive;
+    return criteriaOf(drift, m, 1).aicc < criteriaOf(naive, m, 0).aicc ? SearchFallback::Drift
+                                                                        : SearchFallback::Naive;
+}
+
 OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
     OrderSearchOptions options;
     if (maxOrder > 0) {
@@ -141,10 +171,17 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         w = difference(w);
 
     const int n = static_cast<int>(w.size());
-    const int maxP = std::clamp(options.maxP, 0, kMaxSearchOrder);
-    const int maxQ = std::clamp(options.maxQ, 0, kMaxSearchOrder);
-    const int maxSP = seasonal ? std::clamp(options.maxSeasonalP, 0, kMaxSeasonalOrder) : 0;
-    const int maxSQ = seasonal ? std::clamp(options.maxSeasonalQ, 0, kMaxSeasonalOrder) : 0;
+    // The orders a short series allows: a third of its differenced values for p and q, a
+    // third of its periods for P and Q, so that the common span keeps residuals for the
+    // smallest models.
+    const int maxP = std::clamp(options.maxP, 0, std::min(kMaxSearchOrder, n / 3));
+    const int maxQ = std::clamp(options.maxQ, 0, std::min(kMaxSearchOrder, n / 3));
+    const int maxSP = seasonal ? std::clamp(options.maxSeasonalP, 0, std::min(kMaxSeasonalOrder, n / (3 * s))) : 0;
+    const int maxSQ = seasonal ? std::clamp(options.maxSeasonalQ, 0, std::min(kMaxSeasonalOrder, n / (3 * s))) : 0;
+    result.maxP = maxP;
+    result.maxQ = maxQ;
+    result.maxSeasonalP = maxSP;
+    result.maxSeasonalQ = maxSQ;
     result.firstResidual = maxP + maxSP * s + 1;
     const int m = n - result.firstResidual + 1;
     // Even the mean alone needs its residuals.
@@ -153,9 +190,24 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         return result;
     }
 
-    std::vector<CandidateOrder> orders = searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder);
-    for (CandidateOrder& o : orders)
-        o.withMean = seasonalModelHasMean(seasonal, result.d, result.D);
+    std::vector<CandidateOrder> orders;
+    {
+        const bool twoDifferences = result.d + result.D >= 2;
+        for (CandidateOrder o : searchCandidates(maxP, maxQ, maxSP, maxSQ, options.maxTotalOrder)) {
+            switch (options.constant) {
+            case ConstantChoice::Yes: o.withMean = true; break;
+            case ConstantChoice::No: o.withMean = false; break;
+            case ConstantChoice::Auto:
+                o.withMean = !twoDifferences;
+                if (!twoDifferences) {
+                    orders.push_back(o);
+                    o.withMean = false;
+                }
+                break;
+            }
+            orders.push_back(o);
+        }
+    }
     std::vector<CandidateResult> all(orders.size());
     std::vector<char> runnable(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {

@@ -5,6 +5,8 @@
 // spread over the shared worker pool; each candidate's numbers depend only on its own
 // fit, and the ranking breaks ties by the candidate's place in a fixed order, so the
 // choice is the same for any thread count.
+#include "numerics/ArimaSettings.h"
+
 #include <atomic>
 #include <functional>
 #include <span>
@@ -27,7 +29,7 @@ struct CandidateOrder {
     int q = 0;
     int P = 0;
     int Q = 0;
-    bool withMean = true; // a seasonal model differenced twice or more has none
+    bool withMean = true; // the constant: a mean (d + D = 0) or a drift (d + D = 1)
     int parameterCount() const { return p + q + P + Q + (withMean ? 1 : 0); }
 };
 
@@ -107,6 +109,9 @@ struct OrderSearchOptions {
     int maxSeasonalQ = kDefaultSeasonalSearchOrder;
     int maxSeasonalD = kMaxSeasonalSearchDifferencing;
     int fixedSeasonalD = -1; // >= 0: take this D, no seasonal test
+    // Auto: each order with and without the constant while d + D < 2, without after two
+    // differences; Yes, No: every candidate with, without.
+    ConstantChoice constant = ConstantChoice::Auto;
     // p + q + P + Q at most this (0: no bound beyond the single orders).
     int maxTotalOrder = kDefaultTotalOrder;
     // The winner is the candidate with the fewest parameters among those whose AICc is
@@ -128,6 +133,11 @@ enum class OrderSearchStatus {
     TooShort     // the series is too short for any model after differencing
 };
 
+// What the search fell back to when no candidate could be kept (too short a series, or
+// every candidate rejected): ARIMA(0,0,0) with a mean, (0,1,0) without (naive) or with a
+// drift, without a seasonal part.
+enum class SearchFallback { None, Mean, Naive, Drift };
+
 struct OrderSearchResult {
     OrderSearchStatus status = OrderSearchStatus::NoCandidate;
     int d = 0;
@@ -136,19 +146,30 @@ struct OrderSearchResult {
     int D = 0;                    // seasonal differences
     double seasonalStrength = -1; // of the series tested for D (-1: not tested)
     int firstResidual = 0;        // the common span starts here (1-based, differenced series)
+    int maxP = 0, maxQ = 0;       // the orders searched, after shortening to the series
+    int maxSeasonalP = 0, maxSeasonalQ = 0;
+    SearchFallback fallback = SearchFallback::None;
     // The winner, then the other healthy candidates by rising AICc, then the rejected ones
     // in search order.
     std::vector<CandidateResult> ranked;
     bool found() const { return !ranked.empty() && ranked.front().verdict == CandidateVerdict::Chosen; }
+    bool seasonal() const { return period >= 2; }
     const CandidateResult& winner() const { return ranked.front(); }
 };
 
-// Whether a model refines a mean: always without a seasonal part (as the designed fit
-// does); with one only while d + D < 2, since a constant after two differences is a
-// trend in the slope that a forecast should not extrapolate.
+// Whether a model refines a mean by default: always without a seasonal part (as the
+// designed fit does); with one only while d + D < 2, since a constant after two
+// differences is a trend in the slope that a forecast should not extrapolate.
 inline bool seasonalModelHasMean(bool seasonal, int d, int D) {
     return !seasonal || d + D < 2;
 }
+
+// The fallback model's orders and constant, as a winner of the search: result.d, the
+// winner's order and the period (0) set, and one Chosen entry in ranked.
+void applyFallback(OrderSearchResult& result, SearchFallback fallback);
+// The fallback for `series` with the search's d: the mean when d = 0, else naive or drift
+// by the AICc of the first differences.
+SearchFallback chooseFallback(std::span<const double> series, int d);
 
 // The first residual of the run's fit with "Use every value": after the p + sP values the
 // AR side needs.

@@ -704,6 +704,14 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
     // sum of squares need not be symmetric in theta and 1/theta, and a refinement that
     // crossed the circle again would undo the reflection.
     MaCircle circle = MaCircle::Leave;
+    if (beta.empty()) {
+        // Nothing to refine (a random walk without drift): the residuals are the series.
+        out.stop = PreciseStop::StepConverged;
+        out.model = expandArma(s, beta);
+        out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
+        out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
+        return out;
+    }
     if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
         ++out.reflections;
         circle = MaCircle::Keep;
@@ -728,6 +736,29 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
     out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
     out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
     return out;
+}
+
+std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std::span<const double> w,
+                                                     const PreciseFitSettings& settings,
+                                                     const std::function<bool(int)>& onPass) {
+    std::vector<std::vector<double>> starts{defaultPreciseStart(s, w)};
+    if (std::vector<double> hr = hannanRissanenStart(s, w); !hr.empty() && hr != starts.front())
+        starts.push_back(std::move(hr));
+    std::optional<PreciseFitResult> best;
+    int passOffset = 0;
+    for (const std::vector<double>& start : starts) {
+        PreciseFitResult fit;
+        try {
+            fit = fitPrecise(s, w, settings, start, [&](int pass) { return !onPass || onPass(passOffset + pass); });
+        } catch (const std::exception&) {
+            continue; // a start the fit cannot work from; the other may do
+        }
+        passOffset += fit.passes;
+        if (fit.stop == PreciseStop::Cancelled) return fit;
+        if (!std::isfinite(fit.ss)) continue;
+        if (!best || fit.ss < best->ss) best = std::move(fit);
+    }
+    return best;
 }
 
 std::string preciseStopName(PreciseStop stop) {

@@ -11,6 +11,7 @@
 // Everything here is a pure function of its arguments: many fits may run at once on
 // different threads.
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -124,6 +125,15 @@ std::vector<double> hannanRissanenStart(const ArmaStructure& structure, std::spa
 PreciseFitResult fitPrecise(const ArmaStructure& structure, std::span<const double> w,
                             const PreciseFitSettings& settings, std::span<const double> start = {},
                             const std::function<bool(int pass)>& onPass = {});
+
+// The fit from the default start, then from the Hannan-Rissanen start when it can be
+// formed and differs; the lower finite sum of squares wins, the first on a tie. The
+// automatic search and the ARIMA step both fit this way, so the model the search ranks
+// is the one the step keeps. Nothing when neither start gives a finite fit; a cancelled
+// fit comes back with its stop Cancelled. Passes are counted over both fits for onPass.
+std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& structure, std::span<const double> w,
+                                                     const PreciseFitSettings& settings,
+                                                     const std::function<bool(int pass)>& onPass = {});
 
 // Replaces every root of each MA factor inside the unit circle (in B) by its reciprocal,
 // i.e. every modulus of ModelHealth above 1 by its inverse; returns whether anything

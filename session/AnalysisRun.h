@@ -3,6 +3,7 @@
 // series and the plan's fitting steps in order. The fitting routines are handed in, so
 // the window, the command-line runner and the tests share this one sequence.
 #include "common/NumericFault.h"
+#include "numerics/ArimaSettings.h"
 #include "workfiles/AnalysisState.h"
 
 #include <functional>
@@ -50,8 +51,9 @@ struct RunSteps {
     std::function<StepResult(AnalysisState&, const std::function<bool(int pass)>&)> arima;
 };
 
-// The fits of numerics/ behind the table; preciseFit takes the precise ARIMA fit.
-RunSteps defaultRunSteps(bool preciseFit = false);
+// The fits of numerics/ behind the table; preciseFit takes the precise ARIMA fit,
+// constant whether the ARIMA fit refines a constant (numerics/ArimaSettings.h).
+RunSteps defaultRunSteps(bool preciseFit = false, ConstantChoice constant = ConstantChoice::Auto);
 
 // What the window gathers before a run.
 struct RunInputs {

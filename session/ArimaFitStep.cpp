@@ -56,6 +56,7 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
     info.passes = out.passes;
     info.stop = arimaStopName(out);
     info.reflections = out.reflections;
+    if (options.constant != ConstantChoice::Auto) info.constant = out.withConstant;
     info.parameters = text;
     if (!writeFitInfo(info)) {
         // Parameters without their note would be reported as another fit's; a refused

@@ -56,6 +56,11 @@ const Text kNoResidualPosition{
 const Text kLagTooLong{
     "too few values for p + q = %8: with d = %1 at least %6 members of the sequence are needed, %5 are set",
     "мало значений для p + q = %8: при d = %1 нужно не менее %6 членов ряда, задано %5"};
+const Text kTooFewResiduals{
+    "too few residuals: the fit needs three for each parameter, so with d = %1 and the first residual at "
+    "position %4 at least %6 members of the sequence must be analysed, %5 are set",
+    "мало остатков: на каждый параметр нужно три, поэтому при d = %1 и первом остатке в позиции %4 нужно "
+    "анализировать не менее %6 членов ряда, задано %5"};
 const Text kCannotWriteParameters{"could not write \"par.tmp\"", "не удалось записать \"par.tmp\""};
 const Text kCannotWriteFitNote{"could not write \"fitinfo.tmp\"", "не удалось записать \"fitinfo.tmp\""};
 
@@ -84,6 +89,7 @@ const Text* refusalText(ArimaRefusal refusal) {
     case ArimaRefusal::TooFewValues: return &kTooFewValues;
     case ArimaRefusal::NoResidualPosition: return &kNoResidualPosition;
     case ArimaRefusal::LagTooLong: return &kLagTooLong;
+    case ArimaRefusal::TooFewResiduals: return &kTooFewResiduals;
     case ArimaRefusal::CannotWriteParameters: return &kCannotWriteParameters;
     case ArimaRefusal::CannotWriteFitNote: return &kCannotWriteFitNote;
     }
@@ -113,6 +119,8 @@ const DialogCaptions kDialogCaptions{
     .variant3Panel = {"Variant 3", "Вариант 3"},
     .preciseFitCheck = {"Precise fit", "Точная подгонка"},
     .allValuesCheck = {"Use every value", "Использовать все значения"},
+    .constantCheck = {"Constant (mean or drift); partly ticked: by the rule",
+                      "Константа (среднее или снос); частично: по правилу"},
 };
 
 std::string fitMessage(const ArimaFitOutcome& o, Language language) {

@@ -27,6 +27,7 @@ struct DialogCaptions {
     Text variant3Panel;
     Text preciseFitCheck;
     Text allValuesCheck;
+    Text constantCheck;
 };
 extern const DialogCaptions kDialogCaptions;
 

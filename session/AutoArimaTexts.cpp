@@ -46,13 +46,18 @@ static void appendTriple(std::string& text, int a, int b, int c) {
     text += ')';
 }
 
-std::string ordersText(const CandidateOrder& o, int d, int period, int D) {
+std::string ordersText(const CandidateOrder& o, int d, int period, int D, Language language) {
     std::string text;
     appendTriple(text, o.p, d, o.q);
     if (period >= 2) {
         appendTriple(text, o.P, D, o.Q);
         text += formatInt(period);
     }
+    // The constant is named where it means something a forecaster reads: a level or a drift.
+    const int differences = d + (period >= 2 ? D : 0);
+    if (o.withMean && differences == 0) text += Text{" with mean", " со средним"}.pick(language);
+    if (o.withMean && differences == 1) text += Text{" with drift", " со сносом"}.pick(language);
+    if (o.withMean && differences >= 2) text += Text{" with constant", " с константой"}.pick(language);
     return text;
 }
 
@@ -83,7 +88,7 @@ std::string searchSummary(const OrderSearchResult& r, Language language) {
         fillText({"d = %1 (KPSS %2); chosen ARIMA%3 by AICc among %4 fitted models",
                   "d = %1 (KPSS %2); выбрана АРСС%3 по AICc из %4 подогнанных моделей"},
                  language,
-                 {formatInt(r.d), kpss, ordersText(r.winner().order, r.d, r.period, r.D), formatInt(fitted)});
+                 {formatInt(r.d), kpss, ordersText(r.winner().order, r.d, r.period, r.D, language), formatInt(fitted)});
     if (r.period >= 2 && r.seasonalStrength >= 0)
         line += fillText({"; D = %1 (seasonal strength %2)", "; D = %1 (сила сезонности %2)"}, language,
                          {formatInt(r.D), number(r.seasonalStrength)});
@@ -91,6 +96,33 @@ std::string searchSummary(const OrderSearchResult& r, Language language) {
         line += Text{"; out of time: the rest were not fitted", "; время вышло: остальные не подогнаны"}.pick(
             language);
     return line;
+}
+
+std::vector<std::string> choiceNotes(const AutoChoice& c, Language language) {
+    std::vector<std::string> notes;
+    if (c.seasonDropped)
+        notes.push_back(Text{"The series is shorter than three periods: the search leaves out the seasonal part",
+                             "Ряд короче трёх периодов: поиск не включает сезонную часть"}
+                            .pick(language));
+    const OrderSearchResult& r = c.search;
+    for (const CandidateResult& p : c.passedOver)
+        notes.push_back(fillText({"ARIMA%1 ranked higher but its fit on every value is %2: the next healthy "
+                                  "candidate is kept",
+                                  "АРСС%1 стояла выше, но её подгонка по всем значениям %2: взята следующая "
+                                  "здоровая модель"},
+                                 language,
+                                 {ordersText(p.order, r.d, r.period, r.D, language), verdictText(p.verdict).pick(language)}));
+    if (r.fallback != SearchFallback::None && r.found()) {
+        const Text which = r.fallback == SearchFallback::Mean    ? Text{"the mean", "среднее"}
+                           : r.fallback == SearchFallback::Naive ? Text{"the naive model (the last value)",
+                                                                        "наивная модель (последнее значение)"}
+                                                                 : Text{"the drift model", "модель со сносом"};
+        notes.push_back(fillText({"Too few values or no healthy candidate for the search: the forecast is %1, "
+                                  "ARIMA%2",
+                                  "Мало значений или нет здоровой модели для поиска: прогноз — %1, АРСС%2"},
+                                 language, {which.pick(language), ordersText(r.winner().order, r.d, 0, 0, language)}));
+    }
+    return notes;
 }
 
 std::string seasonalFitMessage(const SeasonalFitOutcome& o, Language language) {

@@ -2,11 +2,12 @@
 // Texts of the automatic order choice: the candidates table, the verdicts and the
 // messages of the search, in both languages.
 #include "i18n/Language.h"
-#include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "session/SeasonalFit.h"
 #include "session/AutoSearchSeries.h"
 
 #include <string>
+#include <vector>
 
 namespace veltrana::autoArimaTexts {
 
@@ -27,11 +28,18 @@ inline constexpr Text kColumnHealth{"Health", "Состояние"};
 
 Text verdictText(CandidateVerdict verdict);
 
-// "(p,d,q)", with "(P,D,Q)s" after it for a seasonal candidate.
-std::string ordersText(const CandidateOrder& order, int d, int period, int D);
+// "(p,d,q)", with "(P,D,Q)s" after it for a seasonal candidate, and " with mean" or
+// " with drift" when it refines its constant.
+std::string ordersText(const CandidateOrder& order, int d, int period, int D,
+                       Language language = Language::English);
 
 // One line on what the search did and chose (or why it chose nothing).
 std::string searchSummary(const OrderSearchResult& result, Language language);
+
+// What the automatic choice did beyond the ranking, one note each: a period left out for
+// a short series, the candidates passed over because their kept fit was unhealthy, and
+// the fallback model.
+std::vector<std::string> choiceNotes(const AutoChoice& choice, Language language);
 
 // What a seasonal fit has to say: a refusal naming its limit; empty when there is nothing
 // to say (a model whose part is not stationary or not invertible is told by the run, from

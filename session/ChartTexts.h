@@ -57,5 +57,6 @@ inline constexpr Text kChartCannotWrite{"Cannot write %1", "Не удалось 
 // The chart tool and `--chart`.
 inline constexpr Text kChartToolMissing{"The chart tool %1 cannot be started", "Не удаётся запустить %1"};
 inline constexpr Text kChartToolFailed{"The chart picture %1 was not written", "Рисунок %1 не записан"};
+inline constexpr Text kChartNotWritten{"The chart picture %1 was not written: %2", "Рисунок %1 не записан: %2"};
 
 } // namespace veltrana

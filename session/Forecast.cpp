@@ -266,7 +266,9 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
     const int o = request.fromEnd ? n : *request.origin;
     // A value typed outside the spin boxes' range is taken at the nearer limit.
     const int c = std::clamp(request.steps, 1, kMaxSteps);
-    const int lastNumbers = std::clamp(request.lastNumbers, 1, kMaxSteps);
+    // From the end every one-step prediction is rebuilt, so every residual takes part;
+    // a start point inside the series keeps the user's "Use Last Numbers".
+    const int lastNumbers = request.fromEnd ? std::max(o, 1) : std::clamp(request.lastNumbers, 1, kMaxSteps);
     ForecastResult& out = outcome.result;
     out.origin = o;
     out.steps = c;

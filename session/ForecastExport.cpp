@@ -34,8 +34,8 @@ std::string forecastTableText(const ForecastTable& table, char separator) {
     return text;
 }
 
-bool exportForecastCsv(const std::string& path, const ForecastTable& table) {
-    return replaceFileAtomically(path, forecastTableText(table, ','));
+OutputResult exportForecastCsv(const std::string& path, const ForecastTable& table, std::ostream& standardOutput) {
+    return writeUserOutput(path, forecastTableText(table, ','), standardOutput);
 }
 
 } // namespace veltrana

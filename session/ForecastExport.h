@@ -3,8 +3,10 @@
 // and --intervals, and the tab-separated rows the forecast list copies.
 #include "numerics/Intervals.h"
 #include "workfiles/TableReader.h"
+#include "workfiles/UserOutput.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,9 @@ std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& tab
 // The rows joined by `separator`, every line ending with CR LF.
 std::string forecastTableText(const ForecastTable& table, char separator);
 
-// Writes the comma-separated table to path, replacing it atomically. False when it
-// could not be written; an old file there stays as it was.
-bool exportForecastCsv(const std::string& path, const ForecastTable& table);
+// Writes the comma-separated table to path by the rule of every user output
+// (state/UserOutput.h: "-" is standardOutput, a file is replaced atomically, the
+// program's own files are refused). On a refusal an old file there stays as it was.
+OutputResult exportForecastCsv(const std::string& path, const ForecastTable& table, std::ostream& standardOutput);
 
 } // namespace veltrana

@@ -7,8 +7,9 @@
 
 namespace veltrana::forecastTexts {
 
-inline constexpr Text kExportFailed{"Could not write the forecast to \"%1\"",
-                                    "Не удалось записать прогноз в \"%1\""};
+// %2: why (state/UserOutput.h, outputRefusalReason).
+inline constexpr Text kExportRefused{"Could not write the forecast to \"%1\": %2",
+                                     "Не удалось записать прогноз в \"%1\": %2"};
 inline constexpr Text kNoForecastToExport{"Make a forecast first", "Сначала постройте прогноз"};
 // A forecast item's tooltip: %1 ... %4 the 80% and 95% bounds.
 inline constexpr Text kBoundsTip{"80%: %1 ... %2\n95%: %3 ... %4", "80%: %1 ... %2\n95%: %3 ... %4"};

@@ -1,5 +1,7 @@
 #include "session/LibraryTexts.h"
 
+#include "i18n/ErrorText.h"
+
 #include <cerrno>
 
 namespace veltrana::libraryTexts {
@@ -40,27 +42,32 @@ constexpr Text kBusyWait{"Another Veltrana program is working in the folder %1; 
                          "or add --wait",
                          "В папке %1 работает другая программа Велтрана; повторите, когда она закончит, "
                          "или добавьте --wait"};
+constexpr Text kJournalStuck{
+    "An interrupted save could not be completed: %1. Its journal %2 stays, and every command tries it "
+    "first; to give the save up, remove %2 (the files it names stay as they are)",
+    "Прерванное сохранение не удалось завершить: %1. Его журнал %2 остаётся, и каждая команда сначала "
+    "пробует его; чтобы отказаться от сохранения, удалите %2 (названные в нём файлы останутся как есть)"};
+constexpr Text kLockUnavailable{
+    "The folder %1 cannot be locked: %2. Nothing was done; remove that file or make it a regular file "
+    "this user may open",
+    "Папку %1 нельзя заблокировать: %2. Ничего не сделано; удалите этот файл или сделайте его обычным "
+    "файлом, доступным этому пользователю"};
+constexpr Text kReadOnlyFolder{"The folder %1 is read-only: only the list of analyses and smoothing work there",
+                               "Папка %1 только для чтения: в ней работают лишь список анализов и сглаживание"};
+constexpr Text kSaveDecided{"The save could not be finished now (%1); it is completed when the folder is next used",
+                            "Сохранение сейчас не завершено (%1); оно будет завершено при следующей работе в папке"};
+constexpr Text kDeleteDecided{
+    "The deletion could not be finished now (%1); it is completed when the folder is next used",
+    "Удаление сейчас не завершено (%1); оно будет завершено при следующей работе в папке"};
+constexpr Text kOpenDecided{"The opening could not be finished now (%1); it is completed when the folder is next used",
+                            "Открытие сейчас не завершено (%1); оно будет завершено при следующей работе в папке"};
 constexpr Text kRecoveryFailed{"An interrupted save could not be completed: %1",
                                "Прерванное сохранение не удалось завершить: %1"};
 
 } // namespace
 
 std::string reasonText(int error, Language language) {
-    if (language == Language::Russian) {
-        switch (error) {
-        case ENOENT: return "нет такого файла";
-        case EACCES:
-        case EPERM: return "нет доступа";
-        case EISDIR: return "это папка";
-        case ENOTDIR: return "путь не ведёт в папку";
-        case ENOSPC: return "нет места на диске";
-        case EDQUOT: return "превышена квота диска";
-        case EROFS: return "диск только для чтения";
-        case EIO: return "ошибка ввода-вывода";
-        default: break;
-        }
-    }
-    return errorText(error);
+    return errorReason(error, language);
 }
 
 const Text* nameRefusal(NameCheck check) {
@@ -87,6 +94,7 @@ std::string openFailure(const OpenResult& result, Language language) {
     case OpenStatus::NoSelection: return kChooseAnalysis.pick(language);
     case OpenStatus::Damaged: return damagedAnalysis(result.name, result.check, language);
     case OpenStatus::WriteFailed:
+        if (result.fault.decided) return fillText(kOpenDecided, language, {fileFaultText(result.fault, language)});
         return result.fault.error == 0
                    ? kOpenFailed.pick(language)
                    : fillText(kOpenFailedWhy, language, {fileFaultText(result.fault, language)});
@@ -110,10 +118,12 @@ std::string withFault(const Text& text, const FileFault& fault, Language languag
 } // namespace
 
 std::string saveFailure(const FileFault& fault, Language language) {
+    if (fault.decided) return fillText(kSaveDecided, language, {fileFaultText(fault, language)});
     return withFault(kSaveFailed, fault, language);
 }
 
 std::string deleteFailure(const FileFault& fault, Language language) {
+    if (fault.decided) return fillText(kDeleteDecided, language, {fileFaultText(fault, language)});
     return withFault(kDeleteFailed, fault, language);
 }
 
@@ -156,8 +166,18 @@ std::string folderBusy(const std::string& folder, bool offerWait, Language langu
     return fillText(offerWait ? kBusyWait : kBusy, language, {folder});
 }
 
-std::string recoveryFailed(const FileFault& fault, Language language) {
-    return fillText(kRecoveryFailed, language, {fileFaultText(fault, language)});
+std::string recoveryFailed(const RecoveryResult& recovery, Language language) {
+    const std::string fault = fileFaultText(recovery.fault, language);
+    if (recovery.journalStuck) return fillText(kJournalStuck, language, {fault, kJournalFile});
+    return fillText(kRecoveryFailed, language, {fault});
+}
+
+std::string lockUnavailable(const std::string& folder, const FileFault& fault, Language language) {
+    return fillText(kLockUnavailable, language, {folder, fileFaultText(fault, language)});
+}
+
+std::string readOnlyFolder(const std::string& folder, Language language) {
+    return fillText(kReadOnlyFolder, language, {folder});
 }
 
 } // namespace veltrana::libraryTexts

@@ -49,7 +49,14 @@ std::string listUnreadable(const FileFault& fault, Language language);
 // Another program holds the folder's lock; the runner adds how to wait for it.
 std::string folderBusy(const std::string& folder, bool offerWait, Language language);
 
-// A journal left by an interrupted command could not be completed.
-std::string recoveryFailed(const FileFault& fault, Language language);
+// A journal left by an interrupted command could not be completed; a journal that stays
+// is named with how to remove it.
+std::string recoveryFailed(const RecoveryResult& recovery, Language language);
+
+// The folder's lock file can be neither made nor opened as a regular file.
+std::string lockUnavailable(const std::string& folder, const FileFault& fault, Language language);
+
+// Nothing can be written in the folder: only the reading commands go on.
+std::string readOnlyFolder(const std::string& folder, Language language);
 
 } // namespace veltrana::libraryTexts

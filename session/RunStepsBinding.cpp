@@ -11,7 +11,7 @@
 
 namespace veltrana {
 
-RunSteps defaultRunSteps(bool preciseFit) {
+RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
     RunSteps steps;
     steps.trend = [](AnalysisState& state) {
         const TrendFitOutcome out = fitTrendStep(state);
@@ -22,11 +22,11 @@ RunSteps defaultRunSteps(bool preciseFit) {
         }
         return r;
     };
-    steps.arima = [preciseFit](AnalysisState&, const std::function<bool(int)>& pass) {
+    steps.arima = [preciseFit, constant](AnalysisState&, const std::function<bool(int)>& pass) {
         // A seasonal part is always fitted precisely, on the whole polynomial.
         if (const std::optional<SeasonalPart> seasonal = readSeasonalPart();
             seasonal && seasonal->settings.active()) {
-            const SeasonalFitOutcome out = fitSeasonalArima(pass);
+            const SeasonalFitOutcome out = fitSeasonalArima(constant, pass);
             StepResult r;
             if (out.status == SeasonalFitStatus::Refused) r.status = StepStatus::Refused;
             if (out.status == SeasonalFitStatus::Cancelled) r.status = StepStatus::Cancelled;
@@ -40,6 +40,7 @@ RunSteps defaultRunSteps(bool preciseFit) {
         // can be cancelled too.
         ArimaFitOptions options;
         options.precise = preciseFit;
+        options.constant = constant;
         const ArimaFitOutcome out = fitArima(options, ArimaProgress{pass, [&pass](int) { return pass(0); }});
         StepResult r;
         if (out.status == ArimaFitStatus::Refused) r.status = StepStatus::Refused;

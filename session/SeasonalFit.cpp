@@ -19,12 +19,12 @@ std::optional<SeasonalFitOutcome> periodTooLong(int period, int count) {
     return out;
 }
 
-SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettings& s) {
+SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettings& s, ConstantChoice constant) {
     SeasonalFitOutcome out;
     out.analysisCount = a.analysisCount;
     const int N = a.analysisCount;
     if (const auto tooLong = periodTooLong(s.period, N)) return *tooLong;
-    const int parameters = a.p + a.q + s.P + s.Q + (seasonalModelHasMean(true, a.d, s.D) ? 1 : 0);
+    const int parameters = a.p + a.q + s.P + s.Q + (refinesConstant(constant, true, a.d, s.D) ? 1 : 0);
     const int lost = a.d + s.D * s.period + a.p + s.P * s.period; // differences and AR start
     if (N - lost < kResidualsPerParameter * parameters) {
         out.refusal = SeasonalRefusal::TooFewValues;
@@ -35,7 +35,60 @@ SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettin
     return out;
 }
 
-SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass) {
+SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings& s, ConstantChoice constant,
+                                  std::span<const float> values, const std::function<bool(int pass)>& onPass) {
+    SeasonalModelFit fit;
+    SeasonalFitOutcome& out = fit.outcome;
+    out = checkSeasonalFit(a, s, constant);
+    if (out.refusal != SeasonalRefusal::None) return fit;
+    out.status = SeasonalFitStatus::Refused;
+    if (static_cast<int>(values.size()) < a.analysisCount || a.scaleDivisor == 0) {
+        out.refusal = SeasonalRefusal::NoDataFile;
+        return fit;
+    }
+    std::vector<double> w;
+    for (int i = 0; i < a.analysisCount; ++i)
+        w.push_back(static_cast<double>(values[static_cast<size_t>(i)]) / a.scaleDivisor);
+    for (int i = 0; i < s.D; ++i)
+        w = difference(w, s.period);
+    for (int i = 0; i < a.d; ++i)
+        w = difference(w);
+
+    fit.withMean = refinesConstant(constant, true, a.d, s.D);
+    const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, fit.withMean);
+    PreciseFitSettings settings;
+    settings.firstResidual = structure.arLags() + 1;
+    // The two starts of the automatic search, so the step keeps the model it ranked.
+    const std::optional<PreciseFitResult> best = fitPreciseFromStarts(structure, w, settings, onPass);
+    if (!best || best->stop == PreciseStop::Cancelled) {
+        out.status = SeasonalFitStatus::Cancelled;
+        return fit;
+    }
+    const PreciseFitResult& r = *best;
+    out.passes = r.passes;
+    out.ss = r.ss;
+    out.residuals = r.residualCount;
+    fit.stop = r.stop;
+    fit.reflections = r.reflections;
+    // beta: [mu], phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
+    const std::vector<double>& b = r.beta;
+    const int f = structure.firstCoefficient();
+    const double mu = fit.withMean ? b[0] : 0.0;
+    fit.phi.assign(b.begin() + f, b.begin() + f + a.p);
+    fit.Phi.assign(b.begin() + f + a.p, b.begin() + f + a.p + s.P);
+    fit.theta.assign(b.begin() + f + a.p + s.P, b.begin() + f + a.p + s.P + a.q);
+    fit.Theta.assign(b.begin() + f + a.p + s.P + a.q, b.end());
+    double phiSum = 0, PhiSum = 0;
+    for (double v : fit.phi)
+        phiSum += v;
+    for (double v : fit.Phi)
+        PhiSum += v;
+    fit.c0 = (1 - phiSum) * (1 - PhiSum) * mu;
+    out.status = SeasonalFitStatus::Done;
+    return fit;
+}
+
+SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass) {
     SeasonalFitOutcome out;
     // As the designed fit: "par.tmp" stays empty unless the fit completes, and an earlier
     // fit's note goes with its parameters.
@@ -51,76 +104,39 @@ SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass)
         return out;
     }
     const ArimaSettings& a = record.settings;
-    const SeasonalSettings& s = seasonal->settings;
-    out = checkSeasonalFit(a, s);
-    if (out.refusal != SeasonalRefusal::None) return out;
-    out.status = SeasonalFitStatus::Refused;
+    if (checkSeasonalFit(a, seasonal->settings, constant).refusal != SeasonalRefusal::None)
+        return checkSeasonalFit(a, seasonal->settings, constant);
     const SeriesRead data = readSeries(files::kData0, a.analysisCount);
-    if (static_cast<int>(data.values.size()) < a.analysisCount || a.scaleDivisor == 0) {
-        out.refusal = SeasonalRefusal::NoDataFile;
-        return out;
-    }
-    std::vector<double> w;
+    std::vector<float> values;
     for (float v : data.values)
-        w.push_back(static_cast<double>(v) / a.scaleDivisor);
-    for (int i = 0; i < s.D; ++i)
-        w = difference(w, s.period);
-    for (int i = 0; i < a.d; ++i)
-        w = difference(w);
-
-    const bool withMean = seasonalModelHasMean(true, a.d, s.D);
-    const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, withMean);
-    PreciseFitSettings settings;
-    settings.firstResidual = structure.arLags() + 1;
-    bool cancelled = false;
-    const PreciseFitResult r = fitPrecise(structure, w, settings, {}, [&](int pass) {
-        if (onPass && !onPass(pass)) cancelled = true;
-        return !cancelled;
-    });
-    out.passes = r.passes;
-    out.ss = r.ss;
-    out.residuals = r.residualCount;
-    if (cancelled) {
-        out.status = SeasonalFitStatus::Cancelled;
-        return out;
-    }
-    // beta: [mu], phi_1..p, Phi_1..P, theta_1..q, Theta_1..Q.
-    const std::vector<double>& b = r.beta;
-    const int f = structure.firstCoefficient();
-    const double mu = withMean ? b[0] : 0.0;
-    std::vector<double> phi(b.begin() + f, b.begin() + f + a.p);
-    std::vector<double> Phi(b.begin() + f + a.p, b.begin() + f + a.p + s.P);
-    std::vector<double> theta(b.begin() + f + a.p + s.P, b.begin() + f + a.p + s.P + a.q);
-    std::vector<double> Theta(b.begin() + f + a.p + s.P + a.q, b.end());
-    double phiSum = 0, PhiSum = 0;
-    for (double v : phi)
-        phiSum += v;
-    for (double v : Phi)
-        PhiSum += v;
-    const double c0 = (1 - phiSum) * (1 - PhiSum) * mu;
+        values.push_back(v);
+    const SeasonalModelFit fit = fitSeasonalModel(a, seasonal->settings, constant, values, onPass);
+    out = fit.outcome;
+    if (out.status != SeasonalFitStatus::Done) return out;
 
     std::string par;
-    for (double v : phi)
+    for (double v : fit.phi)
         par += formatReal(static_cast<float>(v)) + "\n";
-    par += formatReal(static_cast<float>(c0)) + "\n";
-    for (double v : theta)
+    par += formatReal(static_cast<float>(fit.c0)) + "\n";
+    for (double v : fit.theta)
         par += formatReal(static_cast<float>(v)) + "\n";
     SeasonalPart part = *seasonal;
     part.fitted = true;
-    part.Phi = Phi;
-    part.Theta = Theta;
+    part.Phi = fit.Phi;
+    part.Theta = fit.Theta;
     FitInfo info;
     info.precise = true;
-    info.passes = r.passes;
-    info.stop = preciseStopName(r.stop);
-    info.reflections = r.reflections;
+    info.passes = out.passes;
+    info.stop = preciseStopName(fit.stop);
+    info.reflections = fit.reflections;
+    if (constant != ConstantChoice::Auto) info.constant = fit.withMean;
     info.parameters = par;
     if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par) || !writeFitInfo(info)) {
         (void)writeWholeFile(files::kArimaParams, "");
+        out.status = SeasonalFitStatus::Refused;
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;
     }
-    out.status = SeasonalFitStatus::Done;
     return out;
 }
 

@@ -2,11 +2,14 @@
 // The ARIMA step with a seasonal part: always the precise conditional least squares, on
 // the full multiplicative polynomial, with residuals from the earliest position the
 // orders allow (p + sP + 1 of the differenced series).
+#include "numerics/PreciseFit.h"
 #include "workfiles/ArimaRecord.h"
+#include "workfiles/FitMode.h"
 #include "workfiles/SeasonalPart.h"
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace veltrana {
@@ -32,16 +35,32 @@ struct SeasonalFitOutcome {
     int residuals = 0; // m
 };
 
+// The fit in memory on (at least) the first N values as the step reads them; reads and
+// writes no file.
+struct SeasonalModelFit {
+    SeasonalFitOutcome outcome;
+    bool withMean = false;
+    std::vector<double> phi, Phi, theta, Theta;
+    double c0 = 0; // (1 - sum phi)(1 - sum Phi) mu
+    PreciseStop stop = PreciseStop::SumConverged;
+    int reflections = 0;
+};
+SeasonalModelFit fitSeasonalModel(const ArimaSettings& arima, const SeasonalSettings& seasonal,
+                                  ConstantChoice constant, std::span<const float> values,
+                                  const std::function<bool(int pass)>& onPass = {});
+
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"
 // (divided by the record's scale divisor); writes "par.tmp" in its designed format (the
 // non-seasonal phi, c0 = (1 - sum phi)(1 - sum Phi) mu, theta) and the seasonal
 // coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels.
-SeasonalFitOutcome fitSeasonalArima(const std::function<bool(int pass)>& onPass = {});
+SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant = ConstantChoice::Auto,
+                                    const std::function<bool(int pass)>& onPass = {});
 
 // The refusal of a period longer than a third of `count` values; nothing when it fits.
 std::optional<SeasonalFitOutcome> periodTooLong(int period, int count);
 
 // The refusals named before any arithmetic, from the settings and the count alone.
-SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& arima, const SeasonalSettings& seasonal);
+SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& arima, const SeasonalSettings& seasonal,
+                                    ConstantChoice constant = ConstantChoice::Auto);
 
 } // namespace veltrana

@@ -16,6 +16,6 @@ inline constexpr Text kNotPositive{"The number of values and the step must be at
 std::string readStatus(ChooseStatus status, int count, Language language);
 
 // The status line when the output file could not be written.
-std::string writeFailed(const std::string& path, Language language);
+std::string writeFailed(const std::string& path, const OutputResult& result, Language language);
 
 } // namespace veltrana::smoothingTexts

@@ -22,11 +22,11 @@ std::vector<float> totalise(const std::vector<float>& values, int k, int s) {
     return sums;
 }
 
-bool writeTotals(const std::string& path, const std::vector<float>& sums) {
+OutputResult writeTotals(const std::string& path, const std::vector<float>& sums, std::ostream& standardOutput) {
     std::string text;
     for (float v : sums)
         text += formatReal(v) + "\n";
-    return writeWholeFile(path, text);
+    return writeUserOutput(path, text, standardOutput);
 }
 
 ChooseStatus Totaliser::choose(const std::string& path) {

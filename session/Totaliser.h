@@ -3,6 +3,7 @@
 // of k consecutive numbers whose starts are s numbers apart. Independent of the analysis:
 // it touches no working file.
 #include "common/SeriesReader.h"
+#include "workfiles/UserOutput.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ std::vector<float> totalise(const std::vector<float>& values, int k, int s);
 
 // Writes one sum per line in the six-digit file notation, each with a line break,
 // creating or emptying the file. Returns false when the file could not be written.
-[[nodiscard]] bool writeTotals(const std::string& path, const std::vector<float>& sums);
+// By the rule of every user output (state/UserOutput.h).
+OutputResult writeTotals(const std::string& path, const std::vector<float>& sums, std::ostream& standardOutput);
 
 enum class ChooseStatus {
     NoFile,       // no such file (or the dialog was cancelled): nothing read

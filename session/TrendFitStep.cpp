@@ -3,6 +3,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
+#include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/TrendBlocks.h"
 
@@ -51,17 +52,13 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
     const TrendFitResult result = fitTrendBlock(step, values, marks, block);
     if (result.outcome.status == TrendFitStatus::Refused) return result.outcome;
 
-    std::ofstream params(files::kTrendParams, std::ios::binary | std::ios::app);
-    if (!params) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
-    std::ofstream data(files::kData0, std::ios::binary | std::ios::trunc);
-    if (!data) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
+    std::string params, data;
     for (const auto& [rate, amplitude] : result.pairs)
-        params << formatReal(rate) << '\n' << formatReal(amplitude) << '\n';
+        params += formatReal(rate) + '\n' + formatReal(amplitude) + '\n';
     for (float v : result.remainders)
-        data << formatReal(v) << '\n';
-    params.flush();
-    data.flush();
-    if (!params || !data) return refuse(result.outcome, TrendFitRefusal::CannotWrite);
+        data += formatReal(v) + '\n';
+    if (!appendToFile(files::kTrendParams, params) || !writeWholeFile(files::kData0, data))
+        return refuse(result.outcome, TrendFitRefusal::CannotWrite);
     if (result.fault) throw *result.fault;
     return result.outcome;
 }

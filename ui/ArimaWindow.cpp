@@ -14,7 +14,7 @@ using namespace veltrana;
 namespace {
 // The designed 360 pixels, and the automatic choice beside them.
 constexpr int kClientWidth = 760;
-constexpr int kClientHeight = 300;
+constexpr int kClientHeight = 322;
 constexpr int kDesignedCountLimit = 10000;
 
 void failIfNotWritten(bool written) {
@@ -59,7 +59,12 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
     excludeZeroCheck->setVisible(false);
     preciseFitCheck = new CheckBox(c, 16, 252, 328, 17);
     allValuesCheck = new CheckBox(c, 16, 274, 328, 17);
-    for (CheckBox* box : {preciseFitCheck, allValuesCheck}) {
+    // Three states: ticked a constant, unticked none, partly ticked the default rule
+    // (and the search's choice by AICc).
+    constantCheck = new CheckBox(c, 16, 296, 328, 17);
+    constantCheck->setTristate(true);
+    constantCheck->setCheckState(Qt::PartiallyChecked);
+    for (CheckBox* box : {preciseFitCheck, allValuesCheck, constantCheck}) {
         setFontLook(box, clNavy, true, false, false, 13);
         box->onClick = [this] { keepFitMode(); };
     }
@@ -83,6 +88,7 @@ void ArimaWindow::applyCaptions() {
     variant3Panel->setCaption(in(t.variant3Panel));
     preciseFitCheck->setCaption(in(t.preciseFitCheck));
     allValuesCheck->setCaption(in(t.allValuesCheck));
+    constantCheck->setCaption(in(t.constantCheck));
 }
 
 // The count's upper limit first, so the count offered is the current series length and
@@ -104,8 +110,23 @@ ArimaSettings ArimaWindow::record() {
     return s;
 }
 
+ConstantChoice ArimaWindow::constantChoice() const {
+    switch (constantCheck->checkState()) {
+    case Qt::Checked: return ConstantChoice::Yes;
+    case Qt::Unchecked: return ConstantChoice::No;
+    case Qt::PartiallyChecked: break;
+    }
+    return ConstantChoice::Auto;
+}
+
+void ArimaWindow::showConstantChoice(ConstantChoice choice) {
+    constantCheck->setCheckState(choice == ConstantChoice::Yes  ? Qt::Checked
+                                 : choice == ConstantChoice::No ? Qt::Unchecked
+                                                                : Qt::PartiallyChecked);
+}
+
 void ArimaWindow::keepFitMode() {
-    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked()}))
+    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice()}))
         throw std::runtime_error(std::string("Could not write \"") + files::kFitMode + "\"");
 }
 
@@ -117,6 +138,7 @@ void ArimaWindow::onActivated() {
     const FitMode mode = readFitMode();
     preciseFitCheck->setChecked(mode.precise);
     allValuesCheck->setChecked(mode.allValues);
+    showConstantChoice(mode.constant);
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
     searchSummaryLabel->setCaption(QString());

@@ -35,6 +35,7 @@ class ArimaWindow : public forms::Form {
     // Under "O. K.": the fit's options, kept in "fitmode.tmp" from click to click.
     forms::CheckBox* preciseFitCheck; // "Precise fit": double precision, exact derivatives
     forms::CheckBox* allValuesCheck;  // "Use every value": first residual at p + 1
+    forms::CheckBox* constantCheck;   // "Constant (mean or drift)": ticked, unticked, or partly: the default
 
     // The automatic choice, to the right of the designed controls.
     forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
@@ -63,6 +64,8 @@ class ArimaWindow : public forms::Form {
     void chooseAutomatically();
     // Either option box clicked: the choice goes to "fitmode.tmp".
     void keepFitMode();
+    veltrana::ConstantChoice constantChoice() const;
+    void showConstantChoice(veltrana::ConstantChoice choice);
 
   private:
     void applyCaptions();

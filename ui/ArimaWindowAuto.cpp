@@ -7,6 +7,7 @@
 #include "ui/forms/Progress.h"
 #include "ui/forms/UiText.h"
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "workfiles/SeasonalPart.h"
 
 #include "session/AutoArimaTexts.h"
@@ -97,7 +98,7 @@ void ArimaWindow::showSearch() {
                             c.verdict != CandidateVerdict::TooFewResiduals &&
                             c.verdict != CandidateVerdict::FitFailed;
         const QString cells[] = {
-            QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D)),
+            QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D, languageFlag)),
             fitted ? shortNumber(c.aicc) : QString(), fitted ? shortNumber(c.bic) : QString(),
             fitted ? shortNumber(std::sqrt(c.sigma2)) : QString(),
             uiText(autoArimaTexts::verdictText(c.verdict), languageFlag)};
@@ -109,24 +110,24 @@ void ArimaWindow::showSearch() {
 
 void ArimaWindow::chooseAutomatically() {
     const int count = countSpin->Value();
-    const OrderSearchOptions options = autoSearchOptions(wideSearchCheck->Checked() ? kMaxSearchOrder : 0,
-                                                         periodSpin->Value(), allValuesCheck->Checked());
+    // The search ranks the precise fit from every value: the step fits its winner so.
+    OrderSearchOptions options =
+        autoSearchOptions(wideSearchCheck->Checked() ? kMaxSearchOrder : 0, periodSpin->Value(), true);
+    options.constant = constantChoice();
     auto refuse = [this](const std::string& message) {
         searchSummaryLabel->setCaption(QString::fromStdString(message));
         setFontLook(searchSummaryLabel, clRed, true);
     };
-    if (const auto tooLong = periodTooLong(options.period, count); tooLong && options.seasonal())
-        return refuse(autoArimaTexts::seasonalFitMessage(*tooLong, languageFlag));
     // The trend steps and the search both run off the window thread.
     SearchBoard board;
     AutoSeries series;
-    OrderSearchResult result;
+    AutoChoice choice;
     const Language language = languageFlag;
     runWithProgress(
         [&](const std::atomic<bool>& cancel) {
             series = autoSearchSeries(count);
             if (series.status != AutoSeriesStatus::Ready) return;
-            result = chooseArimaOrders(series.values, options, &cancel, [&board](int done, int total) {
+            choice = chooseAutoModel(series.values, options, &cancel, [&board](int done, int total) {
                 board.done = done;
                 board.total = total;
             });
@@ -139,14 +140,22 @@ void ArimaWindow::chooseAutomatically() {
         {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
     if (series.status != AutoSeriesStatus::Ready)
         return refuse(autoArimaTexts::autoSeriesMessage(series, count, language));
+    const OrderSearchResult& result = choice.search;
     lastSearch = result;
-    searchSummaryLabel->setCaption(QString::fromStdString(autoArimaTexts::trendNote(series, language) +
-                                                          autoArimaTexts::searchSummary(result, language)));
+    std::string summary = autoArimaTexts::trendNote(series, language) + autoArimaTexts::searchSummary(result, language);
+    for (const std::string& note : autoArimaTexts::choiceNotes(choice, language))
+        summary += ". " + note;
+    searchSummaryLabel->setCaption(QString::fromStdString(summary));
     setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);
     if (result.found()) {
+        preciseFitCheck->setChecked(true);
+        allValuesCheck->setChecked(true);
+        showConstantChoice(choice.constant());
+        keepFitMode();
         differencingSpin->setValue(result.d);
         autoRegressionSpin->setValue(result.winner().order.p);
         movingAverageSpin->setValue(result.winner().order.q);
+        if (choice.seasonDropped || result.fallback != SearchFallback::None) periodSpin->setValue(0);
         if (result.period >= 2) {
             seasonalDSpin->setValue(result.D);
             seasonalPSpin->setValue(result.winner().order.P);

@@ -305,7 +305,7 @@ ChartView* ChartWindow::currentView() const {
 
 bool ChartWindow::savePicture(const QString& path) {
     const bool saved =
-        saveChartPicture(path, m_data, currentKind(), m_language, pictureSize(), currentView()->ranges());
+        !saveChartPicture(path, m_data, currentKind(), m_language, pictureSize(), currentView()->ranges());
     const Text& message = saved ? kChartSaved : kChartCannotWrite;
     statusLabel->setText(QString::fromStdString(fillText(message, m_language, {path.toStdString()})));
     return saved;

@@ -5,6 +5,9 @@
 #include "session/ForecastTexts.h"
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
+#include "workfiles/UserOutput.h"
+
+#include <iostream>
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,8 +71,10 @@ void MainWindow::exportForecast() {
     exportDialog.setFileName(QString());
     if (!exportDialog.Execute()) return;
     const std::string path = exportDialog.fileName().toStdString();
-    if (!exportForecastCsv(path, shownForecast))
-        showError(QString::fromStdString(fillText(forecastTexts::kExportFailed, state.UiLanguage, {path})));
+    const OutputResult written = exportForecastCsv(path, shownForecast, std::cout);
+    if (!written.written())
+        showError(QString::fromStdString(fillText(forecastTexts::kExportRefused, state.UiLanguage,
+                                                  {path, outputRefusalReason(written, state.UiLanguage)})));
 }
 
 void MainWindow::copyForecast() {

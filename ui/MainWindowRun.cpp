@@ -56,7 +56,8 @@ void MainWindow::analyse() {
     inputs.excludeZeros = excludeZeroCheck->Checked();
     inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
 
-    const RunSteps steps = defaultRunSteps(readFitMode().precise);
+    const FitMode mode = readFitMode();
+    const RunSteps steps = defaultRunSteps(mode.precise, mode.constant);
     const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;

@@ -6,6 +6,9 @@
 #include "session/FaultTexts.h"
 #include "session/SmoothingTexts.h"
 #include "workfiles/LanguageFile.h"
+#include "workfiles/UserOutput.h"
+
+#include <iostream>
 
 using namespace forms;
 using namespace veltrana;
@@ -118,6 +121,7 @@ void SmoothingWindow::saveTotals() {
     }
     if (!saveDialog.Execute()) return;
     const std::string path = saveDialog.fileName().toStdString();
-    if (!writeTotals(path, sums))
-        showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, m_language)), true);
+    const OutputResult written = writeTotals(path, sums, std::cout);
+    if (!written.written())
+        showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, written, m_language)), true);
 }

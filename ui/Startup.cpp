@@ -95,9 +95,14 @@ bool enterProgramFolder(veltrana::FolderLock& lock) {
             QString::fromStdString(libraryTexts::folderBusy(folderDisplayName(), false, language)));
         return false;
     }
+    // Without the lock nothing may be written; a read-only folder can only be looked at.
+    if (entry.lock == LockStatus::Unavailable && !entry.readOnly) {
+        forms::showErrorBox(QString::fromStdString(
+            libraryTexts::lockUnavailable(folderDisplayName(), entry.lockFault, language)));
+        return false;
+    }
     if (entry.recovery.status == RecoveryStatus::Failed)
-        forms::showErrorBox(
-            QString::fromStdString(libraryTexts::recoveryFailed(entry.recovery.fault, language)));
+        forms::showErrorBox(QString::fromStdString(libraryTexts::recoveryFailed(entry.recovery, language)));
     // Only this process works in the folder now, so only its own failed renames can
     // leave a journal; stray temporaries cannot appear.
     forms::setDispatchPrelude([] {

@@ -24,17 +24,35 @@ constexpr const char* kParametersKey = "par.tmp:";
 
 } // namespace
 
+const char* constantChoiceName(ConstantChoice choice) {
+    switch (choice) {
+    case ConstantChoice::Yes: return "yes";
+    case ConstantChoice::No: return "no";
+    case ConstantChoice::Auto: break;
+    }
+    return "auto";
+}
+
+std::optional<ConstantChoice> constantChoiceNamed(const std::string& name) {
+    for (ConstantChoice c : {ConstantChoice::Auto, ConstantChoice::Yes, ConstantChoice::No})
+        if (name == constantChoiceName(c)) return c;
+    return std::nullopt;
+}
+
 FitMode readFitMode(const std::string& path) {
     const std::vector<std::string> lines = readLines(path);
     FitMode mode;
     mode.precise = isOn(lines, "precise");
     mode.allValues = isOn(lines, "all-values");
+    mode.constant = constantChoiceNamed(valueOf(lines, "constant").value_or("")).value_or(ConstantChoice::Auto);
     return mode;
 }
 
 bool writeFitMode(const FitMode& mode, const std::string& path) {
     std::string text = std::string("precise ") + (mode.precise ? "1" : "0") + "\n";
     text += std::string("all-values ") + (mode.allValues ? "1" : "0") + "\n";
+    if (mode.constant != ConstantChoice::Auto)
+        text += std::string("constant ") + constantChoiceName(mode.constant) + "\n";
     return replaceFileAtomically(path, text);
 }
 
@@ -47,6 +65,7 @@ bool writeFitInfo(const FitInfo& info, const std::string& path) {
     text += "passes " + std::to_string(info.passes) + "\n";
     text += "stop " + info.stop + "\n";
     text += "reflections " + std::to_string(info.reflections) + "\n";
+    if (info.constant) text += std::string("constant ") + (*info.constant ? "1" : "0") + "\n";
     // The parameters come last and run to the end of the file.
     text += std::string(kParametersKey) + "\n" + info.parameters;
     return writeWholeFile(path, text);
@@ -73,6 +92,7 @@ std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const s
         return std::nullopt;
     }
     info.stop = valueOf(lines, "stop").value_or("");
+    if (const auto c = valueOf(lines, "constant")) info.constant = *c == "1";
     return info;
 }
 

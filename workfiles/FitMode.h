@@ -4,10 +4,12 @@
 // a copy of the program that knows nothing of them reads an analysis as before.
 //
 // "fitmode.tmp": the user's choice, kept between sessions ("precise 1", "all-values 1",
-// one key and value per line; a missing file or key is off).
+// "constant auto|yes|no", one key and value per line; a missing file or key is off, and
+// the constant "auto").
 // "fitinfo.tmp": written by every ARIMA fit beside "par.tmp": how it was fitted, its
 // passes and why it stopped, and a copy of the "par.tmp" it wrote, so a report can tell
 // whether the note still belongs to the parameters in the folder.
+#include "numerics/ArimaSettings.h" // ConstantChoice
 #include "workfiles/AnalysisState.h" // files::kFitInfo
 
 #include <optional>
@@ -19,9 +21,14 @@ namespace files {
 inline constexpr const char* kFitMode = "fitmode.tmp";
 } // namespace files
 
+// "auto", "yes", "no"; and back (nothing for another word).
+const char* constantChoiceName(ConstantChoice choice);
+std::optional<ConstantChoice> constantChoiceNamed(const std::string& name);
+
 struct FitMode {
     bool precise = false;   // "Precise fit": double precision, exact derivatives
     bool allValues = false; // "Use every value": first residual at p + 1 instead of 66
+    ConstantChoice constant = ConstantChoice::Auto;
     bool operator==(const FitMode&) const = default;
 };
 
@@ -37,7 +44,8 @@ struct FitInfo {
     int passes = 0;
     std::string stop; // "converged", "pass-limit", "damping-overflow", "no-descent", ...
     int reflections = 0;
-    std::string parameters; // the text of "par.tmp" the fit wrote
+    std::optional<bool> constant; // whether the fit refined a constant (absent in older notes)
+    std::string parameters;       // the text of "par.tmp" the fit wrote
 };
 
 [[nodiscard]] bool writeFitInfo(const FitInfo& info, const std::string& path = files::kFitInfo);

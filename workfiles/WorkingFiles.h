@@ -54,4 +54,9 @@ inline constexpr std::array<AnalysisMember, 11> kAnalysisMembers{{
     {".imp", files::kImport},
 }};
 
+// The checksum member: the length and CRC-32 of each other member a save wrote, so
+// damage that still parses is found. A copy that knows only the eight members ignores
+// it; an analysis without it is checked by its members' contents alone.
+inline constexpr const char* kChecksumMember = ".chk";
+
 } // namespace veltrana

@@ -47,8 +47,9 @@ TEST_F(CliFolderTest, SecondProgramIsRefusedNamingTheFolderOrWaits) {
     EXPECT_NE(russian.err.find("В папке " + dir() + " работает другая программа Велтрана"), std::string::npos)
         << russian.err;
     EXPECT_FALSE(exists("data0.tmp")); // refused before touching anything
-    // Smoothing works on its own files only.
-    EXPECT_EQ(runCli({"smooth", "a.txt", "s.txt", "--every", "2"}).exitStatus, 0);
+    // Smoothing writes under the lock too.
+    EXPECT_EQ(runCli({"smooth", "a.txt", "s.txt", "--every", "2"}).exitStatus, 1);
+    EXPECT_FALSE(exists("s.txt"));
 
     auto waiting = std::async(std::launch::async, [] { return runCli({"list", "--wait"}); });
     held.release();

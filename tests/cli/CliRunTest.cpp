@@ -1,5 +1,6 @@
 // Whole analyses through the runner, on synthetic series whose parameters are known.
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "support/RunProcess.h"
 #include "support/SimulatedSeries.h"
 #include "support/TempDir.h"
@@ -132,7 +133,8 @@ TEST_F(CliRunTest, WholePlanWithAPresetOnTheSampleSeries) {
 
 TEST_F(CliRunTest, AfterTheLastValueIsTheHoldOutRunOfTheCutSeries) {
     // The same trend pair and ARIMA fit come from the first 150 values either way; the
-    // full series forecast from item 151 uses those values only.
+    // full series forecast from item 151 with every residual (LAST = 150) uses those
+    // values only. From the end every residual takes part whatever LAST says.
     const std::string full = readFile(test::dataFile("trend-arma-200.txt"));
     std::string cut;
     for (std::size_t at = 0, line = 0; line < 150; ++line) {
@@ -143,7 +145,7 @@ TEST_F(CliRunTest, AfterTheLastValueIsTheHoldOutRunOfTheCutSeries) {
     writeFile("full.txt", full);
     writeFile("cut.txt", cut);
     const auto holdOut =
-        runCli({"run", "full.txt", "--trend", "1-150/200", "--arima", "1,1,1,150", "--forecast", "151,10,2"});
+        runCli({"run", "full.txt", "--trend", "1-150/200", "--arima", "1,1,1,150", "--forecast", "151,10,150"});
     ASSERT_EQ(holdOut.exitStatus, 0) << holdOut.err;
     const auto end =
         runCli({"run", "cut.txt", "--trend", "1-150/150", "--arima", "1,1,1", "--forecast", "end,10,2"});
@@ -157,6 +159,61 @@ TEST_F(CliRunTest, AfterTheLastValueIsTheHoldOutRunOfTheCutSeries) {
     const auto saved = runCli({"forecast", "cut", "--from", "end", "--steps", "10", "--last", "2"});
     ASSERT_EQ(saved.exitStatus, 0) << saved.err;
     EXPECT_EQ(saved.out, holdOut.out);
+}
+
+// "--arima auto" alone keeps the model the search ranked: the precise fit from every
+// value with the chosen constant, the same coefficients as the search's kept fit (to the
+// six digits of "par.tmp"), healthy; on the Nile the float fit from position 66 was not.
+TEST_F(CliRunTest, AutomaticArimaKeepsTheRankedFit) {
+    writeFile("nile.txt", readFile(test::dataFile("nile.txt")));
+    const std::vector<double> nile = numbers(readFile("nile.txt"));
+    const AutoChoice expected = chooseAutoModel(nile, autoSearchOptions(0, 0, true));
+    ASSERT_TRUE(expected.found());
+    const CandidateOrder& w = expected.search.winner().order;
+    const auto r = runCli({"run", "nile.txt", "--arima", "auto", "--forecast", "end,10"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    const std::vector<double> record = numbers(readFile("arma.tmp"));
+    ASSERT_EQ(record.size(), 11u);
+    EXPECT_EQ(record[1], expected.search.d);
+    EXPECT_EQ(record[3], w.p);
+    EXPECT_EQ(record[4], w.q);
+    EXPECT_EQ(record[10], w.p + 1); // every value
+    std::vector<double> kept = expected.phi;
+    kept.push_back(expected.c0);
+    kept.insert(kept.end(), expected.theta.begin(), expected.theta.end());
+    const std::vector<double> par = numbers(readFile("par.tmp"));
+    ASSERT_EQ(par.size(), kept.size());
+    for (size_t i = 0; i < par.size(); ++i)
+        EXPECT_NEAR(par[i], kept[i], 1e-5 * std::max(1.0, std::fabs(kept[i]))) << i;
+    EXPECT_NE(readFile("fitinfo.tmp").find("method precise\n"), std::string::npos);
+    EXPECT_NE(readFile("fitinfo.tmp").find(std::string("constant ") + (w.withMean ? "1" : "0")), std::string::npos);
+    for (double f : numbers(r.out))
+        EXPECT_TRUE(f > 0 && f < 2000) << r.out;
+}
+
+// Short series are fitted, seasonal or not, and forecast finitely from the end.
+TEST_F(CliRunTest, AutomaticArimaFitsShortSeries) {
+    const std::vector<double> walk{112, 118, 132, 129, 121, 135, 148, 148, 136, 119, 104, 118, 115, 126, 141, 135};
+    for (size_t n : {8u, 10u, 16u}) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += std::to_string(walk[i]) + "\n";
+        writeFile("short.txt", text);
+        for (const char* season : {"", "4"}) {
+            std::vector<std::string> args{"run", "short.txt", "--arima", "auto", "--forecast", "end,6"};
+            if (*season) args.insert(args.end(), {"--season", season});
+            const auto r = runCli(args);
+            ASSERT_EQ(r.exitStatus, 0) << n << " values, season " << season << ": " << r.err;
+            std::vector<double> f; // the lines after "orders:", "constant:" and "season:"
+            std::istringstream lines(r.out);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(':') == std::string::npos) f.push_back(std::stod(line));
+            ASSERT_GE(f.size(), 6u) << r.out;
+            for (double v : f)
+                EXPECT_TRUE(std::isfinite(v) && v > 0 && v < 400) << n << ": " << r.out;
+        }
+    }
 }
 
 TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
@@ -183,7 +240,7 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
     const auto bad =
         runCli({"run", "exp.txt", "--trend", "1-40/40", "--forecast", "end,3", "--export", "no/f.csv"});
     EXPECT_EQ(bad.exitStatus, 1);
-    EXPECT_EQ(bad.err, "Could not write the forecast to \"no/f.csv\"\n");
+    EXPECT_EQ(bad.err, "Could not write the forecast to \"no/f.csv\": No such file or directory\n");
     EXPECT_EQ(bad.out, "");
 }
 
@@ -429,7 +486,7 @@ TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
         text << static_cast<float>(v) << '\n';
     }
     writeFile("sim.txt", text.str());
-    const OrderSearchResult expected = chooseArimaOrders(values, OrderSearchOptions{});
+    const OrderSearchResult expected = chooseAutoModel(values, autoSearchOptions(0, 0, true)).search;
     ASSERT_TRUE(expected.found());
     const std::string orders = std::to_string(expected.d) + "," + std::to_string(expected.winner().order.p) +
                                "," + std::to_string(expected.winner().order.q);
@@ -440,6 +497,8 @@ TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
     std::string line;
     std::getline(out, line);
     EXPECT_EQ(line, "orders: " + orders);
+    std::getline(out, line);
+    EXPECT_EQ(line, std::string("constant: ") + (expected.winner().order.withMean ? "yes" : "no"));
     std::getline(out, line);
     EXPECT_EQ(line.rfind("search: d = ", 0), 0u) << line;
     int candidates = 0;

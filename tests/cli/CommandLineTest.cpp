@@ -175,13 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"forecast", "abc", "--from", "3"}, UsageFault::MissingOption, "--steps"},
         WrongCall{{"smooth", "a", "b"}, UsageFault::MissingOption, "--every"},
         WrongCall{{"smooth", "a", "b", "--every", "10001"}, UsageFault::BadValue, "--every"},
-        // Chart pictures: PNG or SVG by name, sides 50..20000, a size only with a picture.
+        // Chart pictures: PNG or SVG by name, sides 50..10000, a size only with a picture.
         WrongCall{{"run", "d", "--chart", "out.jpg"}, UsageFault::BadValue, "--chart"},
         WrongCall{{"run", "d", "--chart", ".png"}, UsageFault::BadValue, "--chart"},
         WrongCall{{"run", "d", "--chart", "dir/.svg"}, UsageFault::BadValue, "--chart"},
         WrongCall{
             {"run", "d", "--chart", "a.png", "--chart-size", "49x100"}, UsageFault::BadValue, "--chart-size"},
-        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100x20001"},
+        WrongCall{{"run", "d", "--chart", "a.png", "--chart-size", "100x10001"},
                   UsageFault::BadValue,
                   "--chart-size"},
         WrongCall{

@@ -5,7 +5,11 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -24,6 +28,7 @@ class FileJournalTest : public test::TempDirTest {
     void TearDown() override {
         setCommitStepHook({});
         setAtomicWriteHook({});
+        setFileFaultHook({});
         TempDirTest::TearDown();
     }
 
@@ -121,14 +126,18 @@ TEST_F(FileJournalTest, IncompleteOrDamagedJournalKeepsTheOldFiles) {
     EXPECT_EQ(snapshot(), newFiles());
 }
 
+// A temporary of a process still running (here the test's parent, a program exporting
+// into this folder) is its live file and stays.
 TEST_F(FileJournalTest, StrayTemporariesGoAndOtherHiddenFilesStay) {
-    writeFile(std::string(kTemporaryPrefix) + "123-1-ans", "half");
+    const std::string live = std::string(kTemporaryPrefix) + std::to_string(::getppid()) + "-1-out.csv";
+    writeFile(std::string(kTemporaryPrefix) + test::goneProcessId() + "-1-ans", "half");
+    writeFile(live, "being written");
     writeFile(".veltrana-lock", "");
     writeFile(".ans.tmp-1-1", "not ours");
     const RecoveryResult r = recoverFolder();
     EXPECT_EQ(r.status, RecoveryStatus::Clean);
     EXPECT_EQ(r.temporariesRemoved, 1);
-    EXPECT_EQ(snapshot(), (Files{{".veltrana-lock", ""}, {".ans.tmp-1-1", "not ours"}}));
+    EXPECT_EQ(snapshot(), (Files{{".veltrana-lock", ""}, {".ans.tmp-1-1", "not ours"}, {live, "being written"}}));
 }
 
 // A target that is a folder would make every rename after the journal fail: it is
@@ -167,6 +176,87 @@ TEST_F(FileJournalTest, SecondLockInTheFolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_TRUE(entry.ready());
     EXPECT_EQ(entry.lock, LockStatus::Held);
     EXPECT_EQ(folderDisplayName(), dir());
+}
+
+// A lock file that is a link (to nothing, or to a file elsewhere) or not a regular
+// file is not taken and nothing is made for it; the entry names it and goes no further.
+TEST_F(FileJournalTest, ALockThatCannotBeTakenIsNamedAndNothingIsTouched) {
+    namespace fs = std::filesystem;
+    fs::create_directory("outside");
+    writeFile(kJournalFile, "veltrana-journal 1\n"); // a live program's, half written
+    for (const auto& [make, error] : std::vector<std::pair<std::function<void()>, int>>{
+             {[] { fs::create_symlink("outside/lock", kLockFile); }, kErrorSymbolicLink},
+             {[] { ASSERT_EQ(::mkfifo(kLockFile, 0600), 0); }, kErrorNotRegular},
+             {[] { fs::create_directory(kLockFile); }, EISDIR}}) {
+        make();
+        FolderLock lock;
+        const FolderEntry entry = enterFolder(lock, false);
+        EXPECT_EQ(entry.lock, LockStatus::Unavailable) << error;
+        EXPECT_EQ(entry.lockFault.error, error);
+        EXPECT_EQ(entry.lockFault.file, kLockFile);
+        EXPECT_FALSE(entry.readOnly);
+        EXPECT_FALSE(entry.ready());
+        EXPECT_EQ(readFile(kJournalFile), "veltrana-journal 1\n");
+        EXPECT_TRUE(fs::is_empty("outside"));
+        fs::remove(kLockFile);
+    }
+}
+
+// A journal that is a FIFO, a link or unreadable is left alone and named, never waited
+// for; a regular one that fails to parse is dropped as before.
+TEST_F(FileJournalTest, AJournalThatCannotBeReadIsLeftAloneAndNamed) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo(kJournalFile, 0600), 0);
+    RecoveryResult r = recoverFolder();
+    EXPECT_EQ(r.status, RecoveryStatus::Failed);
+    EXPECT_TRUE(r.journalStuck);
+    EXPECT_EQ(r.fault.error, kErrorNotRegular);
+    EXPECT_TRUE(fs::is_fifo(kJournalFile));
+    fs::remove(kJournalFile);
+
+    writeFile("journal-elsewhere", "x");
+    fs::create_symlink("journal-elsewhere", kJournalFile);
+    EXPECT_EQ(recoverFolder().fault.error, kErrorSymbolicLink);
+    EXPECT_TRUE(fs::is_symlink(kJournalFile));
+    fs::remove(kJournalFile);
+
+    writeFile(kJournalFile, "garbage");
+    setFileFaultHook([](FileOperation op, const std::string&) { return op == FileOperation::Read ? EIO : 0; });
+    r = recoverFolder();
+    setFileFaultHook({});
+    EXPECT_EQ(r.status, RecoveryStatus::Failed);
+    EXPECT_EQ(r.fault.error, EIO);
+    EXPECT_EQ(readFile(kJournalFile), "garbage");
+    EXPECT_EQ(recoverFolder().status, RecoveryStatus::Discarded);
+}
+
+// Once the journal is complete a failed rename leaves the change decided: the fault
+// says so, and the next recovery completes it.
+TEST_F(FileJournalTest, AFailureAfterTheJournalIsMarkedDecided) {
+    writeOld();
+    setFileFaultHook([](FileOperation op, const std::string& path) {
+        return op == FileOperation::Rename && path == "b" ? EIO : 0;
+    });
+    FileBatch batch;
+    for (const auto& [name, content] : newFiles())
+        ASSERT_TRUE(batch.stage(name, content));
+    batch.remove("d");
+    EXPECT_FALSE(batch.commit());
+    setFileFaultHook({});
+    EXPECT_TRUE(batch.fault().decided);
+    EXPECT_EQ(batch.fault().file, "b");
+    EXPECT_EQ(recoverFolder().status, RecoveryStatus::RolledForward);
+    EXPECT_EQ(snapshot(), newFiles());
+
+    // Before the journal nothing is decided.
+    std::filesystem::remove("e");
+    writeOld();
+    setFileFaultHook([](FileOperation op, const std::string& path) {
+        return op == FileOperation::Sync && path == "." ? EIO : 0;
+    });
+    EXPECT_FALSE(commitNew());
+    setFileFaultHook({});
+    EXPECT_EQ(snapshot(), oldFiles());
 }
 
 } // namespace

@@ -384,6 +384,10 @@ const std::string kDialog = record(120, 1, 7, 1);
 const std::string kShortSeries = record(70, 5, 1, 1);
 const std::string kZeroCount = record(0, 1, 7, 1);
 const std::string kLongLag = record(5, 0, 1, 4, 2);
+// The dialog's (1,7,1) from position 66 keeps 9 parameters: 27 residuals, so 65 + 1 + 27.
+const std::string kOneResidual = record(67, 1, 7, 1);
+const std::string kFiveResiduals = record(71, 1, 7, 1);
+const std::string kOneShort = record(92, 1, 7, 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArimaRefusalTest,
@@ -401,8 +405,60 @@ INSTANTIATE_TEST_SUITE_P(
                                   ArimaRefusal::NoResidualPosition, 71},
                       RefusalCase{"ZeroCount", kZeroCount.c_str(), 10, ArimaRefusal::NoResidualPosition, 67},
                       // lags up to p + q = 5 need n >= 6.
-                      RefusalCase{"LagNotBelowN", kLongLag.c_str(), 5, ArimaRefusal::LagTooLong, 6}),
+                      RefusalCase{"LagNotBelowN", kLongLag.c_str(), 5, ArimaRefusal::LagTooLong, 6},
+                      // Fewer than three residuals per parameter: no fit on one or five.
+                      RefusalCase{"OneResidual", kOneResidual.c_str(), 67, ArimaRefusal::TooFewResiduals, 93},
+                      RefusalCase{"FiveResiduals", kFiveResiduals.c_str(), 71, ArimaRefusal::TooFewResiduals, 93},
+                      RefusalCase{"OneResidualShort", kOneShort.c_str(), 92, ArimaRefusal::TooFewResiduals, 93}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The constant by hand, against the least-squares closed forms on the differences w:
+// a drift alone is their mean; AR(1) without a constant is sum w_t w_(t-1) / sum w_(t-1)^2;
+// no constant leaves c0 at 0 and refines no mean.
+TEST(ArimaConstant, DriftAndNoConstantMatchTheirClosedForms) {
+    std::vector<double> y = simulateArma({}, {}, 0, 80, 11);
+    for (size_t t = 1; t < y.size(); ++t)
+        y[t] = y[t - 1] + y[t] + 0.8; // a random walk with drift
+    std::vector<float> values;
+    for (double v : y)
+        values.push_back(static_cast<float>(v * 1e6));
+    std::vector<double> w;
+    for (size_t t = 1; t < values.size(); ++t)
+        w.push_back(static_cast<double>(values[t]) / 1e6 - static_cast<double>(values[t - 1]) / 1e6);
+    ArimaSettings drift = dialogSettings(80, 1, 0, 0);
+    drift.firstResidual = 1;
+    ArimaFitOptions yes;
+    yes.constant = ConstantChoice::Yes;
+    yes.precise = true; // the designed refinement stops within its float tolerance
+    const ArimaFitOutcome withDrift = fitArimaModel(drift, values, yes);
+    ASSERT_EQ(withDrift.status, ArimaFitStatus::Done);
+    EXPECT_NEAR(withDrift.c0, meanOf(w, 0), 1e-9);
+
+    ArimaSettings ar1 = dialogSettings(80, 1, 1, 0);
+    ar1.firstResidual = 2;
+    ArimaFitOptions no;
+    no.constant = ConstantChoice::No;
+    const ArimaFitOutcome withoutConstant = fitArimaModel(ar1, values, no);
+    ASSERT_EQ(withoutConstant.status, ArimaFitStatus::Done);
+    double sxy = 0, sxx = 0;
+    for (size_t t = 1; t < w.size(); ++t) {
+        sxy += w[t] * w[t - 1];
+        sxx += w[t - 1] * w[t - 1];
+    }
+    ASSERT_EQ(withoutConstant.phi.size(), 1u);
+    EXPECT_NEAR(withoutConstant.phi[0], sxy / sxx, 1e-7);
+    EXPECT_TRUE(withoutConstant.precise);
+    EXPECT_EQ(withoutConstant.c0, 0.0);
+    EXPECT_EQ(arimaParametersText(withoutConstant).substr(arimaParametersText(withoutConstant).find('\n') + 1),
+              "0\n");
+
+    // Nothing to refine: the naive model fits and leaves c0 at 0.
+    ArimaSettings naive = dialogSettings(80, 1, 0, 0);
+    naive.firstResidual = 1;
+    const ArimaFitOutcome last = fitArimaModel(naive, values, no);
+    ASSERT_EQ(last.status, ArimaFitStatus::Done);
+    EXPECT_EQ(arimaParametersText(last), "0\n");
+}
 
 // ---- Faults: NumericFault naming the fault, "par.tmp" left empty ----
 

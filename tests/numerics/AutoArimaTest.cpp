@@ -1,4 +1,5 @@
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
 #include "numerics/PreciseFit.h"
 #include "support/SearchTable.h"
 #include "support/SimulatedSeries.h"
@@ -44,6 +45,65 @@ TEST(AutoArima, FindsTheTrueOrdersOfSimulatedSeries) {
         std::cout << "[ share    ] " << m.name << ": true orders in " << hits << " of 100 runs\n";
         EXPECT_GT(hits, 50) << m.name;
     }
+}
+
+std::vector<double> randomWalk(double drift, int n, std::uint64_t seed) {
+    std::vector<double> y = test::simulateArma({}, {}, 0, n, seed);
+    for (size_t t = 1; t < y.size(); ++t)
+        y[t] = y[t - 1] + y[t] + drift;
+    for (double& v : y)
+        v += 500;
+    return y;
+}
+
+// A random walk is differenced once; the drift is kept where there is one (0.5 a step
+// against innovations of 1 over 150 steps is some 6 standard errors) and left out where
+// there is none but for the odd series whose sample drift is large by chance.
+TEST(AutoArima, ConstantOnRandomWalksWithAndWithoutDrift) {
+    int drifts = 0, without = 0;
+    for (int run = 0; run < 10; ++run) {
+        const AutoChoice withDrift = chooseAutoModel(randomWalk(0.5, 150, 900 + run), autoSearchOptions(0, 0, true));
+        ASSERT_TRUE(withDrift.found());
+        EXPECT_EQ(withDrift.search.d, 1) << run;
+        drifts += withDrift.search.winner().order.withMean;
+        const AutoChoice none = chooseAutoModel(randomWalk(0.0, 150, 900 + run), autoSearchOptions(0, 0, true));
+        ASSERT_TRUE(none.found());
+        EXPECT_EQ(none.search.d, 1) << run;
+        without += !none.search.winner().order.withMean;
+        EXPECT_EQ(none.constant(), none.search.winner().order.withMean ? ConstantChoice::Yes : ConstantChoice::No);
+    }
+    EXPECT_EQ(drifts, 10);
+    EXPECT_GE(without, 8);
+    // After two differences no candidate carries a constant; "yes" puts it on every one.
+    OrderSearchOptions twice = autoSearchOptions(0, 0, true);
+    twice.fixedD = 2;
+    for (const CandidateResult& c : chooseAutoModel(randomWalk(0.5, 150, 1), twice).search.ranked)
+        EXPECT_FALSE(c.order.withMean);
+    twice.constant = ConstantChoice::Yes;
+    for (const CandidateResult& c : chooseAutoModel(randomWalk(0.5, 150, 1), twice).search.ranked)
+        EXPECT_TRUE(c.order.withMean);
+}
+
+// Short series: the orders shrink to what the length allows, and the kept model is
+// healthy down to 8 values; a series too short for any search candidate falls back to
+// the mean, naive or drift model instead of refusing.
+TEST(AutoArima, ShortSeriesAreFittedDownToEightValues) {
+    for (int n : {8, 10, 16, 30}) {
+        const std::vector<double> y = randomWalk(0.3, n, 40 + static_cast<std::uint64_t>(n));
+        for (int period : {0, 4}) {
+            const AutoChoice c = chooseAutoModel(y, autoSearchOptions(0, period, true));
+            ASSERT_TRUE(c.found()) << n << " values, period " << period;
+            const CandidateOrder& o = c.search.winner().order;
+            const int residuals = n - c.search.d - c.search.D * c.search.period - o.p - o.P * c.search.period;
+            EXPECT_GE(residuals, 3 * o.parameterCount()) << n << " values, period " << period;
+            EXPECT_LE(o.p, n / 3);
+            EXPECT_EQ(c.seasonDropped, period > n / 3) << n;
+        }
+    }
+    const AutoChoice three = chooseAutoModel(std::vector<double>{5, 7, 6, 8}, autoSearchOptions(0, 0, true));
+    ASSERT_TRUE(three.found());
+    EXPECT_NE(three.search.fallback, SearchFallback::None);
+    EXPECT_EQ(three.search.winner().order.p + three.search.winner().order.q, 0);
 }
 
 TEST(AutoArima, SameTableForOneAndManyThreads) {

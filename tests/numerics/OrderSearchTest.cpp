@@ -39,6 +39,7 @@ OrderSearchOptions everyOrderUpTo3() {
     options.maxQ = 3;
     options.maxTotalOrder = 0;
     options.parsimonyMargin = 0;
+    options.constant = ConstantChoice::Yes; // one candidate per order
     return options;
 }
 
@@ -272,6 +273,7 @@ TEST(OrderSearch, CandidatesInPartsGiveTheTableOfTheirWholeFits) {
     options.fixedD = 0;
     options.maxP = options.maxQ = 3;
     options.maxTotalOrder = 0;
+    options.constant = ConstantChoice::Yes;
     const std::vector<double> y = whiteNoise40();
     const OrderSearchResult expected = searchArimaOrders(y, options, whole);
     test::ThreadCount threadCount;

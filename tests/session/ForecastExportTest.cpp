@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale>
+#include <iostream>
 #include <sstream>
 
 namespace veltrana {
@@ -49,7 +50,7 @@ TEST_F(ForecastExportTest, HeaderAndRowsWithAndWithoutBounds) {
 
 TEST_F(ForecastExportTest, EveryListedValueReadsBackExactly) {
     const ForecastTable t = sampleTable();
-    ASSERT_TRUE(exportForecastCsv("out.csv", t));
+    ASSERT_TRUE(exportForecastCsv("out.csv", t, std::cout).written());
     std::istringstream in(readFile("out.csv"));
     in.imbue(std::locale::classic());
     std::string line;
@@ -83,7 +84,7 @@ TEST_F(ForecastExportTest, SameBytesUnderACommaLocale) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     const std::locale oldCpp = std::locale::global(std::locale("de_DE.UTF-8"));
-    ASSERT_TRUE(exportForecastCsv("comma.csv", t));
+    ASSERT_TRUE(exportForecastCsv("comma.csv", t, std::cout).written());
     const std::string written = readFile("comma.csv");
     std::locale::global(oldCpp);
     std::setlocale(LC_ALL, oldC.c_str());
@@ -95,10 +96,10 @@ TEST_F(ForecastExportTest, UnwritableTargetKeepsTheOldFile) {
     const ForecastTable t = sampleTable();
     writeFile("old.csv", "old");
     setAtomicWriteHook([](const std::string&) { return false; }); // a full disk
-    EXPECT_FALSE(exportForecastCsv("old.csv", t));
+    EXPECT_FALSE(exportForecastCsv("old.csv", t, std::cout).written());
     setAtomicWriteHook({});
     EXPECT_EQ(readFile("old.csv"), "old");
-    EXPECT_FALSE(exportForecastCsv("no-such-folder/out.csv", t));
+    EXPECT_FALSE(exportForecastCsv("no-such-folder/out.csv", t, std::cout).written());
     EXPECT_FALSE(exists("no-such-folder/out.csv"));
 }
 

@@ -286,14 +286,15 @@ TEST_F(ForecastTrendTest, RepeatedForecastsAgreeAndTouchNoFile) {
 
 TEST_F(ForecastTrendTest, FromTheEndIsTheHoldOutRunWithTheSeriesCut) {
     // An ARIMA(1,1,1) on top of a trend. Highlighting item 12 of a 16-value series uses
-    // the first 12 values only, so it must list what "after the last value" lists on the
-    // series cut after 12.
+    // the first 12 values only, so with every residual rebuilt (LAST = 12) it must list
+    // what "after the last value" lists on the series cut after 12, whatever LAST it is given.
     const std::vector<double> full{510, 532, 525, 560, 571, 566, 590, 612,
                                    601, 630, 644, 639, 700, 710, 690, 720};
     arima(1, 1, 1, "0.4\n0.00001\n0.3\n");
     trends("1\n7\n", record(1, 1, 16) + "314159\n", "0.01\n50\n");
     series(full);
-    const ForecastOutcome holdOut = forecast(12, 10, 3);
+    const ForecastOutcome holdOut = forecast(12, 10, 12);
+    EXPECT_NE(forecast(12, 10, 3).listValues, holdOut.listValues); // the residuals take part
     series(std::vector<double>(full.begin(), full.begin() + 12));
     ForecastRequest r;
     r.fromEnd = true;

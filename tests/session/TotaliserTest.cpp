@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <string>
 #include <vector>
 
@@ -104,9 +106,9 @@ TEST_F(TotaliserTest, ReadingStopsAtTextAndAtTheLimit) {
 }
 
 TEST_F(TotaliserTest, OutputHasOneSumPerLineInSixDigits) {
-    ASSERT_TRUE(writeTotals("out.txt", {6, 0.5f, 1234567, 0.00001f}));
+    ASSERT_TRUE(writeTotals("out.txt", {6, 0.5f, 1234567, 0.00001f}, std::cout).written());
     EXPECT_EQ(readFile("out.txt"), "6\n0.5\n1.23457e+06\n1e-05\n");
-    EXPECT_FALSE(writeTotals("no-such-dir/out.txt", {1}));
+    EXPECT_FALSE(writeTotals("no-such-dir/out.txt", {1}, std::cout).written());
 }
 
 } // namespace

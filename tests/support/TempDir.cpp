@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrana::test {
@@ -50,4 +51,14 @@ std::map<std::string, std::string> folderFiles() {
 
 std::string dataFile(const std::string& name) { return std::string(VELTRANA_TEST_DATA) + "/" + name; }
 
+} // namespace veltrana::test
+
+namespace veltrana::test {
+std::string goneProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return std::to_string(child);
+}
 } // namespace veltrana::test

@@ -27,6 +27,10 @@ private:
 // Every regular file of the current directory with its bytes.
 std::map<std::string, std::string> folderFiles();
 
+// The number of a process that has ended (a child started and reaped): the name of a
+// temporary left by a killed program.
+std::string goneProcessId();
+
 // A path inside tests/data.
 std::string dataFile(const std::string& name);
 

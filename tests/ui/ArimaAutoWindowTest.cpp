@@ -3,6 +3,8 @@
 #include "ui/forms/Colors.h"
 #include "ui/ArimaWindow.h"
 #include "numerics/AutoArima.h"
+#include "session/AutoModel.h"
+#include "workfiles/FitMode.h"
 #include "ui/TrendWindow.h"
 #include "support/SimulatedSeries.h"
 #include "support/WindowsFixture.h"
@@ -55,7 +57,7 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     arimaWindow->countSpin->setValue(140);
     clickAuto();
     const OrderSearchResult expected =
-        chooseArimaOrders(std::span<const double>(values).first(140), OrderSearchOptions{});
+        chooseAutoModel(std::span<const double>(values).first(140), autoSearchOptions(0, 0, true)).search;
     ASSERT_TRUE(expected.found());
     const CandidateResult& w = expected.winner();
     EXPECT_EQ(arimaWindow->differencingSpin->Value(), expected.d);
@@ -66,8 +68,15 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     ASSERT_EQ(table->rowCount(), static_cast<int>(expected.ranked.size()));
     EXPECT_EQ(table->item(0, 0)->text().toStdString(), "(" + std::to_string(w.order.p) + "," +
                                                            std::to_string(expected.d) + "," +
-                                                           std::to_string(w.order.q) + ")");
+                                                           std::to_string(w.order.q) + ")" +
+                                                           (w.order.withMean ? " with mean" : ""));
     EXPECT_EQ(table->item(0, 4)->text(), "chosen");
+    // Auto fits as it ranked: precisely, from every value, with the constant it chose.
+    EXPECT_TRUE(arimaWindow->preciseFitCheck->Checked());
+    EXPECT_TRUE(arimaWindow->allValuesCheck->Checked());
+    EXPECT_EQ(arimaWindow->constantCheck->checkState(), w.order.withMean ? Qt::Checked : Qt::Unchecked);
+    EXPECT_EQ(readFitMode(),
+              (FitMode{true, true, w.order.withMean ? ConstantChoice::Yes : ConstantChoice::No}));
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
     EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
         << arimaWindow->searchSummaryLabel->caption().toStdString();
@@ -77,7 +86,8 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     EXPECT_FALSE(arimaWindow->Visible());
     EXPECT_EQ(readFile("arma.tmp"), "140\n" + std::to_string(expected.d) + "\n0\n" +
                                         std::to_string(w.order.p) + "\n" + std::to_string(w.order.q) +
-                                        "\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
+                                        "\n0.5\n2.3\n0.0001\n2\n1e+06\n" + std::to_string(w.order.p + 1) +
+                                        "\n");
 }
 
 TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
@@ -89,8 +99,8 @@ TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
     QTest::mouseClick(arimaWindow->wideSearchCheck, Qt::LeftButton, {}, QPoint(6, 8));
     ASSERT_TRUE(arimaWindow->wideSearchCheck->Checked());
     clickAuto();
-    // p, q and p + q up to 10: 66 candidates.
-    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 66);
+    // p, q and p + q up to 10: 66 orders, each with and without the mean (d = 0).
+    EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 132);
     EXPECT_EQ(arimaWindow->candidatesTable->item(0, 4)->text(), QString::fromUtf8("выбрана"));
     EXPECT_EQ(arimaWindow->candidatesTable->horizontalHeaderItem(4)->text(), QString::fromUtf8("Состояние"));
     screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
@@ -167,22 +177,21 @@ TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
     QTest::keyClicks(period, "41");
     QTest::keyClick(period, Qt::Key_Return);
     clickAuto();
-    EXPECT_EQ(arimaWindow->searchSummaryLabel->caption(),
-              "The period is longer than a third of the 120 values: at most 40");
+    // Too long a period for the series: the search leaves it out and says so.
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().contains("leaves out the seasonal part"))
+        << arimaWindow->searchSummaryLabel->caption().toStdString();
+    EXPECT_EQ(arimaWindow->periodSpin->Value(), 0);
+    QTest::mouseDClick(period, Qt::LeftButton);
     QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(period, "12");
     QTest::keyClick(period, Qt::Key_Return);
     clickAuto();
-    OrderSearchOptions options;
-    options.period = 12;
-    // A seasonal fit starts at p + sP + 1, so the window checks the winner there.
-    options.runFirstResidual = [](const CandidateOrder& o) { return everyValueFirstResidual(o, 12); };
-    const OrderSearchResult expected = chooseArimaOrders(values, options);
+    const OrderSearchResult expected = chooseAutoModel(values, autoSearchOptions(0, 12, true)).search;
     ASSERT_TRUE(expected.found());
     EXPECT_EQ(arimaWindow->seasonalDSpin->Value(), expected.D);
     EXPECT_EQ(arimaWindow->seasonalPSpin->Value(), expected.winner().order.P);
     EXPECT_EQ(arimaWindow->seasonalQSpin->Value(), expected.winner().order.Q);
-    EXPECT_TRUE(arimaWindow->candidatesTable->item(0, 0)->text().endsWith(")12"));
+    EXPECT_TRUE(arimaWindow->candidatesTable->item(0, 0)->text().contains(")12"));
     screenshot(arimaWindow, QStringLiteral("arima-seasonal-english"));
     QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
     EXPECT_EQ(readFile("seasonal.tmp"), "12\n" + std::to_string(expected.D) + "\n" +

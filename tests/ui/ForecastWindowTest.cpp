@@ -186,7 +186,7 @@ TEST_F(ForecastWindowTest, ExportFromEitherMenuWritesTheListedValues) {
     EXPECT_EQ(statusText(), "");
     dialogs.answerFile(QStringLiteral("missing/f.csv"));
     exportFromTheList("Export forecast...");
-    EXPECT_EQ(statusText(), "Could not write the forecast to \"missing/f.csv\"");
+    EXPECT_EQ(statusText(), "Could not write the forecast to \"missing/f.csv\": No such file or directory");
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
 
     // A new data file hides the forecast list, and with it what there is to export.

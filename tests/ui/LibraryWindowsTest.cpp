@@ -343,9 +343,10 @@ TEST_F(LibraryWindowsTest, SecondProgramInTheFolderIsRefusedAndTheFirstFinishesL
     other.release();
 
     writeFile("ans", "a\r\n");
-    writeFile(std::string(kTemporaryPrefix) + "1-1-ans", "left by a killed program");
+    const std::string left = std::string(kTemporaryPrefix) + test::goneProcessId() + "-1-ans";
+    writeFile(left, "left by a killed program");
     EXPECT_TRUE(enterProgramFolder(mine));
-    EXPECT_EQ(test::folderFiles().count(std::string(kTemporaryPrefix) + "1-1-ans"), 0u);
+    EXPECT_EQ(test::folderFiles().count(left), 0u);
 
     // A commit stopped after its journal was written (a rename that failed) leaves it ...
     setCommitStepHook([](const std::string& target) { return target != "b"; });

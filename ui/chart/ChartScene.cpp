@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <cerrno>
+#include <iostream>
 #include <cmath>
 #include <limits>
 
@@ -364,23 +367,42 @@ QImage renderChartImage(const ChartData& data, ChartKind kind, Language language
     return image;
 }
 
-bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, Language language,
-                      QSize size, const std::optional<ChartRanges>& ranges) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        return renderChartImage(data, kind, language, size, ranges).save(path, "PNG");
-    if (suffix != QLatin1String("svg")) return false;
+std::optional<QByteArray> chartPictureBytes(const QString& format, const ChartData& data, ChartKind kind,
+                                            Language language, QSize size,
+                                            const std::optional<ChartRanges>& ranges) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == QLatin1String("png")) {
+        if (!renderChartImage(data, kind, language, size, ranges).save(&buffer, "PNG")) return std::nullopt;
+        return bytes;
+    }
+    if (format != QLatin1String("svg")) return std::nullopt;
     std::unique_ptr<QChart> chart = chartAt(data, kind, language, size, ranges);
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(96); // so viewers show it at its size in pixels
     svg.setTitle(uiText(kChartWindowTitle, language));
     QPainter painter;
-    if (!painter.begin(&svg)) return false;
+    if (!painter.begin(&svg)) return std::nullopt;
     render(*chart, painter, size);
-    return painter.end() && QFileInfo(path).size() > 0;
+    if (!painter.end() || bytes.isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<OutputResult> saveChartPicture(const QString& path, const ChartData& data, ChartKind kind,
+                                             Language language, QSize size,
+                                             const std::optional<ChartRanges>& ranges) {
+    const std::optional<QByteArray> bytes =
+        chartPictureBytes(QFileInfo(path).suffix().toLower(), data, kind, language, size, ranges);
+    OutputResult result;
+    result.refusal = OutputRefusal::WriteFailed;
+    result.fault = {path.toStdString(), EINVAL};
+    if (bytes) result = writeUserOutput(path.toStdString(), bytes->toStdString(), std::cout);
+    if (result.written()) return std::nullopt;
+    return result;
 }
 
 } // namespace veltrana

@@ -3,7 +3,9 @@
 // residual autocorrelation chart, and their export to PNG, SVG and images. Shared by the
 // window and the chart tool, so both draw the same picture.
 #include "session/ChartData.h"
+#include "workfiles/UserOutput.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -39,9 +41,17 @@ void setChartRanges(QChart& chart, const ChartRanges& ranges);
 // The chart drawn at a size, with the given ranges (the chart's own when none).
 QImage renderChartImage(const ChartData& data, ChartKind kind, Language language, QSize size,
                         const std::optional<ChartRanges>& ranges = {});
-// PNG or SVG by the file's extension (".png" or ".svg", any case); false when the file
-// could not be written or the extension is neither.
-bool saveChartPicture(const QString& path, const ChartData& data, ChartKind kind, Language language,
-                      QSize size, const std::optional<ChartRanges>& ranges = {});
+// The picture's bytes, PNG or SVG by format ("png" or "svg"); nothing when it could not
+// be drawn or the format is neither.
+std::optional<QByteArray> chartPictureBytes(const QString& format, const ChartData& data, ChartKind kind,
+                                            Language language, QSize size,
+                                            const std::optional<ChartRanges>& ranges = {});
+// PNG or SVG by the file's extension (".png" or ".svg", any case), drawn whole first and
+// then written by the rule of every user output (state/UserOutput.h), so a failed draw
+// or write keeps an old picture. Nothing when written; otherwise why not (an extension
+// that is neither: WriteFailed with EINVAL).
+std::optional<OutputResult> saveChartPicture(const QString& path, const ChartData& data, ChartKind kind,
+                                             Language language, QSize size,
+                                             const std::optional<ChartRanges>& ranges = {});
 
 } // namespace veltrana

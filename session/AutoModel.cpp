@@ -1,0 +1,113 @@
+#include "session/AutoModel.h"
+
+#include "numerics/ArimaFit.h"
+#include "numerics/ModelHealth.h"
+#include "session/SeasonalFit.h"
+#include "workfiles/SeasonalPart.h"
+
+namespace veltrana {
+namespace {
+
+// The step's fit of one candidate in memory; false when it is refused, fails or is unhealthy.
+bool keptFit(std::span<const float> values, const OrderSearchResult& r, const CandidateOrder& o, AutoChoice& out,
+             CandidateVerdict& verdict) {
+    const int count = static_cast<int>(values.size());
+    ArimaSettings settings = dialogSettings(count, r.d, o.p, o.q);
+    settings.firstResidual = earliestFirstResidual(o.p);
+    const ConstantChoice constant = o.withMean ? ConstantChoice::Yes : ConstantChoice::No;
+    verdict = CandidateVerdict::FitFailed;
+    if (r.period >= 2) {
+        const SeasonalModelFit fit =
+            fitSeasonalModel(settings, {r.period, r.D, o.P, o.Q}, constant, values);
+        if (fit.outcome.status != SeasonalFitStatus::Done) return false;
+        SeasonalPart part;
+        part.settings = {r.period, r.D, o.P, o.Q};
+        part.fitted = true;
+        part.Phi = fit.Phi;
+        part.Theta = fit.Theta;
+        const ExpandedSeasonal whole = expandSeasonalModel(fit.phi, fit.theta, part);
+        // The seasonal differences are no root of the stationary part.
+        SeasonalPart undifferenced = part;
+        undifferenced.settings.D = 0;
+        const ExpandedSeasonal arma = expandSeasonalModel(fit.phi, fit.theta, undifferenced);
+        const ModelHealth health = modelHealth(arma.ar, whole.ma);
+        verdict = !health.stationary()   ? CandidateVerdict::NotStationary
+                  : !health.invertible() ? CandidateVerdict::NotInvertible
+                                         : CandidateVerdict::Accepted;
+        if (verdict != CandidateVerdict::Accepted) return false;
+        out.phi = fit.phi;
+        out.theta = fit.theta;
+        out.Phi = fit.Phi;
+        out.Theta = fit.Theta;
+        out.c0 = fit.c0;
+        return true;
+    }
+    ArimaFitOptions options;
+    options.precise = true;
+    options.constant = constant;
+    const ArimaFitOutcome fit = fitArimaModel(settings, values, options);
+    if (fit.status != ArimaFitStatus::Done && fit.status != ArimaFitStatus::NotConverged) return false;
+    verdict = !fit.health.stationary()   ? CandidateVerdict::NotStationary
+              : !fit.health.invertible() ? CandidateVerdict::NotInvertible
+                                         : CandidateVerdict::Accepted;
+    if (verdict != CandidateVerdict::Accepted) return false;
+    out.phi = fit.phi;
+    out.theta = fit.theta;
+    out.Phi.clear();
+    out.Theta.clear();
+    out.c0 = fit.c0;
+    return true;
+}
+
+} // namespace
+
+AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions options,
+                           const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    AutoChoice out;
+    const int count = static_cast<int>(series.size());
+    if (options.seasonal() && options.period > count / 3) {
+        options.period = 0;
+        out.seasonDropped = true;
+    }
+    // The values as the step reads them from its working file.
+    std::vector<float> values(series.begin(), series.end());
+    out.search = chooseArimaOrders(series, options, cancel, progress);
+    OrderSearchResult& r = out.search;
+    if (r.status == OrderSearchStatus::Cancelled) return out;
+    std::vector<CandidateResult> healthy, rest;
+    for (CandidateResult& c : r.ranked)
+        (c.verdict == CandidateVerdict::Chosen || c.verdict == CandidateVerdict::Accepted ? healthy : rest)
+            .push_back(c);
+    for (size_t i = 0; i < healthy.size(); ++i) {
+        CandidateVerdict verdict = CandidateVerdict::Accepted;
+        if (keptFit(values, r, healthy[i].order, out, verdict)) {
+            healthy[i].verdict = CandidateVerdict::Chosen;
+            r.ranked.clear();
+            r.ranked.push_back(healthy[i]);
+            for (size_t k = i + 1; k < healthy.size(); ++k) {
+                healthy[k].verdict = CandidateVerdict::Accepted;
+                r.ranked.push_back(healthy[k]);
+            }
+            r.ranked.insert(r.ranked.end(), out.passedOver.begin(), out.passedOver.end());
+            r.ranked.insert(r.ranked.end(), rest.begin(), rest.end());
+            return out;
+        }
+        CandidateResult passed = healthy[i];
+        passed.verdict = verdict;
+        out.passedOver.push_back(passed);
+    }
+    // Nothing to keep: the simplest model the length allows.
+    OrderSearchResult fallback = r;
+    applyFallback(fallback, chooseFallback(series, r.d));
+    CandidateVerdict verdict = CandidateVerdict::Accepted;
+    if (keptFit(values, fallback, fallback.winner().order, out, verdict)) {
+        out.search = fallback;
+        return out;
+    }
+    out.search.ranked = out.passedOver;
+    out.search.ranked.insert(out.search.ranked.end(), rest.begin(), rest.end());
+    return out;
+}
+
+
+} // namespace veltrana

@@ -1,0 +1,33 @@
+#pragma once
+// The automatic ARIMA model as the step keeps it, for the ARIMA window and the runner.
+#include "numerics/AutoArima.h"
+
+#include <atomic>
+#include <span>
+#include <vector>
+
+namespace veltrana {
+
+// The automatic model as the ARIMA step will keep it: the search, then each healthy
+// candidate in rank order fitted exactly as the step fits it (the precise fit from every
+// value, on the values as the step reads them, with the candidate's constant); the first
+// whose kept fit is stationary and invertible is the winner. When none is, or the series
+// is too short for the search, the mean, naive or drift model.
+struct AutoChoice {
+    OrderSearchResult search; // ranked.front() is the kept model when found()
+    std::vector<CandidateResult> passedOver; // ranked before the winner, unhealthy as kept
+    // The kept fit: phi, theta (the recursion's sign), the seasonal factors and c0 in the
+    // step's scaled unit.
+    std::vector<double> phi, theta, Phi, Theta;
+    double c0 = 0;
+    bool seasonDropped = false; // the period was too long for the series and left out
+    bool found() const { return search.found(); }
+    // The step's settings for the winner.
+    ConstantChoice constant() const {
+        return search.winner().order.withMean ? ConstantChoice::Yes : ConstantChoice::No;
+    }
+};
+AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions options,
+                           const std::atomic<bool>* cancel = nullptr, const SearchProgress& progress = {});
+
+} // namespace veltrana
