@@ -17,6 +17,9 @@ constexpr Text kUsage{
   veltrana-cli list
   veltrana-cli delete NAME
   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
+  veltrana-cli batch INPUT [--output FILE|-] [--summary FILE] [--resume]
+                        [--shard K/N] [--progress] and the model options of run
+  veltrana-cli batch-merge INPUT PART... [--output FILE|-] [--summary FILE]
   veltrana-cli --help
 
 Works in the current directory and leaves there the same working files and saved
@@ -73,6 +76,28 @@ list      prints the names of the saved analyses.
 delete    deletes the saved analysis NAME.
 smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
           S numbers apart (default 1).
+batch     forecasts every series of the table INPUT ("-": standard input) with the
+          model options of run (--trend, --arima, --arima-variant, --max-order,
+          --season, --precise, --all-values, --forecast end,STEPS[,LAST],
+          --intervals): each series as run would on it alone, to the bit, in
+          memory (no working files, no lock), one series per core. INPUT is a long
+          table with the columns id, value and optionally date (one row per value),
+          or a wide one (a column per series, optionally a date column). A series
+          that cannot be fitted gets its summary row, the batch goes on and the exit
+          status is 1.
+  --output FILE          the forecasts id,date|position,step,value,lower80,upper80,
+                         lower95,upper95 (default "-": standard output)
+  --summary FILE         one row per series: id,status,message,n,model,orders,aicc,
+                         sigma2,ljung_box_p,warning,seconds
+  --resume               keep the series a killed or finished batch completed in
+                         FILE and fit only the rest
+  --shard K/N            only the series whose id hashes to shard K of N (FNV-1a)
+  --progress             show series done, rate and time left also when standard
+                         error is not a terminal
+  --season auto          the period of each series' dates (12 monthly, 4
+                         quarterly, 7 daily, 52 weekly), with --arima auto
+batch-merge  joins the forecast and summary tables of the shards of INPUT (given
+          in any order) into the tables one batch over INPUT writes.
 
   --lang en|ru           messages in English (default) or Russian
   --wait                 when another Veltrana program works in the folder, wait
@@ -115,6 +140,9 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
   veltrana-cli list
   veltrana-cli delete ИМЯ
   veltrana-cli smooth ИСХОДНЫЙ ВЫХОДНОЙ --every K [--step S]
+  veltrana-cli batch ВХОД [--output ФАЙЛ|-] [--summary ФАЙЛ] [--resume]
+                        [--shard K/N] [--progress] и параметры модели run
+  veltrana-cli batch-merge ВХОД ЧАСТЬ... [--output ФАЙЛ|-] [--summary ФАЙЛ]
   veltrana-cli --help
 
 Работает в текущей папке и оставляет в ней те же рабочие файлы и сохраненные
@@ -172,6 +200,28 @@ list      выводит имена сохраненных анализов.
 delete    удаляет сохраненный анализ ИМЯ.
 smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S
           чисел (по умолчанию 1).
+batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
+          параметрами модели run (--trend, --arima, --arima-variant, --max-order,
+          --season, --precise, --all-values, --forecast end,ШАГИ[,ПОСЛЕДНИЕ],
+          --intervals): каждый ряд так же, как run на нем одном, бит в бит, в
+          памяти (без рабочих файлов и блокировки), по ряду на ядро. ВХОД - длинная
+          таблица со столбцами id, value и, если есть, date (строка на значение)
+          или широкая (столбец на ряд, может быть столбец date). Ряд, который не
+          удается подогнать, получает свою строку сводки, пакет продолжается, код
+          выхода 1.
+  --output ФАЙЛ          прогнозы id,date|position,step,value,lower80,upper80,
+                         lower95,upper95 (по умолчанию "-": стандартный вывод)
+  --summary ФАЙЛ         строка на ряд: id,status,message,n,model,orders,aicc,
+                         sigma2,ljung_box_p,warning,seconds
+  --resume               оставить ряды, готовые в ФАЙЛЕ прерванного или
+                         законченного пакета, и подогнать остальные
+  --shard K/N            только ряды, чей id попадает в часть K из N (хеш FNV-1a)
+  --progress             показывать готовые ряды, скорость и остаток времени и
+                         тогда, когда поток ошибок - не терминал
+  --season auto          период по датам каждого ряда (12 помесячно, 4
+                         поквартально, 7 по дням, 52 по неделям), с --arima auto
+batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)
+          в таблицы, которые пишет один пакет по ВХОДУ.
 
   --lang en|ru           сообщения по-английски (по умолчанию) или по-русски
   --wait                 если в папке работает другая программа Велтрана, ждать

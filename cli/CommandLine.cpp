@@ -167,13 +167,9 @@ std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 1 && parts.size() != 4) return std::nullopt;
     SeasonArg season;
-    if (parts[0] == "auto") {
-        season.fromDates = true;
-    } else {
-        auto period = parseInRange(parts[0], 0, kMaxSeasonalPeriod);
-        if (!period) return std::nullopt;
-        season.period = *period;
-    }
+    auto period = parseInRange(parts[0], 0, kMaxSeasonalPeriod);
+    if (!period) return std::nullopt;
+    season.period = *period;
     if (parts.size() == 4) {
         auto D = parseInRange(parts[1], 0, kMaxSeasonalDifferencing);
         auto P = parseInRange(parts[2], 0, kMaxSeasonalPartOrder);
@@ -204,6 +200,15 @@ std::optional<ForecastArg> parseForecastArg(const std::string& text) {
         forecast.last = *last;
     }
     return forecast;
+}
+
+std::optional<std::pair<int, int>> parseShard(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const auto k = parseInRange(std::string_view(text).substr(0, slash), 1, INT_MAX);
+    const auto n = parseInRange(std::string_view(text).substr(slash + 1), 1, INT_MAX);
+    if (!k || !n || *k > *n) return std::nullopt;
+    return std::pair{*k, *n};
 }
 
 std::optional<std::pair<int, int>> parseChartSize(const std::string& text) {
@@ -243,6 +248,9 @@ enum : unsigned {
     kRunCommand = 1u << static_cast<int>(Command::Run),
     kForecastCommand = 1u << static_cast<int>(Command::Forecast),
     kSmoothCommand = 1u << static_cast<int>(Command::Smooth),
+    kBatchCommand = 1u << static_cast<int>(Command::Batch),
+    kMergeCommand = 1u << static_cast<int>(Command::BatchMerge),
+    kModelCommands = kRunCommand | kBatchCommand, // the options of the analysis itself
     kAnyCommand = ~0u,
 };
 
@@ -291,9 +299,9 @@ const std::vector<OptionRow>& optionTable() {
          }},
         {{"--exclude-zero"}, kRunCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.excludeZero = true; }},
-        {{"--precise"}, kRunCommand, Arity::Flag, false,
+        {{"--precise"}, kModelCommands, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.precise = true; }},
-        {{"--all-values"}, kRunCommand, Arity::Flag, false,
+        {{"--all-values"}, kModelCommands, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.allValues = true; }},
         {{"--constant"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
@@ -304,14 +312,14 @@ const std::vector<OptionRow>& optionTable() {
         // The forecast command takes it from run too.
         {{"--report"}, kRunCommand | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.report = true; }},
-        {{"--trend"}, kRunCommand, Arity::Value, false, [](OptionUse& u, const std::string& v) {
+        {{"--trend"}, kModelCommands, Arity::Value, false, [](OptionUse& u, const std::string& v) {
              if (auto records = parseTrendRecords(v))
                  u.call.run.trends.push_back(*records);
              else
                  u.bad();
          }},
         // One ARIMA step: either spelling, once.
-        {{"--arima", "--arima-variant"}, kRunCommand, Arity::Value, true,
+        {{"--arima", "--arima-variant"}, kModelCommands, Arity::Value, true,
          [](OptionUse& u, const std::string& v) {
              if (u.option == "--arima") {
                  u.call.run.arima = parseArimaOrders(v);
@@ -322,12 +330,16 @@ const std::vector<OptionRow>& optionTable() {
              if (!u.call.run.arima) u.bad();
          },
          UsageFault::ArimaTwice},
-        {{"--max-order"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+        {{"--max-order"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.maxOrder = parseInRange(v, 0, kMaxAutoOrder);
              if (!u.call.run.maxOrder) u.bad();
          }},
-        {{"--season"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             u.call.run.season = parseSeasonArg(v);
+        {{"--season"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             // The period of the dates: a batch's of each series, a run's of its file.
+             if (v == "auto")
+                 u.call.run.season = SeasonArg{kSeasonFromDates};
+             else
+                 u.call.run.season = parseSeasonArg(v);
              if (!u.call.run.season) u.bad();
          }},
         // How the data file is read (workfiles/TableReader.h).
@@ -353,11 +365,11 @@ const std::vector<OptionRow>& optionTable() {
              else if (v == "mdy") u.call.run.table.dateOrder = DateOrder::MonthFirst;
              else u.bad();
          }},
-        {{"--forecast"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+        {{"--forecast"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.forecast = parseForecastArg(v);
              if (!u.call.run.forecast) u.bad();
          }},
-        {{"--intervals"}, kRunCommand | kForecastCommand, Arity::Flag, false,
+        {{"--intervals"}, kModelCommands | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.pending.intervals = true; }},
         {{"--export"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (v.empty())
@@ -404,6 +416,31 @@ const std::vector<OptionRow>& optionTable() {
              else
                  u.bad();
          }},
+        {{"--output", "--summary"}, kBatchCommand | kMergeCommand, Arity::Value, false,
+         [](OptionUse& u, const std::string& v) {
+             const bool output = u.option == "--output";
+             if (!u.pending.seen.insert(u.option).second) {
+                 u.p.fail(UsageFault::RepeatedOption, u.option);
+             } else if (v.empty() || (!output && v == "-")) {
+                 u.bad();
+             } else if (output) {
+                 u.call.batch.output = v;
+             } else {
+                 u.call.batch.summary = v;
+             }
+         }},
+        {{"--resume"}, kBatchCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.batch.resume = true; }},
+        {{"--progress"}, kBatchCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.batch.progress = true; }},
+        {{"--shard"}, kBatchCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto shard = parseShard(v)) {
+                 u.call.batch.shard = shard->first;
+                 u.call.batch.shards = shard->second;
+             } else {
+                 u.bad();
+             }
+         }},
         {{"--every"}, kSmoothCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (auto n = parseInRange(v, 1, kMaxWindow))
                  u.call.smooth.every = *n;
@@ -439,6 +476,7 @@ struct CommandWord {
 constexpr CommandWord kCommandWords[]{
     {"run", Command::Run, 1},       {"forecast", Command::Forecast, 1}, {"list", Command::List, 0},
     {"delete", Command::Delete, 1}, {"smooth", Command::Smooth, 2},
+    {"batch", Command::Batch, 1},   {"batch-merge", Command::BatchMerge, 2}, // INPUT and at least one part
 };
 
 } // namespace
@@ -560,17 +598,17 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         p.fail(UsageFault::MissingArgument, commandWord);
         return call;
     }
-    if (p.arguments.size() > wanted) {
+    if (p.arguments.size() > wanted && call.command != Command::BatchMerge) {
         p.fail(UsageFault::ExtraArgument, p.arguments[wanted]);
         return call;
     }
     // --intervals and --export shape the forecast's output, so they want one.
-    if (call.command == Command::Run && !call.run.forecast && (intervals || exportFile)) {
+    const bool model = call.command == Command::Run || call.command == Command::Batch;
+    if (model && !call.run.forecast && (intervals || exportFile)) {
         p.fail(UsageFault::MissingOption, "--forecast");
         return call;
     }
-    ForecastArg& shaped =
-        call.command == Command::Run && call.run.forecast ? *call.run.forecast : call.forecast;
+    ForecastArg& shaped = model && call.run.forecast ? *call.run.forecast : call.forecast;
     shaped.intervals = intervals;
     shaped.exportFile = exportFile;
     switch (call.command) {
@@ -585,6 +623,20 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         call.smooth.source = p.arguments[0];
         call.smooth.output = p.arguments[1];
         if (!seenEvery) p.fail(UsageFault::MissingOption, "--every");
+        break;
+    case Command::Batch:
+        call.batch.input = p.arguments[0];
+        // Every series is forecast from its own end.
+        if (call.run.forecast && !call.run.forecast->fromEnd) p.fail(UsageFault::BadValue, "--forecast");
+        // The period alone wants the orders chosen with it.
+        if (call.run.season && call.run.season->period == kSeasonFromDates && !(call.run.arima && call.run.arima->automatic))
+            p.fail(UsageFault::MissingOption, "--arima auto");
+        // A stream cannot be taken up again where it stopped.
+        if (call.batch.resume && call.batch.output == "-") p.fail(UsageFault::MissingOption, "--output");
+        break;
+    case Command::BatchMerge:
+        call.batch.input = p.arguments[0];
+        call.batch.parts.assign(p.arguments.begin() + 1, p.arguments.end());
         break;
     case Command::List:
     case Command::Help: break;

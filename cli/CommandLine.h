@@ -14,6 +14,11 @@
 //                         [--export FILE] [--chart ...]
 //   veltrana-cli list | delete NAME
 //   veltrana-cli smooth SOURCE OUTPUT --every K [--step S]
+//   veltrana-cli batch INPUT [--output FILE|-] [--summary FILE] [--resume] [--shard K/N]
+//                         [--progress] [--trend RECORDS]... [--arima ... | --arima-variant ...]
+//                         [--max-order N] [--season S[,D,P,Q] | --season auto] [--precise]
+//                         [--all-values] [--forecast end,STEPS[,LAST]] [--intervals]
+//   veltrana-cli batch-merge INPUT PART... [--output FILE|-] [--summary FILE]
 //   veltrana-cli --help
 // "--lang en|ru" and "--wait" may stand anywhere; an option's value may follow as the next word or
 // after "=" ("--every=3"). Every limit checked here is one the windows' controls hold
@@ -30,7 +35,7 @@
 
 namespace veltrana::cli {
 
-enum class Command { Help, Run, Forecast, List, Delete, Smooth };
+enum class Command { Help, Run, Forecast, List, Delete, Smooth, Batch, BatchMerge };
 
 // The limits of the windows' spin edits.
 constexpr int kMaxDifferencing = 100;
@@ -66,9 +71,10 @@ struct ArimaArg {
 };
 
 // The seasonal part: the period alone (for the automatic choice) or all four values.
+// A batch's "--season auto" is the period of each series' dates (kSeasonFromDates).
+constexpr int kSeasonFromDates = -1;
 struct SeasonArg {
     int period = 0;
-    bool fromDates = false; // "auto": the period the data file's dates give
     bool ordersGiven = false;
     int D = 0, P = 0, Q = 0;
 };
@@ -108,6 +114,17 @@ struct ChartArg {
     int height = kChartPictureHeight;
 };
 
+// The batch command: many series of one table, the model options of `run` (call.run).
+struct BatchArgs {
+    std::string input;                  // "-": standard input
+    std::string output = "-";           // the forecast table; "-": standard output
+    std::optional<std::string> summary; // the summary table
+    bool resume = false;
+    bool progress = false; // the progress line also when standard error is no terminal
+    int shard = 1, shards = 1;
+    std::vector<std::string> parts; // batch-merge: the shards' tables
+};
+
 struct SmoothArgs {
     std::string source;
     std::string output;
@@ -141,6 +158,7 @@ struct Call {
     std::string name;     // forecast, delete
     ForecastArg forecast; // forecast
     SmoothArgs smooth;
+    BatchArgs batch; // batch, batch-merge
     std::optional<ChartArg> chart; // run, forecast
 };
 
@@ -155,6 +173,8 @@ std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& 
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
 std::optional<ForecastArg> parseForecastArg(const std::string& text);
 std::optional<SeasonArg> parseSeasonArg(const std::string& text);
+// "K/N" with 1 <= K <= N: the shard of a batch.
+std::optional<std::pair<int, int>> parseShard(const std::string& text);
 // "WIDTHxHEIGHT", each side within kMinChartSide ... kMaxChartSide.
 std::optional<std::pair<int, int>> parseChartSize(const std::string& text);
 // Whether a picture name ends with ".png" or ".svg" (any case) after some name.

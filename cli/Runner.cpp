@@ -4,6 +4,7 @@
 #include "session/MainWindowTexts.h"
 #include "session/PlanCommands.h"
 #include "session/RunTexts.h"
+#include "cli/BatchRunner.h"
 #include "cli/ChartPicture.h"
 #include "cli/CliTexts.h"
 #include "cli/Progress.h"
@@ -69,7 +70,9 @@ class Runner {
         case Command::Smooth: return smooth();
         case Command::Run: return run();
         case Command::Forecast: return forecastSaved();
-        case Command::Help: break;
+        case Command::Help:
+        case Command::Batch:
+        case Command::BatchMerge: break;
         }
         return kExitUsage;
     }
@@ -247,8 +250,8 @@ class Runner {
         if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         const std::optional<SeasonArg>& season = m_call.run.season;
         SeasonalSettings seasonal;
-        if (season) seasonal = {season->period, season->D, season->P, season->Q};
-        if (season && season->fromDates) {
+        if (season && season->period != kSeasonFromDates) seasonal = {season->period, season->D, season->P, season->Q};
+        if (season && season->period == kSeasonFromDates) {
             const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
             const int period = dates ? axisPeriod(*dates) : 0;
             if (period < 2) return refuse(fillText(cliTexts::kNoDatePeriod, m_lang, {m_state.currentDataFile}));
@@ -503,6 +506,8 @@ class Runner {
 } // namespace
 
 int execute(const Call& call, Streams io) {
+    if (call.command == Command::Batch) return executeBatch(call, io);
+    if (call.command == Command::BatchMerge) return executeBatchMerge(call, io);
     try {
         return Runner(call, io).execute();
     } catch (const NumericFault& e) {

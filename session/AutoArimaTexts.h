@@ -25,6 +25,10 @@ inline constexpr Text kColumnAicc{"AICc", "AICc"};
 inline constexpr Text kColumnBic{"BIC", "BIC"};
 inline constexpr Text kColumnSigma{"σ", "σ"};
 inline constexpr Text kColumnHealth{"Health", "Состояние"};
+// After the summary of a search that found a model, and as the AICc and BIC columns' tip.
+inline constexpr Text kCommonSpanNote{
+    "AICc and BIC are on the span every candidate shares, so the fit report's own may differ.",
+    "AICc и BIC - на общем для всех моделей отрезке, поэтому в отчёте о подгонке они могут отличаться."};
 
 Text verdictText(CandidateVerdict verdict);
 

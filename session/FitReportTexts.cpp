@@ -164,4 +164,32 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     return out;
 }
 
+const WindowCaptions kWindowCaptions{
+    .copy = {"Copy", "Копировать"},
+    .saveAs = {"Save as...", "Сохранить как..."},
+    .saveTitle = {"Save the fit report", "Сохранить отчёт о подгонке"},
+    .filter = {"Text files, *.txt|*.txt|All files|*.*", "Текстовые файлы, *.txt|*.txt|Все файлы|*.*"},
+    .copied = {"The report was copied", "Отчёт скопирован"},
+    .saved = {"Saved to %1", "Сохранено в %1"},
+    .notSaved = {"Could not write %1", "Не удалось записать %1"},
+};
+
+std::string reportText(const std::vector<ReportLine>& lines) {
+    std::string text;
+    for (const ReportLine& line : lines)
+        text += line.key + ": " + line.value + "\n";
+    return text;
+}
+
+std::string shownValue(const std::string& value) {
+    double v = 0;
+    const char* end = value.data() + value.size();
+    const auto r = std::from_chars(value.data(), end, v);
+    // Counts and orders stay whole; a text that is not wholly a number stays as it is.
+    if (r.ec != std::errc() || r.ptr != end || value.find_first_of(".eE") == std::string::npos) return value;
+    char buf[32];
+    const auto w = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, w.ptr);
+}
+
 } // namespace veltrana::fitReportTexts

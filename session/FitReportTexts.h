@@ -3,6 +3,8 @@
 // runner prints "key: value"; the report window shows "label  value".
 #include "session/FitReport.h"
 
+#include "i18n/Language.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,25 @@ std::string statusText(FitReportStatus status, Language language);
 std::string title(Language language);
 std::string windowTitle(Language language);
 std::string signNote(Language language);
+
+// The report window's buttons, its save dialog and the status after each (%1 the file).
+struct WindowCaptions {
+    Text copy;
+    Text saveAs;
+    Text saveTitle;
+    Text filter;
+    Text copied;
+    Text saved;
+    Text notSaved;
+};
+extern const WindowCaptions kWindowCaptions;
+
+// The report as "key: value" lines, as the runner's --report prints it.
+std::string reportText(const std::vector<ReportLine>& lines);
+
+// A value as the window shows it: a number with 6 significant digits (every row alike),
+// any other text as it is.
+std::string shownValue(const std::string& value);
 
 // Numbers as the report shows them: the shortest text that reads back to the same
 // double; "nan" where a value is undefined.

@@ -7,6 +7,7 @@
 
 namespace veltrana::forecastTexts {
 
+inline constexpr Text kExported{"The forecast was exported to %1", "Прогноз выгружен в %1"};
 // %2: why (state/UserOutput.h, outputRefusalReason).
 inline constexpr Text kExportRefused{"Could not write the forecast to \"%1\": %2",
                                      "Не удалось записать прогноз в \"%1\": %2"};

@@ -33,6 +33,11 @@ const MainWindowCaptions kMainWindowCaptions{
     .browserMenuItem = {"&Rambler", "&Бродилка"},
     .trendMenuItem = {"&Trend", "&Тренд"},
     .arimaMenuItem = {"&ARIMA", "&АРСС"},
+    .openAnalysisItem = {"Open  Analysis", "Открыть  анализ"},
+    .saveAnalysisItem = {"Save  New  Analysis", "Сохранить  анализ"},
+    .deleteAnalysisItem = {"Delete  Analysis", "Удалить  анализ"},
+    .openDataTitle = {"IMPORT A SERIES", "ИМПОРТ РЯДА"},
+    .openDataFilter = {"Text files, *.txt|*.txt|All files|*.*", "Текстовые файлы, *.txt|*.txt|Все файлы|*.*"},
 };
 
 namespace {

@@ -37,6 +37,12 @@ struct MainWindowCaptions {
     Text browserMenuItem;
     Text trendMenuItem;
     Text arimaMenuItem;
+    // The analysis list's context menu and the data file's open dialog.
+    Text openAnalysisItem;
+    Text saveAnalysisItem;
+    Text deleteAnalysisItem;
+    Text openDataTitle;
+    Text openDataFilter;
 };
 extern const MainWindowCaptions kMainWindowCaptions;
 
@@ -49,7 +55,8 @@ inline constexpr Text kPlanClosed{"ARIMA is a total method ...", "АРСС - и�
 inline constexpr Text kAlreadyAnalysed{"Analysis is already complete", "Анализ уже произведен"};
 inline constexpr Text kPlanFull{"A plan holds at most 9 steps: press \"Clear  ->\" to start a new one",
                                 "В плане не более 9 шагов: нажмите \"Сброс  ->\", чтобы начать новый"};
-inline constexpr Text kNewAnalysis{"New Analysis", "New Analysis"}; // English in both languages
+inline constexpr Text kNewAnalysis{"New Analysis", "Новый анализ"};
+inline constexpr Text kSavedAs{"The analysis was saved as \"%1\"", "Анализ сохранён под именем \"%1\""};
 } // namespace msg
 
 // The status line after an import: empty when every number was read.

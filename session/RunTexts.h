@@ -26,6 +26,9 @@ std::string forecastMessage(const ForecastOutcome& outcome, Language language);
 
 // The progress dialog of a long run.
 extern const Text kRunProgressTitle;
+// The green status line after a run: %1 the plan's steps (the ARIMA step with its
+// orders), %2 the seconds it took.
+inline constexpr Text kRunDone{"Analysed in %2 s: %1", "Анализ выполнен за %2 с: %1"};
 std::string runProgressLabel(const RunProgress& progress, Language language);
 extern const Text kRunCancel;
 

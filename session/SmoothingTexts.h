@@ -8,6 +8,7 @@
 namespace veltrana::smoothingTexts {
 
 inline constexpr Text kChooseFile{"Choose a file!", "Файл не выбран"};
+inline constexpr Text kSaved{"Saved to %1", "Сохранено в %1"};
 inline constexpr Text kNotPositive{"The number of values and the step must be at least 1",
                                    "Число наблюдений и шаг должны быть не меньше 1"};
 

@@ -7,7 +7,6 @@
 #include "common/TokenReader.h"
 #include "workfiles/TrendBlocks.h"
 
-#include <fstream>
 #include <vector>
 
 namespace veltrana {

@@ -35,6 +35,13 @@ QString shortNumber(double v) {
     return QString::fromLatin1(buf);
 }
 
+// A criterion with two decimals: candidates a few hundredths apart still read apart.
+QString criterionNumber(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return QString::fromLatin1(buf);
+}
+
 // The search's progress, written by the workers and read by the dialog's label.
 struct SearchBoard {
     std::atomic<int> done{0}, total{0};
@@ -90,6 +97,8 @@ void ArimaWindow::showSearch() {
                                                 uiText(autoArimaTexts::kColumnBic, languageFlag),
                                                 uiText(autoArimaTexts::kColumnSigma, languageFlag),
                                                 uiText(autoArimaTexts::kColumnHealth, languageFlag)});
+    for (int col : {1, 2})
+        candidatesTable->horizontalHeaderItem(col)->setToolTip(uiText(autoArimaTexts::kCommonSpanNote, languageFlag));
     const OrderSearchResult& r = lastSearch;
     candidatesTable->setRowCount(static_cast<int>(r.ranked.size()));
     for (int row = 0; row < static_cast<int>(r.ranked.size()); ++row) {
@@ -99,7 +108,7 @@ void ArimaWindow::showSearch() {
                             c.verdict != CandidateVerdict::FitFailed;
         const QString cells[] = {
             QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D, languageFlag)),
-            fitted ? shortNumber(c.aicc) : QString(), fitted ? shortNumber(c.bic) : QString(),
+            fitted ? criterionNumber(c.aicc) : QString(), fitted ? criterionNumber(c.bic) : QString(),
             fitted ? shortNumber(std::sqrt(c.sigma2)) : QString(),
             uiText(autoArimaTexts::verdictText(c.verdict), languageFlag)};
         for (int col = 0; col < 5; ++col)
@@ -145,6 +154,7 @@ void ArimaWindow::chooseAutomatically() {
     std::string summary = autoArimaTexts::trendNote(series, language) + autoArimaTexts::searchSummary(result, language);
     for (const std::string& note : autoArimaTexts::choiceNotes(choice, language))
         summary += ". " + note;
+    if (result.found()) summary += " " + std::string(autoArimaTexts::kCommonSpanNote.pick(language));
     searchSummaryLabel->setCaption(QString::fromStdString(summary));
     setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);
     if (result.found()) {

@@ -3,8 +3,13 @@
 // time it is shown, so an analysis opened from the library reports as after its run.
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
+#include "session/FitReportTexts.h"
+#include "ui/forms/Dialogs.h"
+
+#include <vector>
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace veltrana {
@@ -19,6 +24,17 @@ class FitReportWindow : public forms::Form {
 
     QLabel* noteLabel;   // the sign of theta, or why there is no report
     QTableWidget* table; // one row per report line: the label and the value
+    QPushButton* copyButton;  // the rows as "label<Tab>value" lines to the clipboard
+    QPushButton* saveButton;  // "Save as...": the runner's "key: value" lines to a file
+    QLabel* statusLabel;      // green after a copy or a save, red when a save failed
+    forms::SaveDialog saveDialog;
+
+  private:
+    void copyReport();
+    void saveReport();
+    void showStatus(const QString& text, bool success);
+    Language m_language = Language::English;
+    std::vector<fitReportTexts::ReportLine> m_lines;
 };
 
 } // namespace veltrana

@@ -98,8 +98,8 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     chartImage = new Image(c, 8, 432, 353, 121);
     smoothingButton = new Button(c, 432, 536, 241, 17, QStringLiteral("Generate  Smoothing  Data"));
 
-    openDataDialog.setTitle(QStringLiteral("ИМПОРТ РЯДА"));
-    openDataDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt|Все файлы|*.*"));
+    openDataDialog.setTitle(uiText(kMainWindowCaptions.openDataTitle, Language::English));
+    openDataDialog.setFilter(uiText(kMainWindowCaptions.openDataFilter, Language::English));
     openDataDialog.setDefaultExt(QStringLiteral("*.txt"));
 
     openDataFileButton->onClick = [this] { openDataFile(); };
@@ -245,6 +245,17 @@ void MainWindow::showWarning(const QString& text) {
     statusPanel->setColor(clYellow);
 }
 
+void MainWindow::showSuccess(const QString& text) {
+    statusPanel->setCaption(text);
+    statusPanel->setColor(clLime);
+}
+
+void MainWindow::analysisSaved(const QString& name) {
+    analysisIsNew = false;
+    analysisNamePanel->setCaption(name);
+    showSuccess(QString::fromStdString(fillText(msg::kSavedAs, state.UiLanguage, {name.toStdString()})));
+}
+
 void MainWindow::showError(const QString& text) {
     statusPanel->setCaption(text);
     statusPanel->setColor(clRed);
@@ -270,7 +281,8 @@ void MainWindow::addPlanListItems(int step, const Text& methodName) {
 
 void MainWindow::showNewPlan() {
     planList->clear();
-    analysisNamePanel->setCaption(QString::fromUtf8(msg::kNewAnalysis.en));
+    analysisIsNew = true;
+    analysisNamePanel->setCaption(tr(msg::kNewAnalysis));
 }
 
 void MainWindow::addMethodStep(Form* dialog, int methodCode, const Text& closeDialogFirst,
@@ -315,6 +327,13 @@ void MainWindow::applyCaptions(Language language) {
     excludeZeroCheck->setCaption(in(t.excludeZeroCheck));
     setCaption(in(t.window));
     languageSwitch->setCaption(in(t.languageSwitch));
+    openAnalysisItem->setCaption(in(t.openAnalysisItem));
+    saveAnalysisItem->setCaption(in(t.saveAnalysisItem));
+    deleteAnalysisItem->setCaption(in(t.deleteAnalysisItem));
+    openDataDialog.setTitle(in(t.openDataTitle));
+    openDataDialog.setFilter(in(t.openDataFilter));
+    // The name shown for an analysis not saved yet.
+    if (analysisIsNew) analysisNamePanel->setCaption(in(msg::kNewAnalysis));
     serviceMenu->setTitle(in(t.serviceMenu));
     methodsMenu->setTitle(in(t.methodsMenu));
     helpMenuItem->setCaption(in(t.helpMenuItem));
@@ -336,15 +355,15 @@ void MainWindow::openDataFile() {
     // A refusal the user can lift is a question; Yes reads the file again so.
     while (r.status == ImportStatus::Refused) {
         const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
-        const TableFault fault = r.refusal->fault;
+        const DataFault fault = r.refusal->fault;
         if (question.empty()) break;
         const bool yes = forms::dialogs().ask(caption(), QString::fromStdString(question), tr(libraryTexts::kYes),
                                               tr(libraryTexts::kNo)) == forms::Answer::Yes;
-        if (fault == TableFault::AmbiguousDates)
+        if (fault == DataFault::AmbiguousDates)
             options.dateOrder = yes ? DateOrder::DayFirst : DateOrder::MonthFirst;
         else if (!yes)
             break;
-        else if (fault == TableFault::TooManyValues)
+        else if (fault == DataFault::TooManyValues)
             options.lastValues = kMaxSeriesLength;
         else
             options.fill = MissingFill::Linear;

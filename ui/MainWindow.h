@@ -155,6 +155,12 @@ class MainWindow : public forms::Form {
     void showStatus(const veltrana::Text& text) { showStatus(tr(text)); }
     void showError(const QString& text);
     void showWarning(const QString& text);
+    // A command that succeeded says what it did, in green.
+    void showSuccess(const QString& text);
+    // What a run that succeeded did: its steps (ARIMA with its orders) and its time.
+    QString runDoneText(qint64 milliseconds) const;
+    // The save dialog saved the analysis as `name`: it is the current analysis now.
+    void analysisSaved(const QString& name);
     // The fitted model's health warning after `before` (yellow), when the model in the
     // working files is not stationary or not invertible.
     void showHealthWarning(QStringList before);
@@ -196,4 +202,5 @@ class MainWindow : public forms::Form {
     std::vector<Anchor> anchors;
     QSize growth; // the client size beyond the designed one
     QString geometryFile;
+    bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
 };

@@ -75,6 +75,8 @@ void MainWindow::exportForecast() {
     if (!written.written())
         showError(QString::fromStdString(fillText(forecastTexts::kExportRefused, state.UiLanguage,
                                                   {path, outputRefusalReason(written, state.UiLanguage)})));
+    else
+        showSuccess(QString::fromStdString(fillText(forecastTexts::kExported, state.UiLanguage, {path})));
 }
 
 void MainWindow::copyForecast() {

@@ -25,6 +25,7 @@ void MainWindow::openAnalysis() {
         showError(QString::fromStdString(libraryTexts::openFailure(r, state.UiLanguage)));
         return;
     }
+    analysisIsNew = false;
     analysisNamePanel->setCaption(QString::fromStdString(*selected));
     planList->clear();
     fileNamePanel->setCaption(QString::fromStdString(r.dataFile));

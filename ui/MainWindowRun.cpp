@@ -18,6 +18,8 @@
 #include "ui/TrendWindow.h"
 #include "session/WorkingIntervals.h"
 
+#include <QElapsedTimer>
+#include <cstdio>
 #include <mutex>
 
 using namespace veltrana;
@@ -58,6 +60,8 @@ void MainWindow::analyse() {
 
     const FitMode mode = readFitMode();
     const RunSteps steps = defaultRunSteps(mode.precise, mode.constant);
+    QElapsedTimer clock;
+    clock.start();
     const Language language = state.UiLanguage;
     ProgressBoard board;
     RunOutcome outcome;
@@ -99,8 +103,30 @@ void MainWindow::analyse() {
     QStringList remarks;
     for (const StepReport& r : outcome.remarks)
         remarks << QString::fromStdString(stepReportMessage(r, state.UiLanguage));
-    if (!remarks.isEmpty()) showStatus(remarks.join(QStringLiteral("; ")));
+    if (!remarks.isEmpty())
+        showStatus(remarks.join(QStringLiteral("; ")));
+    else
+        showSuccess(runDoneText(clock.elapsed()));
     showHealthWarning(remarks);
+}
+
+QString MainWindow::runDoneText(qint64 milliseconds) const {
+    // The plan list holds a number and a method name for each step.
+    QStringList steps;
+    const QString arima = tr(arimaTexts::kMethodName);
+    for (int i = 1; i < planList->count(); i += 2) {
+        QString step = planList->itemText(i);
+        if (step == arima) {
+            const FitReport report = computeFitReport();
+            if (report.status == FitReportStatus::Done)
+                step += QStringLiteral("(%1,%2,%3)").arg(report.model.p).arg(report.model.d).arg(report.model.q);
+        }
+        steps << step;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(milliseconds) / 1000.0);
+    return QString::fromStdString(fillText(kRunDone, state.UiLanguage,
+                                           {steps.join(QStringLiteral(" + ")).toStdString(), seconds}));
 }
 
 void MainWindow::showFitReport() {

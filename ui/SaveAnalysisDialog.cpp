@@ -103,7 +103,10 @@ void SaveAnalysisDialog::startEditingName() {
 void SaveAnalysisDialog::save() {
     const SaveClickResult r = saveClick(saveState, nameEdit->Text().toStdString());
     switch (r.outcome) {
-    case SaveClickOutcome::Saved: Close(); break;
+    case SaveClickOutcome::Saved:
+        if (onSaved) onSaved(nameEdit->Text());
+        Close();
+        break;
     case SaveClickOutcome::AskOverwrite: showQuestion(); break;
     case SaveClickOutcome::EmptyName:
         setPrompt(promptLabel->caption() + QStringLiteral(" !"));

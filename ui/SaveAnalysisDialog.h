@@ -6,6 +6,7 @@
 #include "i18n/Language.h"
 
 #include <cstdint>
+#include <functional>
 
 class SaveAnalysisDialog : public forms::Form {
   public:
@@ -16,6 +17,8 @@ class SaveAnalysisDialog : public forms::Form {
     forms::Button* saveButton;  // "Save" / "Yes"
     forms::Button* clearButton; // "Clear" / "No": runs onActivated
 
+    // After a save, before the dialog closes: the name saved.
+    std::function<void(const QString&)> onSaved;
     std::int32_t saveState = 0; // see kSaveIdle, kSaveAsked, kSaveConfirmed
     veltrana::Language dialogLanguage = veltrana::Language::English; // read from "enru" on every activation
 

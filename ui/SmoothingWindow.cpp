@@ -25,6 +25,10 @@ struct Captions {
     Text numbers;
     Text chooseSource;
     Text saveAs;
+    Text sourceTitle;
+    Text saveTitle;
+    Text sourceFilter;
+    Text saveFilter;
 };
 const Captions kCaptions{
     .window = {"Veltrana - SMOOTHING", "Велтрана - СГЛАЖИВАНИЕ"},
@@ -33,6 +37,10 @@ const Captions kCaptions{
     .numbers = {"numbers.", "наблюдений."},
     .chooseSource = {"Choose Source Data", "Выбрать исходные данные"},
     .saveAs = {"Save as", "Сохранить как"},
+    .sourceTitle = {"SOURCE DATA", "ИСХОДНЫЕ ДАННЫЕ"},
+    .saveTitle = {"SAVE THE SMOOTHED SERIES", "СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД"},
+    .sourceFilter = {"Text files, *.txt|*.txt|All files|*.*", "Текстовые файлы, *.txt|*.txt|Все файлы|*.*"},
+    .saveFilter = {"Text files, *.txt|*.txt", "Текстовые файлы, *.txt|*.txt"},
 };
 
 } // namespace
@@ -52,12 +60,7 @@ SmoothingWindow::SmoothingWindow() : Form(kClientWidth, kClientHeight) {
     statusPanel->setLowered(true);
     statusPanel->setMessagePanel(true);
 
-    // The dialogs read the same in both languages.
-    sourceDialog.setTitle(QStringLiteral("ИСХОДНЫЕ ДАННЫЕ"));
-    sourceDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt|Все файлы|*.*"));
     sourceDialog.setDefaultExt(QStringLiteral("*.txt"));
-    saveDialog.setTitle(QStringLiteral("СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД"));
-    saveDialog.setFilter(QStringLiteral("Текстовые файлы, *.txt|*.txt"));
     saveDialog.setDefaultExt(QStringLiteral("*.txt"));
 
     chooseSourceButton->onClick = [this] { chooseSource(); };
@@ -72,6 +75,10 @@ void SmoothingWindow::applyCaptions() {
     numbersLabel->setCaption(uiText(kCaptions.numbers, m_language));
     chooseSourceButton->setCaption(uiText(kCaptions.chooseSource, m_language));
     saveAsButton->setCaption(uiText(kCaptions.saveAs, m_language));
+    sourceDialog.setTitle(uiText(kCaptions.sourceTitle, m_language));
+    sourceDialog.setFilter(uiText(kCaptions.sourceFilter, m_language));
+    saveDialog.setTitle(uiText(kCaptions.saveTitle, m_language));
+    saveDialog.setFilter(uiText(kCaptions.saveFilter, m_language));
 }
 
 void SmoothingWindow::showStatus(const QString& text, bool error) {
@@ -122,6 +129,10 @@ void SmoothingWindow::saveTotals() {
     if (!saveDialog.Execute()) return;
     const std::string path = saveDialog.fileName().toStdString();
     const OutputResult written = writeTotals(path, sums, std::cout);
-    if (!written.written())
+    if (!written.written()) {
         showStatus(QString::fromStdString(smoothingTexts::writeFailed(path, written, m_language)), true);
+        return;
+    }
+    showStatus(QString::fromStdString(fillText(smoothingTexts::kSaved, m_language, {path})), false);
+    statusPanel->setColor(clLime);
 }

@@ -60,6 +60,7 @@ ProgramWindows::ProgramWindows() {
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
     mainWindow->saveAnalysisDialog = saveAnalysisDialog;
+    saveAnalysisDialog->onSaved = [this](const QString& name) { mainWindow->analysisSaved(name); };
     mainWindow->smoothingWindow = smoothingWindow;
     mainWindow->helpWindow = helpWindow;
     mainWindow->browserWindow = browserWindow;

@@ -80,6 +80,14 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
     EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
         << arimaWindow->searchSummaryLabel->caption().toStdString();
+    // AICc to the hundredth, so candidates that far apart read apart, and a word that it
+    // is on the common span.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 1)->text().isEmpty()) continue;
+        EXPECT_NEAR(table->item(row, 1)->text().toDouble(), expected.ranked[static_cast<size_t>(row)].aicc, 0.0051)
+            << row;
+    }
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().contains("span every candidate shares"));
     screenshot(arimaWindow, QStringLiteral("arima-auto-english"));
 
     QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);

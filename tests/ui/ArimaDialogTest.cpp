@@ -161,7 +161,7 @@ TEST_F(ArimaDialogTest, AfterARunTheCommandStartsANewPlanInRussian) {
     mainWindow->analysisNamePanel->setCaption("old");
     addArimaStep();
     EXPECT_FALSE(exists("arma.tmp")); // the previous plan's record is gone
-    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "New Analysis");
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), QString::fromUtf8("Новый анализ"));
     EXPECT_EQ(mainWindow->planList->items(), (QStringList{"1", "АРСС"}));
     EXPECT_EQ(arimaWindow->caption(), "АРСС");
     EXPECT_EQ(arimaWindow->analyseLabel->caption(), "Анализировать");

@@ -1,5 +1,6 @@
 // The runner and the windows side by side: the same choices leave the same files.
 #include "common/TextFiles.h"
+#include "ui/forms/Colors.h"
 #include "ui/SaveAnalysisDialog.h"
 #include "ui/ArimaWindow.h"
 #include "ui/TrendWindow.h"
@@ -98,7 +99,7 @@ TEST_F(CliWindowsTest, SamePlanGivesTheSameFilesAndForecast) {
     trendWindow->addInterval(); // the separation start is 200 = N now: this press closes
     oneIntervalTrendStep(1, 200);
     analyse();
-    ASSERT_EQ(statusText(), "");
+    ASSERT_EQ(mainWindow->statusPanel->color(), forms::clLime) << statusText().toStdString();
     expectSameAsRunner(cli, 150, 20, 3);
 }
 
@@ -137,7 +138,7 @@ TEST_F(CliWindowsTest, SameTrendAndArimaPlansGiveTheSameFilesAndForecast) {
             EXPECT_TRUE(statusText().endsWith("forecasts will diverge")) << statusText().toStdString();
             EXPECT_EQ(mainWindow->statusPanel->color(), forms::clYellow);
         } else {
-            ASSERT_EQ(statusText(), "");
+            ASSERT_EQ(mainWindow->statusPanel->color(), forms::clLime) << statusText().toStdString();
         }
         expectSameAsRunner(cli, 200, 31, 2);
     }
@@ -165,7 +166,7 @@ TEST_F(CliWindowsTest, AnalysisSavedByTheWindowForecastsInTheRunner) {
     importInWindow();
     oneIntervalTrendStep(1, 150);
     analyse();
-    ASSERT_EQ(statusText(), "");
+    ASSERT_EQ(mainWindow->statusPanel->color(), forms::clLime) << statusText().toStdString();
     mainWindow->saveAnalysis(); // "Save  New  Analysis"
     saveAnalysisDialog->nameEdit->setTextValue(QStringLiteral("win"));
     saveAnalysisDialog->save();

@@ -5,7 +5,12 @@
 #include "ui/FitReportWindow.h"
 #include "support/WindowsFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableWidget>
@@ -13,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -181,6 +188,55 @@ TEST_F(FitWindowsTest, WithoutAFittedModelTheReportSaysSo) {
     ASSERT_TRUE(fitReportWindow->Visible());
     EXPECT_EQ(fitReportWindow->table->rowCount(), 0);
     EXPECT_TRUE(fitReportWindow->noteLabel->text().startsWith("no fitted model"));
+}
+
+// The report's rows are one line each, alike in height and digits; it opens scrolled to
+// the top; "Copy" gives the rows as shown and "Save as..." the runner's "key: value"
+// lines, each saying so in green.
+TEST_F(FitWindowsTest, TheReportCopiesSavesAndOpensAtTheTop) {
+    runNileArima111();
+    mainWindow->fitReportMenuItem->Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fitReportWindow));
+    QTableWidget* t = fitReportWindow->table;
+    ASSERT_GT(t->rowCount(), 20);
+    for (int r = 1; r < t->rowCount(); ++r)
+        EXPECT_EQ(t->rowHeight(r), t->rowHeight(0)) << t->item(r, 0)->text().toStdString();
+    // Every real shows six significant digits at most, and its full value in the tooltip.
+    int reals = 0;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QString full = t->item(r, 1)->toolTip();
+        bool isNumber = false;
+        const double v = full.toDouble(&isNumber);
+        if (!isNumber || !full.contains('.')) continue;
+        ++reals;
+        QString digits = t->item(r, 1)->text();
+        digits.remove(QRegularExpression("[eE].*$")).remove(QRegularExpression("[^0-9]"));
+        while (digits.startsWith('0'))
+            digits.remove(0, 1);
+        EXPECT_LE(digits.size(), 6) << t->item(r, 1)->text().toStdString();
+        EXPECT_NEAR(t->item(r, 1)->text().toDouble(), v, std::abs(v) * 5e-6) << full.toStdString();
+    }
+    EXPECT_GT(reals, 8);
+
+    QTest::mouseClick(fitReportWindow->copyButton, Qt::LeftButton);
+    const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), t->rowCount());
+    EXPECT_EQ(copied[0], t->item(0, 0)->text() + '\t' + t->item(0, 1)->text());
+    EXPECT_EQ(fitReportWindow->statusLabel->palette().color(QPalette::Window), forms::clLime);
+
+    dialogs.answerFile(QStringLiteral("report.txt"));
+    QTest::mouseClick(fitReportWindow->saveButton, Qt::LeftButton);
+    const std::string saved = readFile("report.txt");
+    EXPECT_EQ(saved.substr(0, 15), "p: 1\nd: 1\nq: 1\n");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), t->rowCount());
+    EXPECT_EQ(fitReportWindow->statusLabel->text(), "Saved to report.txt");
+
+    t->scrollToBottom();
+    ASSERT_GT(t->verticalScrollBar()->value(), 0);
+    fitReportWindow->Close();
+    mainWindow->fitReportMenuItem->Click();
+    EXPECT_EQ(t->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(fitReportWindow->statusLabel->text(), "");
 }
 
 } // namespace

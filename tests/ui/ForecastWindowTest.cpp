@@ -174,7 +174,8 @@ TEST_F(ForecastWindowTest, ExportFromEitherMenuWritesTheListedValues) {
     EXPECT_TRUE(dialogs.requests[0].save);
     EXPECT_EQ(dialogs.requests[0].title, "Export forecast");
     EXPECT_EQ(readFile("list.csv"), expectedCsv(','));
-    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(statusText(), "The forecast was exported to list.csv");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clLime);
 
     dialogs.answerFile(QStringLiteral("menu.csv"));
     exportFromTheMainMenu("Export forecast...");

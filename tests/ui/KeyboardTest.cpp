@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -222,6 +223,43 @@ TEST_F(KeyboardTest, TheMainWindowRemembersItsGeometry) {
     EXPECT_NE(again.size(), size);
     again.rememberGeometry(QStringLiteral("window.ini"));
     EXPECT_EQ(again.size(), size);
+}
+
+// One language at a time: every menu title and item, the dialogs' titles and filters and
+// Qt's own buttons are in the chosen language only (ARIMA's Latin name aside).
+TEST_F(KeyboardTest, EveryMenuAndDialogTextIsInOneLanguage) {
+    const auto texts = [&] {
+        QStringList all;
+        QList<QMenu*> menus = mainWindow->findChildren<QMenu*>();
+        for (QMenu* menu : menus) {
+            all << menu->title();
+            for (QAction* a : menu->actions())
+                all << a->text();
+        }
+        dialogs.requests.clear();
+        mainWindow->openDataFile();
+        smoothingWindow->Show();
+        smoothingWindow->chooseSourceButton->Click();
+        for (const forms::FileDialogRequest& r : dialogs.requests)
+            all << r.title << r.filter;
+        smoothingWindow->Close();
+        all << QCoreApplication::translate("QPlatformTheme", "Cancel")
+            << QCoreApplication::translate("QFileDialog", "Look in:");
+        all.removeAll(QString());
+        return all;
+    };
+    const QRegularExpression latin("[A-Za-z]{2,}"), cyrillic("[\\x{0400}-\\x{04FF}]");
+    for (const QString& text : texts()) {
+        QString words = text;
+        words.remove(QRegularExpression("\\*\\.\\*|\\*\\.txt|\\*\\.csv|CSV|&"));
+        EXPECT_FALSE(words.contains(cyrillic)) << text.toStdString();
+    }
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    for (const QString& text : texts()) {
+        QString words = text;
+        words.remove(QRegularExpression("\\*\\.\\*|\\*\\.txt|\\*\\.csv|CSV|AICc|&"));
+        EXPECT_FALSE(words.contains(latin)) << text.toStdString();
+    }
 }
 
 } // namespace

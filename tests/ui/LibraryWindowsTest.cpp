@@ -99,7 +99,10 @@ TEST_F(LibraryWindowsTest, NewNameIsSavedAndListedWhenTheDialogCloses) {
     EXPECT_FALSE(saveAnalysisDialog->Visible());
     EXPECT_EQ(readFile("ans"), "x\r\nrun1\r\n");
     EXPECT_EQ(mainWindow->analysesList->items(), (QStringList{"x", "run1"}));
-    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "New Analysis"); // saving changes no caption
+    // The saved analysis is the current one now, and the status line says so in green.
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "run1");
+    EXPECT_EQ(statusText(), "The analysis was saved as \"run1\"");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clLime);
 }
 
 TEST_F(LibraryWindowsTest, EmptyNameAddsAMarkEachTime) {

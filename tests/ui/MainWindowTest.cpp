@@ -55,8 +55,8 @@ TEST_F(MainWindowTest, ImportFillsTheSeriesListAndWritesTheWorkingFiles) {
     EXPECT_EQ(mainWindow->state.freshPlanPending, 0);
     EXPECT_EQ(statusText(), "");
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].title, "ИМПОРТ РЯДА");
-    EXPECT_EQ(dialogs.requests[0].filter, "Текстовые файлы, *.txt|*.txt|Все файлы|*.*");
+    EXPECT_EQ(dialogs.requests[0].title, "IMPORT A SERIES");
+    EXPECT_EQ(dialogs.requests[0].filter, "Text files, *.txt|*.txt|All files|*.*");
     EXPECT_EQ(dialogs.requests[0].fileName, "");
 }
 
@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, LanguageSwitchRoundTrip) {
     EXPECT_EQ(mainWindow->openDataFileButton->caption(), "Загрузить  Файл  Данных");
     EXPECT_EQ(mainWindow->arimaPopupItem->caption(), "АРСС");
     EXPECT_EQ(mainWindow->languageSwitch->caption(), "Switch to English version");
-    EXPECT_EQ(mainWindow->openAnalysisItem->caption(), "Open  Analysis"); // the list's menu stays as designed
+    EXPECT_EQ(mainWindow->openAnalysisItem->caption(), "Открыть  анализ");
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "Новый анализ");
     EXPECT_EQ(readFile("enru"), "1\n");
     screenshot(mainWindow, QStringLiteral("main-russian"));
     mainWindow->onActivated(); // re-activation keeps the language file current

@@ -5,6 +5,7 @@
 #include "ui/TrendWindow.h"
 #include "support/WindowsFixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -46,8 +47,10 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     trendPlan();
     mainWindow->seriesList->setChecked(3, true);
     analyse();
-    EXPECT_EQ(statusText(), "");
-    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
+    // A run that succeeded says what ran and how long it took, in green.
+    EXPECT_TRUE(QRegularExpression("^Analysed in [0-9]+\\.[0-9]{2} s: Exponential trend$").match(statusText()).hasMatch())
+        << statusText().toStdString();
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clLime);
     EXPECT_EQ(mainWindow->state.resultsReady, 1);
     // The list shows the file's lines again, without ticks.
     ASSERT_EQ(mainWindow->seriesList->count(), 40);
@@ -82,7 +85,7 @@ TEST_F(RunWindowTest, TheLongestSeriesRunsWithTheTrendWindowsDefaultInterval) {
     trendWindow->Close();
     ASSERT_EQ(readFile("trendexp.tmp"), "1\n999\n1\n999\n999\n1\n999\n314159\n");
     QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
-    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clLime) << statusText().toStdString();
     EXPECT_EQ(mainWindow->state.resultsReady, 1);
     EXPECT_EQ(readFile("par-exp.tmp").substr(0, 6), "0.001\n");
 }

@@ -42,15 +42,16 @@ TEST_F(SmoothingWindowTest, SavesTheWindowSums) {
     EXPECT_FALSE(red());
     save(2, 4, "out.txt");
     EXPECT_EQ(readFile("out.txt"), "3\n11\n19\n");
-    EXPECT_EQ(status(), "10");
+    EXPECT_EQ(status(), "Saved to out.txt");
+    EXPECT_EQ(smoothingWindow->statusPanel->color(), forms::clLime);
 
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_FALSE(dialogs.requests[0].save);
-    EXPECT_EQ(dialogs.requests[0].title, "ИСХОДНЫЕ ДАННЫЕ");
-    EXPECT_EQ(dialogs.requests[0].filter, "Текстовые файлы, *.txt|*.txt|Все файлы|*.*");
+    EXPECT_EQ(dialogs.requests[0].title, "SOURCE DATA");
+    EXPECT_EQ(dialogs.requests[0].filter, "Text files, *.txt|*.txt|All files|*.*");
     EXPECT_TRUE(dialogs.requests[1].save);
-    EXPECT_EQ(dialogs.requests[1].title, "СОХРАНИТЬ СГЛАЖЕННЫЙ РЯД");
-    EXPECT_EQ(dialogs.requests[1].filter, "Текстовые файлы, *.txt|*.txt");
+    EXPECT_EQ(dialogs.requests[1].title, "SAVE THE SMOOTHED SERIES");
+    EXPECT_EQ(dialogs.requests[1].filter, "Text files, *.txt|*.txt");
     screenshot(smoothingWindow, QStringLiteral("smoothing-english"));
 }
 

@@ -140,7 +140,7 @@ TEST_F(TrendDialogTest, AfterARunTheCommandStartsANewPlanInEitherLanguage) {
     mainWindow->analysisNamePanel->setCaption("old");
     addTrendStep();
     EXPECT_FALSE(exists("trendexp.tmp")); // the previous plan's block is gone
-    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), "New Analysis");
+    EXPECT_EQ(mainWindow->analysisNamePanel->caption(), QString::fromUtf8("Новый анализ"));
     EXPECT_EQ(mainWindow->planList->items(), (QStringList{"1", "Экспоненциальный тренд"}));
     EXPECT_EQ(mainWindow->state.stepCount, 1);
     EXPECT_EQ(trendWindow->caption(), "Велтрана - ТРЕНД");

@@ -55,7 +55,7 @@ class UserActionsTest : public test::WindowsTest {
         addTrendStep();
         trendWindow->Close();
         QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
-        ASSERT_EQ(statusText(), "");
+        ASSERT_EQ(mainWindow->statusPanel->color(), forms::clLime) << statusText().toStdString();
         ASSERT_EQ(mainWindow->state.resultsReady, 1);
     }
     // Focus comes to a list as with Tab: Qt gives it a current row, selecting nothing.

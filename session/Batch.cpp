@@ -1,0 +1,397 @@
+#include "session/Batch.h"
+
+#include "common/NumberFormat.h"
+#include "common/Parallel.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace veltrana::batch {
+namespace {
+
+std::string number(const std::optional<double>& v) {
+    return v ? formatListNumber(*v, '.') : std::string();
+}
+
+std::string secondsText(double s) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, s < 0 ? 0.0 : s, std::chars_format::fixed, 3);
+    return std::string(buf, r.ptr);
+}
+
+// The first cell of a table line (the id), unquoted.
+std::string firstCell(const std::string& line) {
+    if (line.empty() || line[0] != '"') return line.substr(0, line.find(','));
+    return splitTableLine(line, ',')[0];
+}
+
+// The whole lines of a text (each ended by LF) with their end offsets.
+struct Line {
+    std::string text;
+    std::size_t end = 0; // offset just past its LF
+};
+std::vector<Line> wholeLines(const std::string& text) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
+        lines.push_back({text.substr(start, nl - start), nl + 1});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+void syncFolder(const std::string& path) {
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+const char* statusName(SeriesStatus status) {
+    switch (status) {
+    case SeriesStatus::Ok: return "ok";
+    case SeriesStatus::Data: return "data";
+    case SeriesStatus::Failed: return "failed";
+    }
+    return "failed";
+}
+
+std::uint64_t stableIdHash(const std::string& id) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : id) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool inShard(const std::string& id, int k, int n) {
+    return n <= 1 || static_cast<int>(stableIdHash(id) % static_cast<std::uint64_t>(n)) == k - 1;
+}
+
+void runBatch(const std::vector<TableSeries>& series, const std::vector<std::size_t>& todo,
+              const SeriesFitter& fit, const std::function<void(SeriesOutcome&&)>& emit,
+              const std::function<void(std::size_t)>& progress) {
+    std::mutex mutex;
+    std::vector<std::optional<SeriesOutcome>> ready(todo.size());
+    std::size_t next = 0;
+    std::atomic<bool> stop{false};
+    std::exception_ptr emitError;
+    parallelFor(
+        static_cast<int>(todo.size()),
+        [&](int i) {
+            if (stop.load()) return;
+            SeriesOutcome outcome = fit(series[todo[static_cast<std::size_t>(i)]]);
+            std::lock_guard<std::mutex> lock(mutex);
+            ready[static_cast<std::size_t>(i)] = std::move(outcome);
+            while (!stop.load() && next < ready.size() && ready[next]) {
+                try {
+                    emit(std::move(*ready[next]));
+                    ready[next].reset();
+                    ++next;
+                    if (progress) progress(next);
+                } catch (...) {
+                    emitError = std::current_exception();
+                    stop = true;
+                }
+            }
+        },
+        2);
+    if (emitError) std::rethrow_exception(emitError);
+}
+
+// ---- Tables ----
+
+const char* const kSummaryHeader = "id,status,message,n,model,orders,aicc,sigma2,ljung_box_p,warning,seconds";
+
+std::string forecastHeader(bool dates) {
+    return std::string("id,") + (dates ? "date" : "position") + ",step,value,lower80,upper80,lower95,upper95";
+}
+
+std::string forecastRowsText(const SeriesOutcome& o) {
+    std::string text;
+    const std::string id = csvCell(o.id);
+    for (const ForecastRow& r : o.rows) {
+        text += id;
+        text += ',';
+        text += csvCell(r.when);
+        text += ',';
+        text += formatInt(r.step);
+        text += ',';
+        text += formatListNumber(r.value, '.');
+        for (const auto* b : {&r.lower80, &r.upper80, &r.lower95, &r.upper95}) {
+            text += ',';
+            text += number(*b);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string summaryRowText(const SeriesOutcome& o) {
+    std::string t = csvCell(o.id);
+    for (const std::string& cell :
+         {std::string(statusName(o.status)), csvCell(o.message), formatInt(o.n), csvCell(o.model),
+          csvCell(o.orders), number(o.aicc), number(o.sigma2), number(o.ljungBoxP), csvCell(o.warning),
+          secondsText(o.seconds)}) {
+        t += ',';
+        t += cell;
+    }
+    t += '\n';
+    return t;
+}
+
+std::string partialName(const std::string& target) {
+    const std::filesystem::path p(target);
+    return (p.parent_path() / ("." + p.filename().string() + ".veltrana-part")).string();
+}
+
+std::string summaryPartialName(const BatchTargets& targets) {
+    if (targets.summary) return partialName(*targets.summary);
+    const std::filesystem::path p(targets.forecasts);
+    return (p.parent_path() / ("." + p.filename().string() + ".veltrana-summary-part")).string();
+}
+
+// ---- BatchOutput ----
+
+BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutput, bool resume,
+                         const std::vector<std::string>& ids)
+    : m_targets(targets), m_stdout(standardOutput) {
+    const bool streamed = targets.forecasts == "-";
+    const std::string forecastHead = forecastHeader(targets.dates) + "\n";
+    const std::string summaryHead = std::string(kSummaryHeader) + "\n";
+    std::size_t keepForecast = 0, keepSummary = 0;
+    std::string forecastSource, summarySource;
+
+    if (resume && !streamed) {
+        // What an earlier run left: its partial files, or the tables it finished.
+        const std::string sp = summaryPartialName(targets), fp = partialName(targets.forecasts);
+        std::optional<std::string> summary = readFile(sp), forecasts = readFile(fp);
+        if (!summary && targets.summary && !forecasts) {
+            summary = readFile(*targets.summary);
+        }
+        if (!forecasts) forecasts = readFile(targets.forecasts);
+        if (summary && forecasts) {
+            const std::vector<Line> rows = wholeLines(*summary);
+            const std::vector<Line> frows = wholeLines(*forecasts);
+            if (!rows.empty() && rows[0].text + "\n" == summaryHead && !frows.empty() &&
+                frows[0].text + "\n" == forecastHead) {
+                std::size_t k = 0;
+                while (k + 1 < rows.size() && k < ids.size() && firstCell(rows[k + 1].text) == ids[k]) {
+                    const std::vector<std::string> cells = splitTableLine(rows[k + 1].text, ',');
+                    m_resumedStatuses.push_back(cells.size() > 1 ? cells[1] : std::string());
+                    ++k;
+                }
+                keepSummary = rows[k].end;
+                // The forecast rows of the first k series, in their order; rows of the
+                // series after them (cut off by the kill) go.
+                keepForecast = frows[0].end;
+                std::size_t j = 0;
+                for (std::size_t r = 1; r < frows.size(); ++r) {
+                    const std::string id = firstCell(frows[r].text);
+                    while (j < k && ids[j] != id) ++j;
+                    if (j >= k) break;
+                    keepForecast = frows[r].end;
+                }
+                m_resumed = k;
+                summarySource = summary->substr(0, keepSummary);
+                forecastSource = forecasts->substr(0, keepForecast);
+            }
+        }
+    }
+
+    auto openPart = [&](const std::string& path, const std::string& content) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fd;
+        if (!writeAll(fd, content)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    if (m_resumed == 0) {
+        m_resumedStatuses.clear();
+        forecastSource = forecastHead;
+        summarySource = summaryHead;
+    }
+    if (streamed) {
+        *m_stdout << forecastHead << std::flush;
+    } else {
+        // The summary first: a kill between the two leaves forecasts without a summary
+        // row, which the next resume cuts off.
+        m_summaryFd = openPart(summaryPartialName(targets), summarySource);
+        if (m_summaryFd < 0) {
+            fail(OutputFault::CannotWrite, summaryPartialName(targets));
+            return;
+        }
+        m_forecastFd = openPart(partialName(targets.forecasts), forecastSource);
+        if (m_forecastFd < 0) {
+            fail(OutputFault::CannotWrite, partialName(targets.forecasts));
+            return;
+        }
+    }
+    if (streamed && targets.summary) {
+        m_summaryFd = openPart(summaryPartialName(targets), summaryHead);
+        if (m_summaryFd < 0) fail(OutputFault::CannotWrite, summaryPartialName(targets));
+    }
+}
+
+BatchOutput::~BatchOutput() {
+    if (m_forecastFd >= 0) ::close(m_forecastFd);
+    if (m_summaryFd >= 0) ::close(m_summaryFd);
+}
+
+bool BatchOutput::fail(OutputFault fault, const std::string& file) {
+    if (m_fault == OutputFault::None) {
+        m_fault = fault;
+        m_faultFile = file;
+    }
+    return false;
+}
+
+bool BatchOutput::write(const SeriesOutcome& outcome) {
+    if (m_fault != OutputFault::None) return false;
+    const std::string rows = forecastRowsText(outcome);
+    if (m_forecastFd >= 0) {
+        if (!writeAll(m_forecastFd, rows)) return fail(OutputFault::CannotWrite, partialName(m_targets.forecasts));
+    } else if (m_stdout) {
+        *m_stdout << rows << std::flush;
+        if (!*m_stdout) return fail(OutputFault::CannotWrite, "-");
+    }
+    if (m_summaryFd >= 0 && !writeAll(m_summaryFd, summaryRowText(outcome)))
+        return fail(OutputFault::CannotWrite, summaryPartialName(m_targets));
+    return true;
+}
+
+bool BatchOutput::finish() {
+    if (m_fault != OutputFault::None) return false;
+    auto close = [this](int& fd, const std::string& part) {
+        const bool ok = ::fsync(fd) == 0 && ::close(fd) == 0;
+        fd = -1;
+        return ok || fail(OutputFault::CannotWrite, part);
+    };
+    const bool streamed = m_targets.forecasts == "-";
+    const std::string fp = partialName(m_targets.forecasts), sp = summaryPartialName(m_targets);
+    if (m_forecastFd >= 0 && !close(m_forecastFd, fp)) return false;
+    if (m_summaryFd >= 0 && !close(m_summaryFd, sp)) return false;
+    // The forecasts first, then the summary, whose partial file is what a resume reads
+    // (and finds the forecasts then in their target).
+    if (!streamed) {
+        if (::rename(fp.c_str(), m_targets.forecasts.c_str()) != 0)
+            return fail(OutputFault::CannotRename, m_targets.forecasts);
+        syncFolder(m_targets.forecasts);
+    }
+    if (m_targets.summary) {
+        if (::rename(sp.c_str(), m_targets.summary->c_str()) != 0)
+            return fail(OutputFault::CannotRename, *m_targets.summary);
+        syncFolder(*m_targets.summary);
+    } else if (!streamed) {
+        ::unlink(sp.c_str());
+    }
+    return true;
+}
+
+// ---- Merge ----
+
+MergeResult mergeBatchParts(const std::vector<std::string>& ids, const std::vector<std::string>& parts) {
+    MergeResult result;
+    auto failWith = [&result](MergeFault f, const std::string& word) {
+        result.fault = f;
+        result.word = word;
+        result.forecasts.clear();
+        result.summary.clear();
+        return result;
+    };
+    std::unordered_map<std::string, std::size_t> position;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        position.emplace(ids[i], i);
+    std::vector<std::string> forecastOf(ids.size()), summaryOf(ids.size());
+    std::vector<bool> summarised(ids.size(), false);
+    std::vector<int> forecastPart(ids.size(), -1);
+    std::optional<std::string> forecastHead;
+    const std::string summaryHead = kSummaryHeader;
+    for (std::size_t partIndex = 0; partIndex < parts.size(); ++partIndex) {
+        const std::string& part = parts[partIndex];
+        const std::optional<std::string> text = readFile(part);
+        if (!text) return failWith(MergeFault::CannotRead, part);
+        const std::vector<Line> lines = wholeLines(*text);
+        if (lines.empty()) return failWith(MergeFault::NotATable, part);
+        const std::string& head = lines[0].text;
+        const bool isSummary = head == summaryHead;
+        if (!isSummary && head != forecastHeader(true) && head != forecastHeader(false))
+            return failWith(MergeFault::NotATable, part);
+        if (!isSummary) {
+            if (forecastHead && *forecastHead != head) return failWith(MergeFault::MixedDates, part);
+            forecastHead = head;
+        }
+        for (std::size_t r = 1; r < lines.size(); ++r) {
+            const std::string id = firstCell(lines[r].text);
+            const auto it = position.find(id);
+            if (it == position.end()) return failWith(MergeFault::Unknown, id);
+            if (isSummary) {
+                if (summarised[it->second]) return failWith(MergeFault::Duplicate, id);
+                summarised[it->second] = true;
+                summaryOf[it->second] = lines[r].text + "\n";
+                const std::vector<std::string> cells = splitTableLine(lines[r].text, ',');
+                if (cells.size() < 2 || cells[1] != statusName(SeriesStatus::Ok)) ++result.failed;
+            } else {
+                int& from = forecastPart[it->second];
+                if (from >= 0 && from != static_cast<int>(partIndex)) return failWith(MergeFault::Duplicate, id);
+                from = static_cast<int>(partIndex);
+                forecastOf[it->second] += lines[r].text;
+                forecastOf[it->second] += '\n';
+            }
+        }
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (!summarised[i]) return failWith(MergeFault::Missing, ids[i]);
+    result.forecasts = (forecastHead ? *forecastHead : forecastHeader(false)) + "\n";
+    result.summary = summaryHead + "\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        result.forecasts += forecastOf[i];
+        result.summary += summaryOf[i];
+    }
+    return result;
+}
+
+} // namespace veltrana::batch
