@@ -16,15 +16,14 @@
 #include "numerics/ResidualChecks.h"
 #include "workfiles/SeasonalPart.h"
 #include "session/Batch.h"
-#include "session/BatchDates.h"
 #include "session/BatchTexts.h"
+#include "session/TableTexts.h"
 #include "workfiles/AnalysisState.h"
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace veltrana::cli {
@@ -82,23 +81,21 @@ class SeriesRun {
 
     SeriesOutcome operator()(const TableSeries& series) const {
         SeriesOutcome o;
-        o.id = series.id;
+        o.id = series.name;
         o.n = static_cast<int>(series.values.size());
-        if (series.fault) {
-            o.n = series.cells;
+        if (series.refusal) {
             o.status = SeriesStatus::Data;
-            o.message = batchTexts::cellFault(*series.fault, m_call.language);
+            o.message = tableRefusalText(*series.refusal, m_call.language);
             return o;
         }
         const Clock::time_point start = Clock::now();
-        const std::optional<DateStep> step = m_dates ? dateStep(series.dates) : std::nullopt;
         Call run = m_runCall;
         if (run.run.season && run.run.season->period == kSeasonFromDates) {
             // The dates' yearly cycle, when the series holds three of them; else none.
-            const std::optional<int> period = step ? seasonalPeriod(*step) : std::nullopt;
+            const int period = series.period();
             const int count = run.run.arima && run.run.arima->count ? *run.run.arima->count : o.n;
-            if (period && *period <= std::min(count, kMaxSeriesLength) / 3)
-                run.run.season = SeasonArg{*period};
+            if (period >= 2 && period <= std::min(count, kMaxSeriesLength) / 3)
+                run.run.season = SeasonArg{period};
             else
                 run.run.season.reset();
         }
@@ -107,7 +104,10 @@ class SeriesRun {
         MemoryFolderScope scope(folder);
         std::ostringstream out, err;
         const int rc = execute(run, {out, err, false});
-        std::vector<std::string> messages, warnings;
+        // What the import noted (missing values trimmed at the ends) comes first.
+        std::vector<std::string> messages =
+            tableNoteTexts(series.name, series.notes, static_cast<long>(series.values.size()), m_call.language),
+                                 warnings;
         for (const std::string& line : lines(err.str())) {
             if (line.rfind("warning: ", 0) == 0)
                 warnings.push_back(line.substr(9));
@@ -122,7 +122,7 @@ class SeriesRun {
             return o;
         }
         describeModel(o);
-        if (m_call.run.forecast) forecast(o, series, step, messages);
+        if (m_call.run.forecast) forecast(o, series, messages);
         o.message = joined(messages);
         o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return o;
@@ -150,8 +150,7 @@ class SeriesRun {
     }
 
     // What `run --forecast end,STEPS[,LAST] --export` writes, row by row.
-    void forecast(SeriesOutcome& o, const TableSeries& series, const std::optional<DateStep>& step,
-                  std::vector<std::string>& messages) const {
+    void forecast(SeriesOutcome& o, const TableSeries& series, std::vector<std::string>& messages) const {
         const ForecastArg& f = *m_call.run.forecast;
         AnalysisState state;
         state.resultsReady = 1;
@@ -172,14 +171,13 @@ class SeriesRun {
             bounds = iv.bounds;
             if (!bounds) messages.push_back(forecastTexts::noBoundsReason(iv.status, m_call.language));
         }
-        const std::string* last = series.dates.empty() ? nullptr : &series.dates[static_cast<std::size_t>(state.seriesLength) - 1];
         for (std::size_t l = 0; l < outcome.listValues.size(); ++l) {
             ForecastRow row;
             row.step = static_cast<int>(l) + 1;
             if (!m_dates)
                 row.when = formatInt(static_cast<long long>(outcome.result.origin) + row.step);
-            else if (step && last)
-                row.when = dateAfter(*last, *step, row.step);
+            else if (series.dates)
+                row.when = formatAxisDate(*series.dates, outcome.result.origin - 1 + row.step);
             row.value = outcome.listValues[l];
             if (bounds && l < bounds->lower80.size()) {
                 row.lower80 = bounds->lower80[l];
@@ -240,20 +238,18 @@ class BatchProgress {
 
 struct WriteFailed {};
 
-std::optional<SeriesTable> readTable(const std::string& input, std::ostream& err, Language language) {
-    SeriesTable table;
-    if (input == "-") {
-        table = readSeriesTable(std::cin);
-    } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) {
-            err << fillText(batchTexts::kCannotRead, language, {input}) << '\n';
-            return std::nullopt;
-        }
-        table = readSeriesTable(in);
-    }
-    if (table.fault != TableFault::None) {
-        err << batchTexts::tableFault(table, input, language) << '\n';
+// The table import's long table, or its wide one when asked or when a file has no id or
+// value column. Every series is kept whole: the run itself takes the first 999 values and
+// says so, as it does for a data file.
+std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, Language language) {
+    TableOptions options;
+    options.maxValues = std::numeric_limits<int>::max();
+    MultiRead table;
+    if (!b.wide) table = readLongTable(b.input, {}, options);
+    if (b.wide || (b.input != "-" && table.refusal && table.refusal->fault == TableFault::NoSuchColumn))
+        table = readWideTable(b.input, options);
+    if (table.refusal) {
+        err << tableRefusalText(*table.refusal, language) << '\n';
         return std::nullopt;
     }
     return table;
@@ -264,18 +260,19 @@ std::optional<SeriesTable> readTable(const std::string& input, std::ostream& err
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
-    const std::optional<SeriesTable> table = readTable(b.input, io.err, lang);
+    const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);
     if (!table) return kExitRefused;
 
     std::vector<std::size_t> chosen;
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < table->series.size(); ++i)
-        if (inShard(table->series[i].id, b.shard, b.shards)) {
+        if (inShard(table->series[i].name, b.shard, b.shards)) {
             chosen.push_back(i);
-            ids.push_back(table->series[i].id);
+            ids.push_back(table->series[i].name);
         }
 
-    BatchTargets targets{b.output, b.summary, table->hasDates};
+    const bool hasDates = table->layout.dateColumn >= 0;
+    BatchTargets targets{b.output, b.summary, hasDates};
     BatchOutput output(targets, &io.out, b.resume, ids);
     if (output.fault() != OutputFault::None) {
         io.err << batchTexts::outputFault(output.fault(), output.faultFile(), lang) << '\n';
@@ -290,7 +287,7 @@ int executeBatch(const Call& call, Streams io) {
     const std::vector<std::size_t> todo(chosen.begin() + static_cast<long>(resumed), chosen.end());
 
     BatchProgress progress(io.err, io.errIsTerminal, b.progress, chosen.size(), resumed, lang);
-    const SeriesRun fit(call, table->hasDates);
+    const SeriesRun fit(call, hasDates);
     try {
         runBatch(
             table->series, todo, [&fit](const TableSeries& s) { return fit(s); },
@@ -316,11 +313,11 @@ int executeBatch(const Call& call, Streams io) {
 int executeBatchMerge(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
-    const std::optional<SeriesTable> table = readTable(b.input, io.err, lang);
+    const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);
     if (!table) return kExitRefused;
     std::vector<std::string> ids;
     for (const TableSeries& s : table->series)
-        ids.push_back(s.id);
+        ids.push_back(s.name);
     const MergeResult merged = mergeBatchParts(ids, b.parts);
     if (merged.fault != MergeFault::None) {
         io.err << batchTexts::mergeFault(merged, lang) << '\n';

@@ -82,9 +82,9 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
           --intervals): each series as run would on it alone, to the bit, in
           memory (no working files, no lock), one series per core. INPUT is a long
           table with the columns id, value and optionally date (one row per value),
-          or a wide one (a column per series, optionally a date column). A series
-          that cannot be fitted gets its summary row, the batch goes on and the exit
-          status is 1.
+          or a wide one (a column per series, optionally a date column), read by
+          the table import. A series that cannot be fitted gets its summary row,
+          the batch goes on and the exit status is 1.
   --output FILE          the forecasts id,date|position,step,value,lower80,upper80,
                          lower95,upper95 (default "-": standard output)
   --summary FILE         one row per series: id,status,message,n,model,orders,aicc,
@@ -94,6 +94,8 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
   --shard K/N            only the series whose id hashes to shard K of N (FNV-1a)
   --progress             show series done, rate and time left also when standard
                          error is not a terminal
+  --wide                 INPUT has a column per series (a file without id and
+                         value columns is read so anyway)
   --season auto          the period of each series' dates (12 monthly, 4
                          quarterly, 7 daily, 52 weekly), with --arima auto
 batch-merge  joins the forecast and summary tables of the shards of INPUT (given
@@ -218,6 +220,8 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
   --shard K/N            только ряды, чей id попадает в часть K из N (хеш FNV-1a)
   --progress             показывать готовые ряды, скорость и остаток времени и
                          тогда, когда поток ошибок - не терминал
+  --wide                 во ВХОДЕ по столбцу на ряд (файл без столбцов id и value
+                         читается так и без этого)
   --season auto          период по датам каждого ряда (12 помесячно, 4
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
 batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)

@@ -297,13 +297,13 @@ const std::vector<OptionRow>& optionTable() {
              else
                  u.bad();
          }},
-        {{"--exclude-zero"}, kRunCommand, Arity::Flag, false,
+        {{"--exclude-zero"}, kModelCommands, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.excludeZero = true; }},
         {{"--precise"}, kModelCommands, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.precise = true; }},
         {{"--all-values"}, kModelCommands, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.allValues = true; }},
-        {{"--constant"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+        {{"--constant"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
                  u.call.run.constant = *c;
              else
@@ -433,6 +433,8 @@ const std::vector<OptionRow>& optionTable() {
          [](OptionUse& u, const std::string&) { u.call.batch.resume = true; }},
         {{"--progress"}, kBatchCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.batch.progress = true; }},
+        {{"--wide"}, kBatchCommand | kMergeCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.batch.wide = true; }},
         {{"--shard"}, kBatchCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (auto shard = parseShard(v)) {
                  u.call.batch.shard = shard->first;

@@ -121,6 +121,7 @@ struct BatchArgs {
     std::optional<std::string> summary; // the summary table
     bool resume = false;
     bool progress = false; // the progress line also when standard error is no terminal
+    bool wide = false;     // one column per series (a file without id and value columns is read so anyway)
     int shard = 1, shards = 1;
     std::vector<std::string> parts; // batch-merge: the shards' tables
 };

@@ -2,6 +2,8 @@
 // File helpers shared by every part: existence, deletion, line-by-line copies with
 // CR LF, whole-file writes and atomic replacement. Paths are plain strings (UTF-8).
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,6 +75,9 @@ struct FileFault {
     // command in the folder completes it, so "nothing was saved" would be untrue.
     bool decided = false;
 };
+
+// The CRC-32 (IEEE 802.3, as zlib computes it) of the bytes.
+std::uint32_t crc32(std::string_view bytes);
 
 // The system's text for an error number (English, as the C library gives it; the
 // program's own numbers above get their own words).

@@ -66,6 +66,10 @@ DifferencingChoice chooseDifferencing(std::span<const double> y, int maxD) {
     return choice;
 }
 
+namespace {
+constexpr int kSeasonalCycles = 3;
+} // namespace
+
 double seasonalStrength(std::span<const double> y, int s) {
     const int n = static_cast<int>(y.size());
     if (s < 2 || n < 2 * s) return 0;
@@ -101,11 +105,21 @@ double seasonalStrength(std::span<const double> y, int s) {
         centre += effect[k];
     }
     centre /= s;
+    // The seasonal effect may change slowly, as a growing amplitude does: at each
+    // position the mean of its season's detrended values within three cycles either side,
+    // less the centre of the fixed effects.
     std::vector<double> remainder, detrended;
     for (int t = 0; t < n; ++t)
         if (has[t]) {
+            double local = 0;
+            int k = 0;
+            for (int u = t - kSeasonalCycles * s; u <= t + kSeasonalCycles * s; u += s)
+                if (u >= 0 && u < n && has[u]) {
+                    local += y[u] - trend[u];
+                    ++k;
+                }
             detrended.push_back(y[t] - trend[t]);
-            remainder.push_back(y[t] - trend[t] - (effect[t % s] - centre));
+            remainder.push_back(y[t] - trend[t] - (local / k - centre));
         }
     auto variance = [](const std::vector<double>& v) {
         double mean = 0;

@@ -42,7 +42,9 @@ DifferencingChoice chooseDifferencing(std::span<const double> y, int maxD = 2);
 
 // The seasonal strength of y with period s: with y = trend + seasonal + remainder from a
 // classical decomposition (centred moving average of length s, or 2 x s for an even s;
-// seasonal effects the centred means of each season's detrended values),
+// seasonal effects the means of each season's detrended values within three cycles
+// either side, less the centre of the season means, so a slowly growing amplitude
+// counts as seasonal),
 //     F = max(0, 1 - Var(remainder) / Var(seasonal + remainder)).
 // Needs at least 2s values; returns 0 for fewer.
 double seasonalStrength(std::span<const double> y, int s);

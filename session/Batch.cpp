@@ -34,7 +34,7 @@ std::string secondsText(double s) {
 // The first cell of a table line (the id), unquoted.
 std::string firstCell(const std::string& line) {
     if (line.empty() || line[0] != '"') return line.substr(0, line.find(','));
-    return splitTableLine(line, ',')[0];
+    return splitCsvLine(line)[0];
 }
 
 // The whole lines of a text (each ended by LF) with their end offsets.
@@ -86,6 +86,39 @@ void syncFolder(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<std::string> splitCsvLine(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            cell += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.push_back(std::move(cell));
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(std::move(cell));
+    return cells;
+}
+
+std::string csvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
 
 const char* statusName(SeriesStatus status) {
     switch (status) {
@@ -218,7 +251,7 @@ BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutp
                 frows[0].text + "\n" == forecastHead) {
                 std::size_t k = 0;
                 while (k + 1 < rows.size() && k < ids.size() && firstCell(rows[k + 1].text) == ids[k]) {
-                    const std::vector<std::string> cells = splitTableLine(rows[k + 1].text, ',');
+                    const std::vector<std::string> cells = splitCsvLine(rows[k + 1].text);
                     m_resumedStatuses.push_back(cells.size() > 1 ? cells[1] : std::string());
                     ++k;
                 }
@@ -372,7 +405,7 @@ MergeResult mergeBatchParts(const std::vector<std::string>& ids, const std::vect
                 if (summarised[it->second]) return failWith(MergeFault::Duplicate, id);
                 summarised[it->second] = true;
                 summaryOf[it->second] = lines[r].text + "\n";
-                const std::vector<std::string> cells = splitTableLine(lines[r].text, ',');
+                const std::vector<std::string> cells = splitCsvLine(lines[r].text);
                 if (cells.size() < 2 || cells[1] != statusName(SeriesStatus::Ok)) ++result.failed;
             } else {
                 int& from = forecastPart[it->second];

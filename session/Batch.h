@@ -8,7 +8,7 @@
 // Both list the series in input order, each series' forecast rows before its summary row
 // is written, so a series is complete in the output once its summary row is there.
 #include "i18n/Language.h"
-#include "session/SeriesTable.h"
+#include "workfiles/TableReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +43,7 @@ struct SeriesOutcome {
     std::vector<ForecastRow> rows;
 };
 
-// The fit of one series, called on several threads at once.
+// The fit of one series (as the table import read it), called on several threads at once.
 using SeriesFitter = std::function<SeriesOutcome(const TableSeries&)>;
 
 // Shard k (1-based) of n takes the series whose id hashes there: FNV-1a (64 bits) of the
@@ -61,6 +61,11 @@ void runBatch(const std::vector<TableSeries>& series, const std::vector<std::siz
               const std::function<void(std::size_t done)>& progress = {});
 
 // ---- The tables ----
+
+// A cell as a CSV writer puts it: quoted when it holds a comma, a quote, CR or LF.
+std::string csvCell(const std::string& text);
+// The cells of one line of such a table (without its line end).
+std::vector<std::string> splitCsvLine(const std::string& line);
 
 std::string forecastHeader(bool dates);
 extern const char* const kSummaryHeader;

@@ -1,20 +1,8 @@
 #include "session/BatchTexts.h"
 
-#include "common/NumberFormat.h"
-
 namespace veltrana::batchTexts {
 namespace {
 
-constexpr Text kMissing{"row %1: no value", "строка %1: нет значения"};
-constexpr Text kNotNumber{"row %1: \"%2\" is not a number", "строка %1: \"%2\" - не число"};
-constexpr Text kOutOfRange{"row %1: %2 is beyond the range of the values",
-                           "строка %1: %2 вне допустимого диапазона значений"};
-constexpr Text kEmpty{"\"%1\" holds no table", "в \"%1\" нет таблицы"};
-constexpr Text kNoRows{"\"%1\" holds a header and no rows", "в \"%1\" есть заголовок, но нет строк"};
-constexpr Text kNoSeries{"\"%1\" names no series column", "в \"%1\" нет ни одного столбца ряда"};
-constexpr Text kDuplicateColumn{"\"%1\": two columns are named \"%2\"", "\"%1\": два столбца с именем \"%2\""};
-constexpr Text kRowTooShort{"\"%1\", row %2: the id or the value is missing",
-                            "\"%1\", строка %2: нет идентификатора или значения"};
 constexpr Text kMergeRead{"Could not read \"%1\"", "Не удалось прочитать \"%1\""};
 constexpr Text kMergeNotTable{"\"%1\" is neither a forecast table nor a summary of the batch",
                               "\"%1\" - не таблица прогнозов и не сводка пакета"};
@@ -27,28 +15,6 @@ constexpr Text kMergeUnknown{"The series \"%1\" of a part is not in the input",
 constexpr Text kCannotWrite{"Could not write \"%1\"", "Не удалось записать \"%1\""};
 
 } // namespace
-
-std::string cellFault(const batch::SeriesCellFault& f, Language language) {
-    const std::string row = formatInt(f.row);
-    switch (f.kind) {
-    case batch::CellFault::Missing: return fillText(kMissing, language, {row});
-    case batch::CellFault::NotNumber: return fillText(kNotNumber, language, {row, f.token});
-    case batch::CellFault::OutOfRange: return fillText(kOutOfRange, language, {row, f.token});
-    }
-    return {};
-}
-
-std::string tableFault(const batch::SeriesTable& t, const std::string& input, Language language) {
-    switch (t.fault) {
-    case batch::TableFault::None: return {};
-    case batch::TableFault::Empty: return fillText(kEmpty, language, {input});
-    case batch::TableFault::NoRows: return fillText(kNoRows, language, {input});
-    case batch::TableFault::NoSeries: return fillText(kNoSeries, language, {input});
-    case batch::TableFault::DuplicateId: return fillText(kDuplicateColumn, language, {input, t.faultWord});
-    case batch::TableFault::RowTooShort: return fillText(kRowTooShort, language, {input, formatInt(t.faultRow)});
-    }
-    return {};
-}
 
 std::string mergeFault(const batch::MergeResult& r, Language language) {
     switch (r.fault) {

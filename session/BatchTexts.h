@@ -2,20 +2,14 @@
 // The batch command's sentences in both languages.
 #include "i18n/Language.h"
 #include "session/Batch.h"
-#include "session/SeriesTable.h"
 
 #include <string>
 
 namespace veltrana::batchTexts {
 
-// A cell that keeps its series from being fitted, naming the row.
-std::string cellFault(const batch::SeriesCellFault& fault, Language language);
-// A table that cannot be read at all.
-std::string tableFault(const batch::SeriesTable& table, const std::string& input, Language language);
 std::string mergeFault(const batch::MergeResult& result, Language language);
 std::string outputFault(batch::OutputFault fault, const std::string& file, Language language);
 
-inline constexpr Text kCannotRead{"Could not read \"%1\"", "Не удалось прочитать \"%1\""};
 inline constexpr Text kProgress{"%1 of %2 series, %3 series/s, about %4 s left",
                                 "%1 из %2 рядов, %3 рядов/с, осталось около %4 с"};
 inline constexpr Text kResumed{"%1 series were complete and are kept", "%1 рядов уже готовы и сохранены"};

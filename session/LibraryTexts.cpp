@@ -34,6 +34,10 @@ constexpr Text kBadRecord{"value %2 of %1, \"%3\", is outside its limits",
 constexpr Text kTooFewBlocks{"%1 holds %2 complete trend blocks where the plan needs %3",
                              "в %1 полных блоков тренда %2, а план требует %3"};
 constexpr Text kDataFile{"the data file %1 cannot be read (%2)", "файл данных %1 не читается (%2)"};
+constexpr Text kBadNote{"%1 is not a fit's note", "%1 - не запись о подгонке"};
+constexpr Text kChecksumDamaged{"the checksums %1 are damaged", "контрольные суммы %1 повреждены"};
+constexpr Text kChecksumMismatch{"%1 was changed or cut after the save (its checksum differs)",
+                                 "файл %1 изменён или обрезан после сохранения (контрольная сумма не совпадает)"};
 constexpr Text kListUnreadable{"The list of analyses cannot be read: %1", "Список анализов не читается: %1"};
 constexpr Text kBusy{
     "Another Veltrana program is working in the folder %1; close it or wait until it is done",
@@ -154,6 +158,9 @@ std::string damagedAnalysis(const std::string& name, const MemberCheck& c, Langu
             fillText(kTooFewBlocks, language, {c.file, std::to_string(c.found), std::to_string(c.expected)});
         break;
     case MemberFault::DataFileMissing: what = fillText(kDataFile, language, {c.file, reason}); break;
+    case MemberFault::BadNote: what = fillText(kBadNote, language, {c.file}); break;
+    case MemberFault::ChecksumDamaged: what = fillText(kChecksumDamaged, language, {c.file}); break;
+    case MemberFault::ChecksumMismatch: what = fillText(kChecksumMismatch, language, {c.file}); break;
     }
     return fillText(kDamaged, language, {name, what});
 }

@@ -49,9 +49,17 @@ SaveAnalysisDialog::SaveAnalysisDialog() : Form(kClientWidth, kClientHeight) {
 
     // The name rule counts characters, not the field's UTF-16 units: the limit is kept by
     // keepNameWithinLimit, which says when it cut what was typed.
-    QObject::connect(nameEdit, &QLineEdit::textEdited, nameEdit, [this] { keepNameWithinLimit(); });
-    // Enter in the field is "Save" (or "Yes").
-    QObject::connect(nameEdit, &QLineEdit::returnPressed, saveButton, [this] { saveButton->Click(); });
+    // A name typed anew is a new request: no question or empty-name prompt stays pending,
+    // so an existing name typed after the empty-name prompt still gets the question.
+    QObject::connect(nameEdit, &QLineEdit::textEdited, nameEdit, [this] {
+        startEditingName();
+        keepNameWithinLimit();
+    });
+    // Enter in the field is "Save"; at the overwrite question it is "No", so a key
+    // pressed twice never overwrites an analysis.
+    QObject::connect(nameEdit, &QLineEdit::returnPressed, saveButton, [this] {
+        (questionShown ? clearButton : saveButton)->Click();
+    });
     nameEdit->onClick = [this] { startEditingName(); };
     saveButton->onClick = [this] { save(); };
     clearButton->onClick = [this] { onActivated(); };
@@ -62,6 +70,7 @@ void SaveAnalysisDialog::setPrompt(const QString& text) {
 }
 
 void SaveAnalysisDialog::showNormalCaptions() {
+    questionShown = false;
     setPrompt(QString::fromUtf8(kCaptions.prompt.pick(dialogLanguage)));
     saveButton->setCaption(QString::fromUtf8(kCaptions.save.pick(dialogLanguage)));
     clearButton->setCaption(QString::fromUtf8(kCaptions.clear.pick(dialogLanguage)));
@@ -69,6 +78,7 @@ void SaveAnalysisDialog::showNormalCaptions() {
 }
 
 void SaveAnalysisDialog::showQuestion() {
+    questionShown = true;
     setPrompt(QString::fromUtf8(kCaptions.question.pick(dialogLanguage)));
     saveButton->setCaption(QString::fromUtf8(kCaptions.yes.pick(dialogLanguage)));
     clearButton->setCaption(QString::fromUtf8(kCaptions.no.pick(dialogLanguage)));

@@ -20,6 +20,7 @@ class SaveAnalysisDialog : public forms::Form {
     // After a save, before the dialog closes: the name saved.
     std::function<void(const QString&)> onSaved;
     std::int32_t saveState = 0; // see kSaveIdle, kSaveAsked, kSaveConfirmed
+    bool questionShown = false;  // the overwrite question is on show (Enter is "No" then)
     veltrana::Language dialogLanguage = veltrana::Language::English; // read from "enru" on every activation
 
     // Create, activate, "Clear"/"No": language, normal captions, empty white field.

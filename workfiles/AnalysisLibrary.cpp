@@ -3,27 +3,67 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/ArimaRecord.h"
+#include "workfiles/FitMode.h"
+#include "workfiles/SeasonalPart.h"
 #include "workfiles/TrendBlocks.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <map>
+#include <sys/stat.h>
 
 namespace veltrana {
 namespace {
-
-// The order in which a save writes, and a delete removes, the members.
-constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par",
-                                      ".pex", ".dat", ".ana", ".sea", ".fit", ".imp"};
-// Members that are new beside the designed eight: a save without the working file
-// removes an older copy's member, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
 
 const char* workingFileOf(const std::string& extension) {
     for (const AnalysisMember& m : kAnalysisMembers)
         if (extension == m.extension) return m.workingFile;
     return nullptr;
 }
+
+// The order in which a save writes, and a delete removes, the members.
+constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex",
+                                      ".dat", ".ana", ".sea", ".fit", ".imp", kChecksumMember};
+// Members that are new beside the designed eight: a save without the working file
+// removes an older copy's member, so the name does not reopen with a stale part.
+constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
+
+// ---- The checksum member ----
+// "veltrana-checksums 1", then one line per member the save wrote: its extension, its
+// length in bytes and the CRC-32 of its bytes in 8 hex digits, CR LF after each line.
+constexpr std::string_view kChecksumHeader = "veltrana-checksums 1";
+
+std::string checksumLine(const std::string& extension, const std::string& content) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(crc32(content)));
+    return extension + " " + std::to_string(content.size()) + " " + crc + "\r\n";
+}
+
+struct MemberSum {
+    std::size_t length = 0;
+    std::uint32_t crc = 0;
+};
+
+// The sums by extension; nothing when the text is not a checksum member.
+std::optional<std::map<std::string, MemberSum>> parseChecksums(const std::string& text) {
+    const std::vector<std::string> lines = splitLines(text);
+    if (lines.empty() || lines.front() != kChecksumHeader) return std::nullopt;
+    std::map<std::string, MemberSum> sums;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> t = splitTokens(lines[i]);
+        if (t.size() != 3 || !workingFileOf(t[0]) || t[2].size() != 8) return std::nullopt;
+        MemberSum sum;
+        const auto l = std::from_chars(t[1].data(), t[1].data() + t[1].size(), sum.length);
+        const auto c = std::from_chars(t[2].data(), t[2].data() + t[2].size(), sum.crc, 16);
+        if (l.ec != std::errc() || l.ptr != t[1].data() + t[1].size() || c.ec != std::errc() ||
+            c.ptr != t[2].data() + t[2].size() || !sums.emplace(t[0], sum).second)
+            return std::nullopt;
+    }
+    return sums;
+}
+
 
 int toInt(const std::string& token) {
     std::string_view t = token;
@@ -39,10 +79,22 @@ class MemberChecker {
     explicit MemberChecker(const std::string& name) : m_name(name) {}
 
     MemberCheck run() {
-        if (!checkNames() || !checkLength() || !checkData() || !checkSteps()) return m_check;
-        if (m_arima && (!checkArimaRecord() || !checkArimaParameters())) return m_check;
+        if (!readSums() || !checkNames() || !checkLength() || !checkData() || !checkSteps()) return m_check;
+        if (m_arima && (!checkArimaRecord() || !checkArimaParameters() || !checkSeasonal() || !checkFitNote()))
+            return m_check;
         if (m_trendSteps > 0 && (!checkTrendBlocks() || !checkTrendParameters())) return m_check;
+        checkSums();
         return m_check;
+    }
+
+    // What the checks read, once: an open restores these bytes, not a second read.
+    SavedAnalysis snapshot() && {
+        SavedAnalysis saved;
+        saved.members = std::move(m_read);
+        saved.dataFile = m_dataFile;
+        saved.seriesLength = m_length;
+        saved.planCodes = m_codes;
+        return saved;
     }
 
   private:
@@ -61,16 +113,54 @@ class MemberChecker {
         m_check.found = found;
         return fault(f, file);
     }
-    // Reads the member into m_text.
-    bool read(const std::string& extension) {
+    // Reads the member into m_text (and the snapshot); a member is a regular file of the
+    // folder, never a link. With optional, a missing member is no fault (m_present false).
+    bool read(const std::string& extension, bool optional = false) {
         m_file = m_name + extension;
+        m_present = true;
+        if (const auto it = m_read.find(extension); it != m_read.end()) {
+            m_text = it->second;
+            return true;
+        }
         int error = 0;
-        std::optional<std::string> text = readWholeFileChecked(m_file, &error);
+        struct stat st {};
+        std::optional<std::string> text;
+        if (::lstat(m_file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            error = kErrorSymbolicLink;
+        else
+            text = readWholeFileChecked(m_file, &error);
         if (!text) {
+            m_present = false;
+            if (optional && error == ENOENT) return true;
             m_check.error = error;
             return fault(error == ENOENT ? MemberFault::Missing : MemberFault::Unreadable, m_file);
         }
         m_text = std::move(*text);
+        m_read[extension] = m_text;
+        return true;
+    }
+
+    // The checksum member, when there is one.
+    bool readSums() {
+        if (!read(kChecksumMember, true)) return false;
+        if (!m_present) return true;
+        m_read.erase(kChecksumMember);
+        m_sums = parseChecksums(m_text);
+        if (!m_sums) return fault(MemberFault::ChecksumDamaged, m_file);
+        return true;
+    }
+
+    // After the checks of the contents, which say more: every member the checksums list
+    // is there with its length and CRC, and every member read is listed.
+    bool checkSums() {
+        if (!m_sums) return true;
+        for (const auto& [extension, sum] : *m_sums) {
+            if (!read(extension)) return false;
+            if (sum.length != m_text.size() || sum.crc != crc32(m_text))
+                return fault(MemberFault::ChecksumMismatch, m_file);
+        }
+        for (const auto& [extension, text] : m_read)
+            if (m_sums->count(extension) == 0) return fault(MemberFault::ChecksumMismatch, m_name + extension);
         return true;
     }
     // `count` values of the member from its start: numbers of the kind asked.
@@ -92,11 +182,11 @@ class MemberChecker {
         if (!read(".fln")) return false;
         const std::vector<std::string> lines = splitLines(m_text);
         if (lines.empty() || lines.front().empty()) return fault(MemberFault::Empty, m_file);
-        const std::string& data = lines.front();
+        m_dataFile = lines.front();
         int error = 0;
-        if (!readWholeFileChecked(data, &error)) {
+        if (!readWholeFileChecked(m_dataFile, &error)) {
             m_check.error = error;
-            return fault(MemberFault::DataFileMissing, data);
+            return fault(MemberFault::DataFileMissing, m_dataFile);
         }
         return true;
     }
@@ -132,6 +222,7 @@ class MemberChecker {
                 return valueFault(MemberFault::BadStep, m_file, static_cast<int>(i) + 1, lines[i]);
             if (code == kMethodTrend) ++m_trendSteps;
             if (code == kMethodArima) m_arima = true;
+            m_codes.push_back(code);
         }
         return true;
     }
@@ -203,10 +294,52 @@ class MemberChecker {
         return read(".pex") && numbers(splitTokens(m_text), static_cast<std::size_t>(2 * m_records), false);
     }
 
+    // ".sea", when there: s, D, P, Q within their limits, and for a period of 2 or more
+    // the P + Q fitted coefficients (a saved analysis is a fitted one).
+    bool checkSeasonal() {
+        if (!read(".sea", true) || !m_present) return m_check.fault == MemberFault::None;
+        const std::vector<std::string> tokens = splitTokens(m_text);
+        if (!numbers(tokens, 4, true)) return false;
+        const SeasonalSettings settings{toInt(tokens[0]), toInt(tokens[1]), toInt(tokens[2]), toInt(tokens[3])};
+        if (!seasonalSettingsValid(settings)) {
+            for (int k = 0; k < 4; ++k) {
+                const SeasonalSettings one{k == 0 ? settings.period : 0, k == 1 ? settings.D : 0,
+                                           k == 2 ? settings.P : 0, k == 3 ? settings.Q : 0};
+                if (!seasonalSettingsValid(one))
+                    return valueFault(MemberFault::BadRecord, m_file, k + 1, tokens[static_cast<std::size_t>(k)]);
+            }
+        }
+        if (!settings.active()) return true;
+        const std::size_t count = 4 + static_cast<std::size_t>(settings.P + settings.Q);
+        for (std::size_t k = 4; k < count; ++k) {
+            if (k >= tokens.size())
+                return countFault(MemberFault::TooFewValues, m_file, static_cast<long long>(count),
+                                  static_cast<long long>(k));
+            const TokenKind kind = realToken(tokens[k]);
+            if (kind != TokenKind::Number)
+                return valueFault(kind == TokenKind::OutOfRange ? MemberFault::OutOfRange : MemberFault::NotANumber,
+                                  m_file, static_cast<int>(k) + 1, tokens[k]);
+        }
+        return true;
+    }
+
+    // ".fit", when there: the fit's note with every line it writes.
+    bool checkFitNote() {
+        if (!read(".fit", true) || !m_present) return m_check.fault == MemberFault::None;
+        if (m_text.empty()) return fault(MemberFault::Empty, m_file);
+        if (!fitInfoWellFormed(m_text)) return fault(MemberFault::BadNote, m_file);
+        return true;
+    }
+
     std::string m_name;
     MemberCheck m_check;
     std::string m_file;
     std::string m_text;
+    bool m_present = false;
+    std::map<std::string, std::string> m_read;
+    std::optional<std::map<std::string, MemberSum>> m_sums;
+    std::string m_dataFile;
+    std::vector<int> m_codes;
     int m_length = 0;
     int m_trendSteps = 0;
     bool m_arima = false;
@@ -250,9 +383,6 @@ std::optional<char32_t> nextCodePoint(const std::string& text, size_t& i) {
     return cp;
 }
 
-std::string lineCopy(const std::string& path) {
-    return joinLinesCrLf(readLines(path));
-}
 
 void setFault(FileFault* target, const FileFault& fault) {
     if (target) *target = fault;
@@ -260,8 +390,11 @@ void setFault(FileFault* target, const FileFault& fault) {
 
 } // namespace
 
-MemberCheck checkSavedAnalysis(const std::string& name) {
-    return MemberChecker(name).run();
+MemberCheck checkSavedAnalysis(const std::string& name, SavedAnalysis* saved) {
+    MemberChecker checker(name);
+    const MemberCheck check = checker.run();
+    if (saved && check.fault == MemberFault::None) *saved = std::move(checker).snapshot();
+    return check;
 }
 
 NameCheck checkAnalysisName(const std::string& name) {
@@ -302,16 +435,33 @@ bool analysisListed(const std::string& name) {
 
 WriteStatus writeAnalysisSet(const std::string& name, bool addToList, FileFault* fault) {
     FileBatch batch;
+    std::string sums = std::string(kChecksumHeader) + "\r\n";
     for (const char* extension : kSaveOrder) {
         const char* working = workingFileOf(extension);
-        if (working && fileExists(working) && !batch.stage(name + extension, lineCopy(working))) {
+        if (!working) continue;
+        // A working file that is there but cannot be read is a fault, never an empty member.
+        int error = 0;
+        const std::optional<std::string> text = readWholeFileChecked(working, &error);
+        if (!text && error != ENOENT) {
+            setFault(fault, {working, error});
+            return WriteStatus::WriteFailed;
+        }
+        if (!text) {
+            if (std::find(std::begin(kNewMembers), std::end(kNewMembers), std::string(extension)) !=
+                std::end(kNewMembers))
+                batch.remove(name + extension);
+            continue;
+        }
+        const std::string member = joinLinesCrLf(splitLines(*text));
+        if (!batch.stage(name + extension, member)) {
             setFault(fault, batch.fault());
             return WriteStatus::WriteFailed;
         }
-        if (working && !fileExists(working) &&
-            std::find(std::begin(kNewMembers), std::end(kNewMembers), std::string(extension)) !=
-                std::end(kNewMembers))
-            batch.remove(name + extension);
+        sums += checksumLine(extension, member);
+    }
+    if (!batch.stage(name + kChecksumMember, sums)) {
+        setFault(fault, batch.fault());
+        return WriteStatus::WriteFailed;
     }
     if (addToList) {
         const char* list = files::kAnalysisList;
@@ -385,43 +535,32 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
         return result;
     }
 
-    // Every check before the first change.
-    result.check = checkSavedAnalysis(name);
+    // Every check before the first change; what they read is what is restored.
+    SavedAnalysis saved;
+    result.check = checkSavedAnalysis(name, &saved);
     if (result.check.fault != MemberFault::None) {
         result.status = OpenStatus::Damaged;
         return result;
     }
-    const std::string dataFile = splitLines(readWholeFile(name + ".fln")).front();
-
     // A save leaves the members of an older analysis of the name that the new one has
     // no working file for; the forecast would apply such an ARIMA or trend to this plan.
-    const std::string anaText = readWholeFile(name + ".ana");
-    const bool trends = anaText.find(std::to_string(kMethodTrend)) != std::string::npos;
-    const bool arima = anaText.find(std::to_string(kMethodArima)) != std::string::npos;
+    const bool trends = std::count(saved.planCodes.begin(), saved.planCodes.end(), kMethodTrend) > 0;
+    const bool arima = std::count(saved.planCodes.begin(), saved.planCodes.end(), kMethodArima) > 0;
     const auto needed = [&](const std::string& extension) {
         if (extension == ".tre" || extension == ".pex") return trends;
-        if (extension == ".arm" || extension == ".par" || extension == ".fit") return arima;
+        if (extension == ".arm" || extension == ".par" || extension == ".sea" || extension == ".fit") return arima;
         return true;
     };
 
     // The working files of absent (or unneeded) members go, as resetPlan would delete them.
     FileBatch batch;
     for (const AnalysisMember& m : kAnalysisMembers) {
-        const std::string member = name + m.extension;
-        if (!fileExists(member) || !needed(m.extension)) {
+        const auto member = saved.members.find(m.extension);
+        if (member == saved.members.end() || !needed(m.extension)) {
             batch.remove(m.workingFile);
             continue;
         }
-        int error = 0;
-        const std::optional<std::string> text = readWholeFileChecked(member, &error);
-        if (!text) {
-            result.status = OpenStatus::Damaged;
-            result.check.fault = MemberFault::Unreadable;
-            result.check.file = member;
-            result.check.error = error;
-            return result;
-        }
-        if (!batch.stage(m.workingFile, joinLinesCrLf(splitLines(*text)))) {
+        if (!batch.stage(m.workingFile, joinLinesCrLf(splitLines(member->second)))) {
             result.status = OpenStatus::WriteFailed;
             result.fault = batch.fault();
             return result;
@@ -436,22 +575,19 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
 
     state.resultsReady = 1;
     state.alreadyAnalysed = 1;
-    state.importedFileName = dataFile;
-    state.currentDataFile = dataFile;
-    TokenReader(name + ".fll").readInto(state.seriesLength);
-
-    const std::string ana = name + ".ana";
-    const int steps = static_cast<int>(readLines(ana).size());
-    TokenReader codes(ana);
+    state.importedFileName = saved.dataFile;
+    state.currentDataFile = saved.dataFile;
+    state.seriesLength = saved.seriesLength;
+    const int steps = static_cast<int>(saved.planCodes.size());
     for (state.stepCursor = 1; state.stepCursor <= steps; ++state.stepCursor) {
-        codes.readInto(state.methodCode);
+        state.methodCode = saved.planCodes[static_cast<std::size_t>(state.stepCursor - 1)];
         appendPlanStep(state);
         result.planCodes.push_back(state.methodCode);
     }
     state.stepCursor = steps;
 
     result.status = OpenStatus::Opened;
-    result.dataFile = dataFile;
+    result.dataFile = saved.dataFile;
     return result;
 }
 

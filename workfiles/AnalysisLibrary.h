@@ -14,6 +14,7 @@
 #include "workfiles/AnalysisState.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,7 +105,10 @@ enum class MemberFault {
     TooManySteps,   // ".ana": `found` steps, more than a plan holds
     BadRecord,      // ".arm": value `position` (token) is outside what the record allows
     TooFewBlocks,   // ".tre": `found` complete trend blocks where the plan needs `expected`
-    DataFileMissing // the data file ".fln" names cannot be read (error)
+    DataFileMissing, // the data file ".fln" names cannot be read (error)
+    BadNote,         // ".fit" is not a fit's note
+    ChecksumDamaged, // the checksum member is not one
+    ChecksumMismatch // the member's length or CRC is not the one the save wrote (or it wrote none)
 };
 
 struct MemberCheck {
@@ -126,7 +130,22 @@ struct MemberCheck {
 // block of whole interval records per trend step and ".pex" a pair of numbers per record
 // of those blocks. Members the plan does not read are not checked. The first fault found
 // is returned.
-MemberCheck checkSavedAnalysis(const std::string& name);
+//
+// With the checksum member (kChecksumMember) every member it lists must be there with
+// its length and CRC, and a member it does not list is foreign; without it the checks
+// above are all. A member that is a symbolic link, a FIFO, a device or a folder is
+// unreadable. ".sea" (with the ARIMA step): s, D, P, Q within their limits and, for a
+// period of 2 or more, the P + Q coefficients; ".fit": a fit's note.
+//
+// What the checks read, when every check passed, goes to *saved: an open restores those
+// bytes, so a member changed after the check cannot mix into it.
+struct SavedAnalysis {
+    std::map<std::string, std::string> members; // by extension, as read
+    std::string dataFile;
+    int seriesLength = 0;
+    std::vector<int> planCodes;
+};
+MemberCheck checkSavedAnalysis(const std::string& name, SavedAnalysis* saved = nullptr);
 
 // ---- Open and delete ----
 

@@ -71,6 +71,25 @@ bool writeFitInfo(const FitInfo& info, const std::string& path) {
     return writeWholeFile(path, text);
 }
 
+bool fitInfoWellFormed(std::string text) {
+    std::erase(text, '\r');
+    const std::string marker = std::string("\n") + kParametersKey + "\n";
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return false;
+    const std::vector<std::string> lines = splitLines(text.substr(0, at));
+    const std::optional<std::string> method = valueOf(lines, "method");
+    if (!method || (*method != "precise" && *method != "designed")) return false;
+    for (const char* key : {"passes", "reflections"}) {
+        const std::optional<std::string> v = valueOf(lines, key);
+        if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos || v->size() > 9)
+            return false;
+    }
+    if (!valueOf(lines, "stop")) return false;
+    for (const std::string& token : splitTokens(text.substr(at + marker.size())))
+        if (realToken(token) != TokenKind::Number) return false;
+    return true;
+}
+
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const std::string& path) {
     if (!fileExists(path)) return std::nullopt;
     // An analysis opened from the library brings the note back with CR LF line ends.

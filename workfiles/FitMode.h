@@ -49,6 +49,10 @@ struct FitInfo {
 };
 
 [[nodiscard]] bool writeFitInfo(const FitInfo& info, const std::string& path = files::kFitInfo);
+// Whether a note's text has every line a fit writes, its numbers numbers (line breaks
+// CR LF or LF): the check of a saved analysis's ".fit".
+bool fitInfoWellFormed(std::string text);
+
 // The note, when it exists and its copy of "par.tmp" holds the values of
 // `currentParameters` (line breaks aside).
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters,

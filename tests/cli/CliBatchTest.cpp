@@ -173,9 +173,10 @@ TEST_F(CliBatchTest, AFailingSeriesGetsItsRowAndTheExitStatusOne) {
     const std::vector<std::string> s = fileLines(withoutSeconds(readFile("s.csv")));
     ASSERT_EQ(s.size(), 5u);
     EXPECT_EQ(s[1].substr(0, 8), "nile,ok,");
-    EXPECT_EQ(s[2], "gap,data,row 103: no value,3,,,,,,");
+    EXPECT_EQ(s[2], "gap,data,\"table.csv, series \"\"gap\"\", line 103: missing values inside the series, at lines "
+                    "103; fill them by linear interpolation or mend the file.\",0,,,,,,");
     EXPECT_EQ(s[3].substr(0, 13), "short,failed,") << s[3];
-    EXPECT_EQ(s[4], "word,data,\"row 107: \"\"x\"\" is not a number\",1,,,,,,");
+    EXPECT_EQ(s[4], "word,data,\"table.csv, series \"\"word\"\", line 107: \"\"x\"\" is not a number.\",0,,,,,,");
     EXPECT_NE(r.err.find("4 series, 3 failed"), std::string::npos) << r.err;
 }
 
@@ -200,12 +201,13 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
     }
     const auto missing = runCli({"batch", "none.csv"});
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_EQ(missing.err, "Could not read \"none.csv\"\n");
+    EXPECT_EQ(missing.err, "none.csv: the file cannot be read (No such file or directory).\n");
 }
 
 TEST_F(CliBatchTest, WideTableFromStandardInputForecastsItsDatesAndSeasons) {
-    // Ten years of monthly values in a wide table, read from standard input; "--season
-    // auto" takes the period 12 of the monthly dates.
+    // Ten years of monthly values in a wide table, read from standard input (--wide) and
+    // from the file (told wide by its header); "--season auto" takes the period 12 of the
+    // monthly dates.
     std::string table = "date,a,b\n";
     const std::vector<std::string> v = fileLines(readWholeData("trend-arma-200.txt"));
     for (int t = 0; t < 120; ++t) {
@@ -216,8 +218,10 @@ TEST_F(CliBatchTest, WideTableFromStandardInputForecastsItsDatesAndSeasons) {
     writeFile("wide.csv", table);
     const auto r = runProcess({"/bin/sh", "-c",
                                std::string("\"") + VELTRANA_CLI_PATH +
-                                   "\" batch - --arima auto --season auto --forecast end,2 --summary s.csv < wide.csv"});
+                                   "\" batch - --wide --arima auto --season auto --forecast end,2 --summary s.csv < wide.csv"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto fromFile = runCli({"batch", "wide.csv", "--arima", "auto", "--season", "auto", "--forecast", "end,2"});
+    EXPECT_EQ(fromFile.out, r.out);
     const std::vector<std::string> out = fileLines(r.out);
     ASSERT_EQ(out.size(), 5u) << r.out;
     EXPECT_EQ(out[1].substr(0, 12), "a,2010-01,1,");

@@ -131,6 +131,13 @@ TEST(SeasonalStrength, ExactPatternIsFullyStrongNoiseIsNot) {
     EXPECT_EQ(chooseSeasonalDifferencing(noise, 12).D, 0);
     // Too short to tell: fewer than two periods.
     EXPECT_EQ(seasonalStrength(std::span<const double>(noise).first(23), 12), 0);
+    // A pattern whose amplitude grows with the level (quarterly sales, gas use) is
+    // seasonal too; one fixed effect per season leaves the growth in the remainder.
+    std::vector<double> growing;
+    for (int t = 0; t < 80; ++t)
+        growing.push_back(10 * std::pow(1.05, t) * (1 + 0.4 * std::sin(1.5707963267948966 * t)) + 0.5 * normal());
+    EXPECT_GT(seasonalStrength(growing, 4), kSeasonalStrengthThreshold);
+    EXPECT_EQ(chooseSeasonalDifferencing(growing, 4).D, 1);
 }
 
 } // namespace

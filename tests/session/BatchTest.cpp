@@ -1,109 +1,15 @@
-// The batch command's pieces without the fits: the table reader, the dates, the shard
-// hash, the ordered pool, the partial tables a killed run leaves and the merge of shards.
+// The batch command's pieces without the fits: the shard hash, the ordered pool, the
+// partial tables a killed run leaves and the merge of shards.
 #include "session/Batch.h"
-#include "session/BatchDates.h"
-#include "session/SeriesTable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 namespace veltrana::batch {
 namespace {
-
-SeriesTable read(const std::string& text) {
-    std::istringstream in(text);
-    return readSeriesTable(in);
-}
-
-std::string describe(const SeriesTable& t) {
-    std::ostringstream s;
-    s << (t.hasDates ? "dates" : "no dates");
-    for (const TableSeries& series : t.series) {
-        s << " | " << series.id << ":";
-        for (float v : series.values)
-            s << ' ' << v;
-        for (const std::string& d : series.dates)
-            s << " @" << d;
-        if (series.fault)
-            s << " fault " << static_cast<int>(series.fault->kind) << " row " << series.fault->row << " '"
-              << series.fault->token << "'";
-    }
-    return s.str();
-}
-
-TEST(SeriesTableTest, ReadsLongAndWideTablesWithTheirFaultsPerSeries) {
-    struct Case {
-        const char* name;
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"long with dates, ids interleaved", "id,date,value\na,2000,1\nb,2000,5\na,2001,2.5\n",
-         "dates | a: 1 2.5 @2000 @2001 | b: 5 @2000"},
-        {"long, columns by name in any order, CR LF, quotes", "Value,ID\r\n3,\"x,y\"\r\n4,\"x,y\"\r\n",
-         "no dates | x,y: 3 4"},
-        {"a missing value names its row and stops only its series", "id,value\na,1\nb,\na,2\nb,3\n",
-         "no dates | a: 1 2 | b: fault 0 row 3 ''"},
-        {"not a number, out of range", "id,value\na,1x\nb,1e39\nc,NA\n",
-         "no dates | a: fault 1 row 2 '1x' | b: fault 2 row 3 '1e39' | c: fault 0 row 4 'NA'"},
-        {"wide with a date column and ragged ends", "date,p,q\n2000-01,1,7\n2000-02,2,\n2000-03,3,\n",
-         "dates | p: 1 2 3 @2000-01 @2000-02 @2000-03 | q: 7 @2000-01"},
-        {"wide gap inside a series", "p,q\n1,7\n,8\n3,9\n", "no dates | p: 1 fault 0 row 3 '' | q: 7 8 9"},
-        {"tab separated", "id\tvalue\na\t1\n", "no dates | a: 1"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(describe(read(c.text)), c.expected) << c.name;
-
-    struct Refusal {
-        const char* text;
-        TableFault fault;
-        long long row;
-    };
-    const Refusal refusals[] = {{"", TableFault::Empty, 0},
-                                {"id,value\n", TableFault::NoRows, 0},
-                                {"date\n2000\n", TableFault::NoSeries, 0},
-                                {"a,b,a\n1,2,3\n", TableFault::DuplicateId, 0},
-                                {"id,value\na,1\nb\n", TableFault::RowTooShort, 3}};
-    for (const Refusal& r : refusals) {
-        const SeriesTable t = read(r.text);
-        EXPECT_EQ(t.fault, r.fault) << r.text;
-        EXPECT_EQ(t.faultRow, r.row) << r.text;
-        EXPECT_TRUE(t.series.empty()) << r.text;
-    }
-}
-
-TEST(BatchDatesTest, ExtendsEachFormAndNamesItsCycle) {
-    struct Case {
-        std::vector<std::string> dates;
-        int steps;
-        const char* after;
-        int period; // 0: none
-    };
-    const Case cases[] = {
-        {{"1999", "2000"}, 3, "2003", 0},
-        {{"1990", "2000"}, 1, "2010", 0},
-        {{"2000-Q3", "2000-Q4"}, 1, "2001-Q1", 4},
-        {{"2000-11", "2000-12"}, 2, "2001-02", 12},
-        {{"2000-01", "2000-04"}, 1, "2000-07", 4},
-        {{"2019-12-31", "2020-01-31"}, 1, "2020-02-29", 12}, // the month's last day
-        {{"2020-02-28", "2020-02-29"}, 1, "2020-03-01", 7},
-        {{"2020-12-25", "2021-01-01"}, 2, "2021-01-15", 52},
-        {{"2000"}, 1, "2001", 0},
-    };
-    for (const Case& c : cases) {
-        const std::optional<DateStep> step = dateStep(c.dates);
-        ASSERT_TRUE(step) << c.dates.back();
-        EXPECT_EQ(dateAfter(c.dates.back(), *step, c.steps), c.after) << c.dates.back();
-        EXPECT_EQ(seasonalPeriod(*step).value_or(0), c.period) << c.dates.back();
-    }
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {}, {"2000", "2000"}, {"2001", "2000"}, {"2000-13"}, {"2000-02-30"}, {"2000", "2000-01"}, {"soon"}})
-        EXPECT_FALSE(dateStep(bad)) << (bad.empty() ? "" : bad.back());
-}
 
 TEST(BatchShardTest, HashIsFnv1aAndShardsPartitionTheIds) {
     // Published FNV-1a 64-bit test vectors.
@@ -134,8 +40,10 @@ SeriesOutcome outcomeOf(const std::string& id, int rows) {
 
 TEST(BatchPoolTest, OutcomesComeInInputOrderWhateverFinishesFirst) {
     std::vector<TableSeries> series;
-    for (int i = 0; i < 24; ++i)
-        series.push_back(TableSeries{"s" + std::to_string(i), {}, {}, std::nullopt, 0});
+    for (int i = 0; i < 24; ++i) {
+        series.emplace_back();
+        series.back().name = "s" + std::to_string(i);
+    }
     const std::vector<std::size_t> todo{3, 0, 7, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
     std::vector<std::string> emitted;
     std::vector<std::size_t> counts;
@@ -143,14 +51,14 @@ TEST(BatchPoolTest, OutcomesComeInInputOrderWhateverFinishesFirst) {
         series, todo,
         [](const TableSeries& s) {
             // The early series take longest, so on several threads later ones finish first.
-            const int i = std::stoi(s.id.substr(1));
+            const int i = std::stoi(s.name.substr(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(i < 4 ? 30 : 1));
-            return outcomeOf(s.id, 1);
+            return outcomeOf(s.name, 1);
         },
         [&](SeriesOutcome&& o) { emitted.push_back(o.id); }, [&](std::size_t done) { counts.push_back(done); });
     ASSERT_EQ(emitted.size(), todo.size());
     for (std::size_t i = 0; i < todo.size(); ++i) {
-        EXPECT_EQ(emitted[i], series[todo[i]].id);
+        EXPECT_EQ(emitted[i], series[todo[i]].name);
         EXPECT_EQ(counts[i], i + 1);
     }
 }

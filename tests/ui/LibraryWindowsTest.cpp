@@ -152,6 +152,36 @@ TEST_F(LibraryWindowsTest, NameFieldTakesEnterKeepsTheFocusAndSaysWhereTheNameEn
     EXPECT_TRUE(exists("abcdef\xF0\x9D\x84\x9E.fln"));
 }
 
+// An existing name typed after the empty-name prompt still gets the question, and Enter
+// at the question is "No": keys pressed twice never overwrite an analysis.
+TEST_F(LibraryWindowsTest, EnterAfterTheEmptyNamePromptAsksAndEnterAtTheQuestionIsNo) {
+    finishRun();
+    listAnalyses("abc\r\n");
+    writeFile("abc.fln", "old.txt\r\n");
+    mainWindow->saveAnalysis();
+    saveAnalysisDialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(saveAnalysisDialog));
+    QLineEdit* field = saveAnalysisDialog->nameEdit;
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(prompt(), "Enter a name of the analysis !");
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(prompt(), "Such analysis already exists. Overwrite it?");
+    EXPECT_EQ(readFile("abc.fln"), "old.txt\r\n");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(prompt(), "Enter a name of the analysis");
+    EXPECT_EQ(readFile("abc.fln"), "old.txt\r\n");
+    EXPECT_TRUE(saveAnalysisDialog->Visible());
+
+    // "Yes" is a click on it.
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::mouseClick(saveAnalysisDialog->saveButton, Qt::LeftButton);
+    EXPECT_FALSE(saveAnalysisDialog->Visible());
+    EXPECT_EQ(readFile("abc.fln"), "series.txt\r\n");
+}
+
 TEST_F(LibraryWindowsTest, ActivationDropsAPendingQuestion) {
     finishRun();
     listAnalyses("abc\r\n");

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <map>
 #include <tuple>
 
@@ -35,6 +37,7 @@ class LibraryFaultsTest : public test::TempDirTest {
     void TearDown() override {
         setCommitStepHook({});
         setAtomicWriteHook({});
+        setFileFaultHook({});
         TempDirTest::TearDown();
     }
 };
@@ -110,6 +113,16 @@ TEST_F(LibraryFaultsTest, DamagedMembersAreRefusedAndChangeNothing) {
         {".tre", "5\r\n4\r\n1\r\n4\r\n4\r\n1\r\n4\r\n314159\r\n", MemberFault::BadRecord, 1},
         {".pex", nullptr, MemberFault::Missing, 0},
         {".pex", "0.1\r\n", MemberFault::TooFewValues, 0},
+        // The seasonal part and the fit's note, when there.
+        {".sea", "", MemberFault::Empty, 0},
+        {".sea", "12\r\n1\r\n", MemberFault::TooFewValues, 0},
+        {".sea", "12\r\nx\r\n1\r\n0\r\n0.5\r\n", MemberFault::NotANumber, 2},
+        {".sea", "12\r\n3\r\n1\r\n0\r\n0.5\r\n", MemberFault::BadRecord, 2},
+        {".sea", "12\r\n1\r\n1\r\n0\r\n", MemberFault::TooFewValues, 0},
+        {".sea", "12\r\n1\r\n1\r\n0\r\nnan\r\n", MemberFault::NotANumber, 5},
+        {".fit", "", MemberFault::Empty, 0},
+        {".fit", "garbage\r\n", MemberFault::BadNote, 0},
+        {".fit", "method designed\r\npasses 7\r\n", MemberFault::BadNote, 0},
     };
     // The current analysis, which the refused open must leave alone.
     test::writeRunFiles();
@@ -122,6 +135,8 @@ TEST_F(LibraryFaultsTest, DamagedMembersAreRefusedAndChangeNothing) {
     state.importedFileName = state.currentDataFile = "series.txt";
     for (const Damage& c : cases) {
         const std::string member = std::string("d") + c.member;
+        deleteFile("d.sea");
+        deleteFile("d.fit");
         test::writeSavedAnalysis("d");
         if (c.content)
             writeFile(member, c.content);
@@ -148,6 +163,104 @@ TEST_F(LibraryFaultsTest, DamagedMembersAreRefusedAndChangeNothing) {
     writeFile("d.par", "garbage");
     deleteFile("d.arm");
     EXPECT_EQ(openAnalysis(state, std::string("d")).status, OpenStatus::Opened);
+}
+
+// A member that is a folder, a FIFO, a link or unreadable is refused naming it, without
+// waiting on the FIFO; a good seasonal part and note open.
+TEST_F(LibraryFaultsTest, SpecialMembersAndReadErrorsAreRefused) {
+    namespace fs = std::filesystem;
+    writeFile("ans", "d\r\n");
+    AnalysisState state;
+    const std::pair<std::function<void(const std::string&)>, int> kinds[] = {
+        {[](const std::string& m) { fs::create_directory(m); }, EISDIR},
+        {[](const std::string& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0); }, kErrorNotRegular},
+        {[](const std::string& m) { fs::create_symlink("series.txt", m); }, kErrorSymbolicLink},
+        {[](const std::string& m) {
+             writeFile(m, "1\r\n");
+             setFileFaultHook([m](FileOperation op, const std::string& path) {
+                 return op == FileOperation::Read && path == m ? EIO : 0;
+             });
+         },
+         EIO},
+    };
+    for (const char* extension : {".fll", ".dat", ".sea"})
+        for (const auto& [make, error] : kinds) {
+            const std::string member = std::string("d") + extension;
+            test::writeSavedAnalysis("d");
+            fs::remove(member);
+            make(member);
+            const Files before = snapshot();
+            const OpenResult r = openAnalysis(state, std::string("d"));
+            setFileFaultHook({});
+            EXPECT_EQ(r.status, OpenStatus::Damaged) << member << " " << error;
+            EXPECT_EQ(r.check.fault, MemberFault::Unreadable) << member << " " << error;
+            EXPECT_EQ(r.check.error, error) << member;
+            EXPECT_EQ(r.check.file, member);
+            EXPECT_EQ(snapshot(), before) << member;
+            fs::remove_all(member);
+        }
+    test::writeSavedAnalysis("d");
+    writeFile("d.sea", "12\r\n1\r\n1\r\n0\r\n0.5\r\n");
+    writeFile("d.fit", "method designed\r\npasses 7\r\nstop converged\r\nreflections 0\r\npar.tmp:\r\n0.5\r\n0\r\n");
+    ASSERT_EQ(openAnalysis(state, std::string("d")).status, OpenStatus::Opened);
+    EXPECT_EQ(readFile("seasonal.tmp"), "12\r\n1\r\n1\r\n0\r\n0.5\r\n");
+}
+
+// A save writes the checksums of its members in the same step; damage that still
+// parses is then refused naming the member, and a foreign member too. A working file
+// that cannot be read is a refused save, never an empty member.
+TEST_F(LibraryFaultsTest, ChecksumsFindDamageThatParses) {
+    test::writeRunFiles();
+    writeFile("ans", "");
+    ASSERT_EQ(writeAnalysisSet("s", true), WriteStatus::Written);
+    const std::string sums = readFile("s.chk");
+    EXPECT_EQ(sums.substr(0, 22), "veltrana-checksums 1\r\n");
+    EXPECT_NE(sums.find(".fll 3 "), std::string::npos) << sums; // "4\r\n"
+    AnalysisState state;
+    ASSERT_EQ(openAnalysis(state, std::string("s")).status, OpenStatus::Opened);
+
+    const struct {
+        const char* member;
+        const char* content; // nullptr: the member goes
+        MemberFault fault;
+        const char* file;
+    } cases[] = {
+        {"s.fll", "3\r\n", MemberFault::ChecksumMismatch, "s.fll"},
+        {"s.ana", "1\r\n", MemberFault::ChecksumMismatch, "s.ana"},
+        {"s.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n", MemberFault::ChecksumMismatch, "s.dat"},
+        {"s.sea", "12\r\n0\r\n0\r\n0\r\n", MemberFault::ChecksumMismatch, "s.sea"},
+        {"s.chk", "veltrana-checksums 1\r\n.fll x 0\r\n", MemberFault::ChecksumDamaged, "s.chk"},
+        {"s.par", nullptr, MemberFault::Missing, "s.par"},
+    };
+    const Files saved = snapshot();
+    for (const auto& c : cases) {
+        if (c.content)
+            writeFile(c.member, c.content);
+        else
+            deleteFile(c.member);
+        const Files before = snapshot();
+        const OpenResult r = openAnalysis(state, std::string("s"));
+        EXPECT_EQ(r.check.fault, c.fault) << c.member;
+        EXPECT_EQ(r.check.file, c.file) << c.member;
+        EXPECT_EQ(snapshot(), before) << c.member;
+        for (const auto& [name, content] : saved)
+            writeFile(name, content);
+        deleteFile("s.sea");
+    }
+    // The analysis without its checksums is checked as before and opens.
+    deleteFile("s.chk");
+    EXPECT_EQ(openAnalysis(state, std::string("s")).status, OpenStatus::Opened);
+
+    setFileFaultHook([](FileOperation op, const std::string& path) {
+        return op == FileOperation::Read && path == files::kArimaParams ? EIO : 0;
+    });
+    const Files before = snapshot();
+    FileFault fault;
+    EXPECT_EQ(writeAnalysisSet("t", true, &fault), WriteStatus::WriteFailed);
+    setFileFaultHook({});
+    EXPECT_EQ(fault.file, files::kArimaParams);
+    EXPECT_EQ(fault.error, EIO);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(LibraryFaultsTest, DamageIsToldWithTheMemberInBothLanguages) {
