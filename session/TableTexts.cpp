@@ -70,23 +70,23 @@ std::string tableRefusalText(const TableRefusal& r, Language language) {
     const std::string where = fileLabel(r.file, r.series, language);
     const std::string line = std::to_string(r.line);
     switch (r.fault) {
-    case DataFault::Unreadable: return fillText(t::kUnreadable, language, {where, errorText(r.error)});
-    case DataFault::Utf16: return fillText(t::kUtf16, language, {where});
-    case DataFault::NotANumber: return fillText(t::kNotANumber, language, {where, line, r.token});
-    case DataFault::OutOfRange: return fillText(t::kOutOfRange, language, {where, line, r.token});
-    case DataFault::MissingInside: return fillText(t::kMissingInside, language, {where, line, r.detail});
-    case DataFault::TooManyValues: return fillText(t::kTooMany, language, {where, line, r.detail});
-    case DataFault::NoValues: return fillText(t::kNoValues, language, {where});
-    case DataFault::SeveralColumns: return fillText(t::kSeveralColumns, language, {where, line, r.detail});
-    case DataFault::NoSuchColumn: return fillText(t::kNoSuchColumn, language, {where, r.token, r.detail});
-    case DataFault::ShortRow:
+    case TableFault::Unreadable: return fillText(t::kUnreadable, language, {where, errorText(r.error)});
+    case TableFault::Utf16: return fillText(t::kUtf16, language, {where});
+    case TableFault::NotANumber: return fillText(t::kNotANumber, language, {where, line, r.token});
+    case TableFault::OutOfRange: return fillText(t::kOutOfRange, language, {where, line, r.token});
+    case TableFault::MissingInside: return fillText(t::kMissingInside, language, {where, line, r.detail});
+    case TableFault::TooManyValues: return fillText(t::kTooMany, language, {where, line, r.detail});
+    case TableFault::NoValues: return fillText(t::kNoValues, language, {where});
+    case TableFault::SeveralColumns: return fillText(t::kSeveralColumns, language, {where, line, r.detail});
+    case TableFault::NoSuchColumn: return fillText(t::kNoSuchColumn, language, {where, r.token, r.detail});
+    case TableFault::ShortRow:
         return fillText(t::kShortRow, language, {where, line, r.detail, std::to_string(r.expected)});
-    case DataFault::UnclosedQuote: return fillText(t::kUnclosedQuote, language, {where, line});
-    case DataFault::BadDate: return fillText(t::kBadDate, language, {where, line, r.token});
-    case DataFault::AmbiguousDates: return fillText(t::kAmbiguousDates, language, {where, line, r.token});
-    case DataFault::IrregularDates: return fillText(t::kIrregularDates, language, {where, line, r.token});
-    case DataFault::DuplicateDate: return fillText(t::kDuplicateDate, language, {where, line, r.token});
-    case DataFault::DatesBackwards: return fillText(t::kDatesBackwards, language, {where, line, r.token});
+    case TableFault::UnclosedQuote: return fillText(t::kUnclosedQuote, language, {where, line});
+    case TableFault::BadDate: return fillText(t::kBadDate, language, {where, line, r.token});
+    case TableFault::AmbiguousDates: return fillText(t::kAmbiguousDates, language, {where, line, r.token});
+    case TableFault::IrregularDates: return fillText(t::kIrregularDates, language, {where, line, r.token});
+    case TableFault::DuplicateDate: return fillText(t::kDuplicateDate, language, {where, line, r.token});
+    case TableFault::DatesBackwards: return fillText(t::kDatesBackwards, language, {where, line, r.token});
     }
     return where;
 }
@@ -94,9 +94,9 @@ std::string tableRefusalText(const TableRefusal& r, Language language) {
 std::string tableQuestionText(const TableRefusal& r, Language language) {
     const std::string where = fileLabel(r.file, r.series, language);
     switch (r.fault) {
-    case DataFault::TooManyValues: return fillText(t::kAskNewest, language, {where, r.detail});
-    case DataFault::MissingInside: return fillText(t::kAskFill, language, {where, r.detail});
-    case DataFault::AmbiguousDates: return fillText(t::kAskDayFirst, language, {where, r.token});
+    case TableFault::TooManyValues: return fillText(t::kAskNewest, language, {where, r.detail});
+    case TableFault::MissingInside: return fillText(t::kAskFill, language, {where, r.detail});
+    case TableFault::AmbiguousDates: return fillText(t::kAskDayFirst, language, {where, r.token});
     default: break;
     }
     return {};

@@ -355,15 +355,15 @@ void MainWindow::openDataFile() {
     // A refusal the user can lift is a question; Yes reads the file again so.
     while (r.status == ImportStatus::Refused) {
         const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
-        const DataFault fault = r.refusal->fault;
+        const TableFault fault = r.refusal->fault;
         if (question.empty()) break;
         const bool yes = forms::dialogs().ask(caption(), QString::fromStdString(question), tr(libraryTexts::kYes),
                                               tr(libraryTexts::kNo)) == forms::Answer::Yes;
-        if (fault == DataFault::AmbiguousDates)
+        if (fault == TableFault::AmbiguousDates)
             options.dateOrder = yes ? DateOrder::DayFirst : DateOrder::MonthFirst;
         else if (!yes)
             break;
-        else if (fault == DataFault::TooManyValues)
+        else if (fault == TableFault::TooManyValues)
             options.lastValues = kMaxSeriesLength;
         else
             options.fill = MissingFill::Linear;

@@ -57,7 +57,7 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path, const
     o.maxValues = kMaxSeriesLength;
     TableRead read = readTable(path, o);
     if (read.refusal) {
-        if (read.refusal->fault == DataFault::Unreadable) {
+        if (read.refusal->fault == TableFault::Unreadable) {
             result.status = ImportStatus::Unreadable;
             result.error = read.refusal->error;
         } else {

@@ -138,7 +138,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 // be the step on.
 class DateTrack {
   public:
-    std::optional<DataFault> push(const CivilDate& c) {
+    std::optional<TableFault> push(const CivilDate& c) {
         if (m_count == 0) {
             m_firstCivil = c;
             m_axis.form = formOf(c.kind);
@@ -147,7 +147,7 @@ class DateTrack {
             ++m_count;
             return std::nullopt;
         }
-        if (c.kind != m_firstCivil.kind) return DataFault::BadDate;
+        if (c.kind != m_firstCivil.kind) return TableFault::BadDate;
         if (m_count == 1 && c.kind == DateKind::Day) {
             const CivilDate& f = m_firstCivil;
             const bool months = f.y * 12 + f.m != c.y * 12 + c.m;
@@ -157,15 +157,15 @@ class DateTrack {
                 m_axis.form = DateForm::MonthLastDay;
             m_axis.first = m_last = serial(f, m_axis.form);
         }
-        if (m_axis.form == DateForm::MonthFirstDay && c.d != 1) return DataFault::IrregularDates;
-        if (m_axis.form == DateForm::MonthLastDay && !monthEnd(c.y, c.m, c.d)) return DataFault::IrregularDates;
+        if (m_axis.form == DateForm::MonthFirstDay && c.d != 1) return TableFault::IrregularDates;
+        if (m_axis.form == DateForm::MonthLastDay && !monthEnd(c.y, c.m, c.d)) return TableFault::IrregularDates;
         const std::int64_t s = serial(c, m_axis.form);
-        if (s == m_last) return DataFault::DuplicateDate;
-        if (s < m_last) return DataFault::DatesBackwards;
+        if (s == m_last) return TableFault::DuplicateDate;
+        if (s < m_last) return TableFault::DatesBackwards;
         if (m_count == 1)
             m_axis.step = s - m_last;
         else if (s - m_last != m_axis.step)
-            return DataFault::IrregularDates;
+            return TableFault::IrregularDates;
         m_last = s;
         ++m_count;
         return std::nullopt;
@@ -550,7 +550,7 @@ class SeriesBuilder {
         const long cap = m_options.lastValues > 0 ? m_options.lastValues : m_options.maxValues;
         if (static_cast<long>(m_rows.size()) > cap) {
             if (m_options.lastValues <= 0) {
-                m_refusal = TableRefusal{DataFault::TooManyValues, m_file, {}, line, std::string(token),
+                m_refusal = TableRefusal{TableFault::TooManyValues, m_file, {}, line, std::string(token),
                                          std::to_string(m_options.maxValues)};
                 return;
             }
@@ -571,18 +571,18 @@ class SeriesBuilder {
     const std::optional<TableRefusal>& refusal() const { return m_refusal; }
 
     // The series; dates from `track` when it has any.
-    DataSeries finish(const DateTrack* track) {
-        DataSeries s;
+    TableSeries finish(const DateTrack* track) {
+        TableSeries s;
         m_notes.trimmedTrailing = m_pendingMissing - m_pendingBlank;
         if (!m_refusal && m_rows.empty())
-            m_refusal = TableRefusal{DataFault::NoValues, m_file, {}, 0, {}, {}};
+            m_refusal = TableRefusal{TableFault::NoValues, m_file, {}, 0, {}, {}};
         if (!m_refusal) {
             std::vector<long> missingLines;
             for (std::size_t i = 0; i < m_rows.size(); ++i)
                 if (m_rows[i].missing) missingLines.push_back(m_rows[i].line);
             if (!missingLines.empty()) {
                 if (m_options.fill == MissingFill::Refuse)
-                    m_refusal = TableRefusal{DataFault::MissingInside, m_file, {}, missingLines.front(), {},
+                    m_refusal = TableRefusal{TableFault::MissingInside, m_file, {}, missingLines.front(), {},
                                              lineList(missingLines)};
                 else
                     m_notes.filledLines = lineList(missingLines);
@@ -635,7 +635,7 @@ class SeriesBuilder {
         const long cap = m_options.lastValues > 0 ? m_options.lastValues : m_options.maxValues;
         if (static_cast<long>(m_rows.size()) + m_pendingMissing >= cap) {
             if (m_options.lastValues <= 0) {
-                m_refusal = TableRefusal{DataFault::TooManyValues, m_file, {}, line, std::string(token),
+                m_refusal = TableRefusal{TableFault::TooManyValues, m_file, {}, line, std::string(token),
                                          std::to_string(m_options.maxValues)};
                 return false;
             }
@@ -760,7 +760,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
 
     for (const Line* l : nonBlank)
         if (!splitFields(l->text, L.delimiter, f))
-            return TableRefusal{DataFault::UnclosedQuote, file, {}, l->number, l->text, {}};
+            return TableRefusal{TableFault::UnclosedQuote, file, {}, l->number, l->text, {}};
 
     // Header: no field is a number and one is a text that is neither a date nor missing.
     splitFields(nonBlank.front()->text, L.delimiter, f);
@@ -852,7 +852,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
             if (c.slashDayFirst > 0 && c.slashMonthFirst == 0) L.dateOrder = DateOrder::DayFirst;
             else if (c.slashMonthFirst > 0 && c.slashDayFirst == 0) L.dateOrder = DateOrder::MonthFirst;
             else if (c.slashMonthFirst == 0 && c.slashDayFirst == 0)
-                return TableRefusal{DataFault::AmbiguousDates, file, {}, c.firstSlashLine, c.firstSlashToken, {}};
+                return TableRefusal{TableFault::AmbiguousDates, file, {}, c.firstSlashLine, c.firstSlashToken, {}};
             // Both seen: the rows themselves refuse the one that does not fit.
             else L.dateOrder = DateOrder::MonthFirst;
         }
@@ -873,7 +873,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
         if (pick < 0) {
             std::string names;
             for (const std::string& c : L.columns) names += (names.empty() ? "" : ", ") + c;
-            return TableRefusal{DataFault::NoSuchColumn, file, {}, 0,
+            return TableRefusal{TableFault::NoSuchColumn, file, {}, 0,
                                 o.column.number > 0 ? std::to_string(o.column.number) : o.column.name, names};
         }
         L.valueColumn = pick;
@@ -897,7 +897,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
         // "1,5" on every line: two integer columns or one of decimal commas.
         if (L.delimiter == ',' && !L.header && width == 2 && L.dateColumn < 0 && o.decimal == DecimalMark::Auto &&
             st[0].integers == present(st[0]) && st[1].integers == present(st[1]))
-            return TableRefusal{DataFault::SeveralColumns, file, {}, nonBlank.front()->number,
+            return TableRefusal{TableFault::SeveralColumns, file, {}, nonBlank.front()->number,
                                 nonBlank.front()->text, "1, 2"};
         return std::nullopt;
     }
@@ -911,9 +911,9 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
                 L.valueColumn = j;
                 return std::nullopt; // the rows refuse its first cell that is not a number
             }
-        return TableRefusal{DataFault::NoValues, file, {}, 0, {}, {}};
+        return TableRefusal{TableFault::NoValues, file, {}, 0, {}, {}};
     }
-    return TableRefusal{DataFault::SeveralColumns, file, {}, nonBlank[firstData < nonBlank.size() ? firstData : 0]->number,
+    return TableRefusal{TableFault::SeveralColumns, file, {}, nonBlank[firstData < nonBlank.size() ? firstData : 0]->number,
                         {}, names};
 }
 
@@ -927,18 +927,18 @@ std::optional<TableRefusal> valueCell(std::string_view cell, bool comma, const s
     float v = 0;
     switch (parseNumber(cell, comma, v)) {
     case TokenKind::Number: out = v; return std::nullopt;
-    case TokenKind::OutOfRange: return TableRefusal{DataFault::OutOfRange, file, {}, line, std::string(cell), {}};
+    case TokenKind::OutOfRange: return TableRefusal{TableFault::OutOfRange, file, {}, line, std::string(cell), {}};
     case TokenKind::NotANumber: break;
     }
-    return TableRefusal{DataFault::NotANumber, file, {}, line, std::string(cell), {}};
+    return TableRefusal{TableFault::NotANumber, file, {}, line, std::string(cell), {}};
 }
 
 std::optional<TableRefusal> dateCell(std::string_view cell, const TableLayout& L, DateTrack& track,
                                      const std::string& file, long line) {
     CivilDate d;
     if (!parseDate(cell, d) || (d.kind == DateKind::Year && cell.size() != 4) || !settle(d, L.dateOrder))
-        return TableRefusal{DataFault::BadDate, file, {}, line, std::string(cell), {}};
-    if (const std::optional<DataFault> f = track.push(d)) return TableRefusal{*f, file, {}, line, std::string(cell), {}};
+        return TableRefusal{TableFault::BadDate, file, {}, line, std::string(cell), {}};
+    if (const std::optional<TableFault> f = track.push(d)) return TableRefusal{*f, file, {}, line, std::string(cell), {}};
     return std::nullopt;
 }
 
@@ -954,7 +954,7 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
     // False: stop.
     const auto one = [&](long number, std::string_view text) {
         if (!splitViews(text, L.delimiter, f, storage)) {
-            refusal = TableRefusal{DataFault::UnclosedQuote, file, {}, number, std::string(text), {}};
+            refusal = TableRefusal{TableFault::UnclosedQuote, file, {}, number, std::string(text), {}};
             return false;
         }
         const bool blank = L.delimiter == 0 ? f.empty() : blankLine(text);
@@ -963,7 +963,7 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
             return true;
         }
         if (!blank && !L.flat && L.delimiter == 0 && f.size() != L.columns.size()) {
-            refusal = TableRefusal{DataFault::ShortRow, file, {}, number, std::string(text), std::to_string(f.size())};
+            refusal = TableRefusal{TableFault::ShortRow, file, {}, number, std::string(text), std::to_string(f.size())};
             refusal->expected = static_cast<int>(L.columns.size());
             return false;
         }
@@ -974,26 +974,26 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
     std::string_view text;
     while (src.next(text))
         if (!one(src.lineNumber(), text)) return refusal;
-    if (src.error() != 0) return TableRefusal{DataFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
     return std::nullopt;
 }
 
 TableRefusal shortRow(const std::string& file, long line, const std::vector<std::string_view>& f, std::size_t need) {
-    TableRefusal r{DataFault::ShortRow, file, {}, line, f.empty() ? "" : std::string(f.back()), std::to_string(f.size())};
+    TableRefusal r{TableFault::ShortRow, file, {}, line, f.empty() ? "" : std::string(f.back()), std::to_string(f.size())};
     r.expected = static_cast<int>(need);
     return r;
 }
 
 std::optional<TableRefusal> openSniff(LineSource& src, const std::string& file, std::vector<Line>& lines) {
-    if (src.error() != 0) return TableRefusal{DataFault::Unreadable, file, {}, 0, {}, {}, src.error()};
-    if (src.utf16()) return TableRefusal{DataFault::Utf16, file, {}, 0, {}, {}};
+    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (src.utf16()) return TableRefusal{TableFault::Utf16, file, {}, 0, {}, {}};
     std::string text;
     std::size_t nonBlank = 0;
     while (nonBlank < kSniffLines && src.next(text)) {
         if (!blankLine(text)) ++nonBlank;
         lines.push_back({src.lineNumber(), text});
     }
-    if (src.error() != 0) return TableRefusal{DataFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
     return std::nullopt;
 }
 
@@ -1137,7 +1137,7 @@ struct Named {
 
 void finishAll(std::deque<Named>& all, const DateTrack* shared, MultiRead& m) {
     for (Named& n : all) {
-        DataSeries s = n.builder.finish(shared != nullptr ? shared : &n.track);
+        TableSeries s = n.builder.finish(shared != nullptr ? shared : &n.track);
         s.name = n.name;
         if (s.refusal) s.refusal->series = n.name;
         m.series.push_back(std::move(s));
@@ -1161,7 +1161,7 @@ MultiRead readLongTable(const std::string& path, const LongTableColumns& columns
         if (!L.header || col < 0) {
             std::string names;
             for (const std::string& c : L.columns) names += (names.empty() ? "" : ", ") + c;
-            m.refusal = TableRefusal{DataFault::NoSuchColumn, path, {}, 0, name, names};
+            m.refusal = TableRefusal{TableFault::NoSuchColumn, path, {}, 0, name, names};
             return m;
         }
     L.valueColumn = value;
@@ -1242,7 +1242,7 @@ MultiRead readWideTable(const std::string& path, const TableOptions& options) {
         cols.push_back(static_cast<int>(j));
     }
     if (cols.empty()) {
-        m.refusal = TableRefusal{DataFault::NoValues, path, {}, 0, {}, {}};
+        m.refusal = TableRefusal{TableFault::NoValues, path, {}, 0, {}, {}};
         return m;
     }
     std::deque<Named> all;

@@ -55,7 +55,7 @@ struct TableOptions {
     int lastValues = 0;                       // ... unless this many of the newest are asked for
 };
 
-enum class DataFault : std::uint8_t {
+enum class TableFault : std::uint8_t {
     Unreadable,     // the file cannot be opened or read (error)
     Utf16,          // a UTF-16 file
     NotANumber,     // a value cell that is not wholly a number
@@ -75,12 +75,12 @@ enum class DataFault : std::uint8_t {
 };
 
 struct TableRefusal {
-    DataFault fault = DataFault::NotANumber;
+    TableFault fault = TableFault::NotANumber;
     std::string file;   // as given; "-" is the standard input
     std::string series; // multi-series reads: the series' name
     long line = 0;      // the file's line (from 1); 0 for the whole file
     std::string token;  // the offending text
-    std::string detail; // see DataFault
+    std::string detail; // see TableFault
     int error = 0;      // Unreadable: errno
     int expected = 0;   // ShortRow: the fields the row needs
 };
@@ -93,7 +93,7 @@ struct TableNotes {
     long droppedOldest = 0;       // values before the last `lastValues`, dropped
 };
 
-struct DataSeries {
+struct TableSeries {
     std::string name; // the value column's header (multi reads: the series' id or column)
     std::vector<float> values;
     std::optional<DateAxis> dates; // none: the values have positions only
@@ -117,7 +117,7 @@ struct TableLayout {
 
 struct TableRead {
     std::optional<TableRefusal> refusal; // set: nothing else counts
-    DataSeries series;
+    TableSeries series;
     TableLayout layout;
 };
 
@@ -138,7 +138,7 @@ TablePreview previewTable(const std::string& path, const TableOptions& options, 
 // missing) is `refusal`; a refusal of one series is that series' own, naming it.
 struct MultiRead {
     std::optional<TableRefusal> refusal;
-    std::vector<DataSeries> series; // in the order of first appearance
+    std::vector<TableSeries> series; // in the order of first appearance
     TableLayout layout;
 };
 // Long table: one row per value, the series named by `id`, dates (optional) in `date`,

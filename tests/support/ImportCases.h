@@ -23,24 +23,24 @@ struct ImportCase {
     std::string label() const { return file + (options.empty() ? "" : " [" + options + "]"); }
 };
 
-inline const char* faultName(DataFault f) {
+inline const char* faultName(TableFault f) {
     switch (f) {
-    case DataFault::Unreadable: return "Unreadable";
-    case DataFault::Utf16: return "Utf16";
-    case DataFault::NotANumber: return "NotANumber";
-    case DataFault::OutOfRange: return "OutOfRange";
-    case DataFault::MissingInside: return "MissingInside";
-    case DataFault::TooManyValues: return "TooManyValues";
-    case DataFault::NoValues: return "NoValues";
-    case DataFault::SeveralColumns: return "SeveralColumns";
-    case DataFault::NoSuchColumn: return "NoSuchColumn";
-    case DataFault::ShortRow: return "ShortRow";
-    case DataFault::UnclosedQuote: return "UnclosedQuote";
-    case DataFault::BadDate: return "BadDate";
-    case DataFault::AmbiguousDates: return "AmbiguousDates";
-    case DataFault::IrregularDates: return "IrregularDates";
-    case DataFault::DuplicateDate: return "DuplicateDate";
-    case DataFault::DatesBackwards: return "DatesBackwards";
+    case TableFault::Unreadable: return "Unreadable";
+    case TableFault::Utf16: return "Utf16";
+    case TableFault::NotANumber: return "NotANumber";
+    case TableFault::OutOfRange: return "OutOfRange";
+    case TableFault::MissingInside: return "MissingInside";
+    case TableFault::TooManyValues: return "TooManyValues";
+    case TableFault::NoValues: return "NoValues";
+    case TableFault::SeveralColumns: return "SeveralColumns";
+    case TableFault::NoSuchColumn: return "NoSuchColumn";
+    case TableFault::ShortRow: return "ShortRow";
+    case TableFault::UnclosedQuote: return "UnclosedQuote";
+    case TableFault::BadDate: return "BadDate";
+    case TableFault::AmbiguousDates: return "AmbiguousDates";
+    case TableFault::IrregularDates: return "IrregularDates";
+    case TableFault::DuplicateDate: return "DuplicateDate";
+    case TableFault::DatesBackwards: return "DatesBackwards";
     }
     return "?";
 }

@@ -91,9 +91,9 @@ TEST_F(AnalysisStateTest, ImportRefusesBadTokensAndTooManyValuesUnlessTheNewestA
     writeFile("bad.txt", "4\n5\nx6\n7\n");
     writeFile("hello.txt", "hello\n");
     writeFile("filelenght.tmp", "3\n");
-    for (const auto& [file, fault, line] : {std::tuple{"long.txt", DataFault::TooManyValues, 1000L},
-                                            std::tuple{"bad.txt", DataFault::NotANumber, 3L},
-                                            std::tuple{"hello.txt", DataFault::NoValues, 0L}}) {
+    for (const auto& [file, fault, line] : {std::tuple{"long.txt", TableFault::TooManyValues, 1000L},
+                                            std::tuple{"bad.txt", TableFault::NotANumber, 3L},
+                                            std::tuple{"hello.txt", TableFault::NoValues, 0L}}) {
         SCOPED_TRACE(file);
         AnalysisState s;
         s.seriesLength = 3;

@@ -144,7 +144,7 @@ TEST_F(TableReaderTest, LongTableGivesEachSeriesAndRefusesOneByName) {
     EXPECT_EQ(formatAxisDate(*m.series[0].dates, 0), "2024-01");
     ASSERT_TRUE(m.series[1].refusal);
     EXPECT_EQ(m.series[1].refusal->series, "south");
-    EXPECT_EQ(m.series[1].refusal->fault, DataFault::MissingInside);
+    EXPECT_EQ(m.series[1].refusal->fault, TableFault::MissingInside);
     EXPECT_EQ(m.series[1].refusal->line, 10);
 
     TableOptions fill;
@@ -155,7 +155,7 @@ TEST_F(TableReaderTest, LongTableGivesEachSeriesAndRefusesOneByName) {
 
     const MultiRead noId = readLongTable(importCasePath("long.csv"), {"series", "date", "value"}, {});
     ASSERT_TRUE(noId.refusal);
-    EXPECT_EQ(noId.refusal->fault, DataFault::NoSuchColumn);
+    EXPECT_EQ(noId.refusal->fault, TableFault::NoSuchColumn);
     EXPECT_EQ(noId.refusal->token, "series");
 
     writeFile("nodates.csv", "id,value\na,1\nb,5\na,2\nb,x\n");
@@ -248,7 +248,7 @@ TEST_F(TableReaderTest, RefusalsAreWordedWithFileLineAndToken) {
               importCasePath("long.csv") +
                   ", series \"south\", line 10: missing values inside the series, at lines 10; fill them by "
                   "linear interpolation or mend the file.");
-    TableRefusal stdinFault{DataFault::NotANumber, "-", {}, 4, "x", {}};
+    TableRefusal stdinFault{TableFault::NotANumber, "-", {}, 4, "x", {}};
     EXPECT_EQ(tableRefusalText(stdinFault, Language::Russian), "стандартный ввод, строка 4: «x» — не число.");
 }
 
