@@ -438,7 +438,7 @@ class Runner {
         if (!result.ok) return refuse(fillText(cliTexts::kMethodFailed, m_lang, {what, result.message}));
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
-        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt};
+        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt, std::nullopt};
         if (result.forecast.bands.size() == 2) {
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
