@@ -16,7 +16,7 @@ struct ForecastTable {
     int origin = 0;             // step l is position origin + l
     std::vector<double> values; // the list values
     std::optional<ForecastBounds> bounds;
-    std::optional<DateAxis> dates; // the series' dates: a "date" column first, carried on
+    std::optional<DateAxis> dates = std::nullopt; // the series' dates: a "date" column first, carried on
 };
 
 // The header "position,value,lower80,upper80,lower95,upper95" as cells (with dates,

@@ -57,6 +57,12 @@ constexpr Text kAskFill{"%1 has missing values inside the series (lines %2). Fil
                         "В файле %1 есть пропуски внутри ряда (строки %2). Заполнить их линейной интерполяцией?"};
 constexpr Text kAskDayFirst{"%1: is \"%2\" day first (Yes) or month first (No)?",
                             "%1: дата «%2» — сначала день (Да) или сначала месяц (Нет)?"};
+constexpr Text kChooseColumn{"%1 has several columns of numbers. Choose the column of values (its first rows are "
+                             "below):",
+                             "В файле %1 несколько столбцов чисел. Выберите столбец значений (первые строки "
+                             "ниже):"};
+constexpr Text kDecimalCommaItem{"(none: the commas are decimal commas)",
+                                 "(никакой: запятые - десятичные знаки)"};
 } // namespace t
 
 std::string fileLabel(const std::string& file, const std::string& series, Language language) {
@@ -100,6 +106,14 @@ std::string tableQuestionText(const TableRefusal& r, Language language) {
     default: break;
     }
     return {};
+}
+
+std::string tableColumnQuestion(const std::string& file, Language language) {
+    return fillText(t::kChooseColumn, language, {fileLabel(file, {}, language)});
+}
+
+std::string tableDecimalCommaItem(Language language) {
+    return t::kDecimalCommaItem.pick(language);
 }
 
 std::vector<std::string> tableNoteTexts(const std::string& file, const TableNotes& n, long kept, Language language) {

@@ -354,8 +354,14 @@ void MainWindow::openDataFile() {
     ImportResult r = importDataFile(state, chosen.toStdString(), options);
     // A refusal the user can lift is a question; Yes reads the file again so.
     while (r.status == ImportStatus::Refused) {
-        const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
         const TableFault fault = r.refusal->fault;
+        if (fault == TableFault::SeveralColumns && !options.column.chosen() &&
+            options.decimal != DecimalMark::Comma) {
+            if (!chooseImportColumn(chosen.toStdString(), options)) break;
+            r = importDataFile(state, chosen.toStdString(), options);
+            continue;
+        }
+        const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
         if (question.empty()) break;
         const bool yes = forms::dialogs().ask(caption(), QString::fromStdString(question), tr(libraryTexts::kYes),
                                               tr(libraryTexts::kNo)) == forms::Answer::Yes;
@@ -383,6 +389,35 @@ void MainWindow::openDataFile() {
     restartChart();
     StatusText note = importStatusText(r, state.UiLanguage);
     if (!note.text.empty()) showStatus(QString::fromStdString(note.text));
+}
+
+bool MainWindow::chooseImportColumn(const std::string& path, TableOptions& options) {
+    // The first rows as the file has them, then the columns that are no date column.
+    const TablePreview preview = previewTable(path, options, 5);
+    QString text = QString::fromStdString(tableColumnQuestion(path, state.UiLanguage)) + QStringLiteral("\n");
+    QStringList header;
+    for (const std::string& c : preview.layout.columns) header << QString::fromStdString(c);
+    text += QStringLiteral("\n") + header.join(QStringLiteral(" | "));
+    for (const std::vector<std::string>& row : preview.rows) {
+        QStringList cells;
+        for (const std::string& c : row) cells << QString::fromStdString(c);
+        text += QStringLiteral("\n") + cells.join(QStringLiteral(" | "));
+    }
+    QStringList items;
+    std::vector<int> columns;
+    for (int j = 0; j < static_cast<int>(preview.layout.columns.size()); ++j) {
+        if (j == preview.layout.dateColumn) continue;
+        items << QString::fromStdString(preview.layout.columns[static_cast<std::size_t>(j)]);
+        columns.push_back(j);
+    }
+    items << QString::fromStdString(tableDecimalCommaItem(state.UiLanguage));
+    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items);
+    if (!pick) return false;
+    if (*pick >= static_cast<int>(columns.size()))
+        options.decimal = DecimalMark::Comma;
+    else
+        options.column.number = columns[static_cast<std::size_t>(*pick)] + 1;
+    return true;
 }
 
 void MainWindow::clearPlan() {

@@ -62,6 +62,31 @@ TEST_F(ImportWindowTest, EveryImportCaseGivesItsValuesOrItsRefusalInRed) {
     }
 }
 
+// Several columns of numbers: the choice shows the first rows and the columns, and
+// reads the chosen one; its last item reads the commas as decimal commas.
+TEST_F(ImportWindowTest, TheColumnIsChosenOverTheFirstRows) {
+    const std::string two = test::importCasePath("two-values.csv");
+    dialogs.answerChoice(1);
+    clickOpen(two);
+    ASSERT_EQ(dialogs.choices.size(), 1u);
+    EXPECT_TRUE(dialogs.choices[0].contains(QStringLiteral("\na | b\n1.5 | 2\n2.5 | 4\n")))
+        << dialogs.choices[0].toStdString();
+    EXPECT_TRUE(dialogs.choices[0].endsWith(QStringLiteral("|a|b|(none: the commas are decimal commas)")));
+    ASSERT_EQ(mainWindow->seriesList->count(), 5);
+    EXPECT_EQ(mainWindow->seriesList->itemText(4), "10");
+
+    dialogs.answerChoice(2);
+    clickOpen(test::importCasePath("decimal-comma-lines.txt"));
+    ASSERT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->seriesList->itemText(0), "1.5");
+
+    // Cancelled: refused in red, the series kept.
+    clickOpen(two);
+    EXPECT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_TRUE(statusText().contains(QStringLiteral("several columns of numbers (a, b)")));
+}
+
 TEST_F(ImportWindowTest, TheQuestionsFollowTheLanguage) {
     QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
     ASSERT_EQ(mainWindow->state.UiLanguage, Language::Russian);
