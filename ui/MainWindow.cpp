@@ -287,6 +287,12 @@ void MainWindow::showError(const QString& text) {
     statusPanel->setColor(clRed);
 }
 
+void MainWindow::forgetForecast() {
+    restoreSeriesList();
+    shownForecast = {};
+    chartImage->clear();
+}
+
 void MainWindow::restoreSeriesList() {
     forecastList->setVisible(false);
     layOutLists();
@@ -373,7 +379,6 @@ void MainWindow::applyCaptions(Language language) {
 
 void MainWindow::openDataFile() {
     clearStatus();
-    restoreSeriesList();
     openDataDialog.setFileName(QString());
     const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
     TableOptions options;
@@ -409,6 +414,9 @@ void MainWindow::openDataFile() {
         showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
         return;
     }
+    // The forecast shown belonged to the series before; a cancelled or refused import
+    // keeps it.
+    forgetForecast();
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);
