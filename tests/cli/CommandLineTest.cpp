@@ -160,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--arima", "auto", "--season", "0"}, UsageFault::BadValue, "--season"},
         WrongCall{
             {"run", "d", "--max-order", "3", "--max-order", "4"}, UsageFault::RepeatedOption, "--max-order"},
+        // The closing methods: a model of error, trend and season; one closing step.
+        WrongCall{{"run", "d", "--ets", "AMN"}, UsageFault::BadValue, "--ets"},
+        WrongCall{{"run", "d", "--ets", "Auto"}, UsageFault::BadValue, "--ets"},
+        WrongCall{{"run", "d", "--method", "best"}, UsageFault::BadValue, "--method"},
+        WrongCall{{"run", "d", "--ets", "auto", "--theta"}, UsageFault::ClosingTwice, "--theta"},
+        WrongCall{{"run", "d", "--arima", "auto", "--method", "auto"}, UsageFault::ClosingTwice, "--method"},
         WrongCall{{"run", "d", "--arima", "1,7,1", "--arima-variant", "2"},
                   UsageFault::ArimaTwice,
                   "--arima-variant"},
