@@ -4,6 +4,8 @@
 #include "cli/BatchRunner.h"
 
 #include "session/RunTexts.h"
+#include "cli/CliTexts.h"
+#include "cli/ClosingMethod.h"
 #include "cli/CommandLine.h"
 #include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
@@ -99,6 +101,11 @@ class SeriesRun {
             else
                 run.run.season.reset();
         }
+        if (hasClosingMethod(run.run)) {
+            closingMethod(o, series, run.run);
+            o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return o;
+        }
         MemoryFolder folder;
         folder.files[kSeriesFile] = valuesText(series.values);
         MemoryFolderScope scope(folder);
@@ -129,6 +136,42 @@ class SeriesRun {
     }
 
   private:
+    // Smoothing, Theta, the choice or the combination on the values in memory, forecast
+    // from the end as `run --forecast end,STEPS` gives it.
+    void closingMethod(SeriesOutcome& o, const TableSeries& series, const RunArgs& args) const {
+        const std::optional<ForecastArg>& f = m_call.run.forecast;
+        const std::vector<double> y(series.values.begin(), series.values.end());
+        const MethodRun r = runClosingMethod(y, closingMethodRequest(args, f ? f->steps : 1));
+        if (!r.ok) {
+            o.status = SeriesStatus::Failed;
+            o.message = fillText(cliTexts::kMethodFailed, m_call.language, {closingMethodWord(args), r.message});
+            return;
+        }
+        o.model = closingModelName(r);
+        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
+            o.aicc = finite(r.members.front().ets.aicc);
+            o.sigma2 = finite(r.members.front().ets.sigma2);
+        }
+        if (!f) return;
+        const bool bounds = f->intervals && r.forecast.bands.size() == 2;
+        for (std::size_t l = 0; l < r.forecast.mean.size(); ++l) {
+            ForecastRow row;
+            row.step = static_cast<int>(l) + 1;
+            if (!m_dates)
+                row.when = formatInt(static_cast<long long>(o.n) + row.step);
+            else if (series.dates)
+                row.when = formatAxisDate(*series.dates, o.n - 1 + row.step);
+            row.value = r.forecast.mean[l];
+            if (bounds) {
+                row.lower80 = r.forecast.bands[0].lower[l];
+                row.upper80 = r.forecast.bands[0].upper[l];
+                row.lower95 = r.forecast.bands[1].lower[l];
+                row.upper95 = r.forecast.bands[1].upper[l];
+            }
+            o.rows.push_back(std::move(row));
+        }
+    }
+
     void describeModel(SeriesOutcome& o) const {
         const bool trends = !m_call.run.trends.empty();
         const bool arima = m_call.run.arima.has_value();

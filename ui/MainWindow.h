@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -170,6 +171,9 @@ class MainWindow : public forms::Form {
 
     // The series list back to its full width, the forecast list hidden.
     void restoreSeriesList();
+    // The series changed or was fitted anew: the forecast list and the small chart are
+    // emptied.
+    void forgetForecast();
     // The series and forecast lists placed for the client size and whether the forecast
     // is shown.
     void layOutLists();
@@ -203,4 +207,8 @@ class MainWindow : public forms::Form {
     QSize growth; // the client size beyond the designed one
     QString geometryFile;
     bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
+    std::optional<QPoint> placeFrameAt; // where the frame goes once the window is first shown
+
+  protected:
+    void showEvent(QShowEvent* e) override;
 };
