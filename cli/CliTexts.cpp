@@ -8,6 +8,7 @@ constexpr Text kUsage{
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
                         [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
+                        [--ets auto|MODEL | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
@@ -44,6 +45,22 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
                          D (by seasonal strength), P, Q (up to 1; 2 with --max-order above 5) are chosen too
+  --ets auto|MODEL       instead of the ARIMA step, forecast by exponential
+                         smoothing: MODEL is error, trend, season (A additive,
+                         M multiplicative, N none, Ad damped trend), e.g. ANN, AAdN,
+                         MAM; "auto" takes the lowest AICc among the admissible
+                         models (multiplicative ones only for positive values); the
+                         season's length is --season S
+  --theta                instead of the ARIMA step, forecast by the Theta method
+                         (smoothing with drift, seasonally adjusted when a 90% test
+                         finds the season of --season S)
+  --method auto|combination
+                         forecast by the automatic ARIMA, smoothing (auto) and Theta:
+                         "auto" takes the one with the least error on hold-outs of
+                         the forecast's length, "combination" their average (the
+                         bounds averaged too); --report names the method and its
+                         parameters. These three fit the imported series (no --trend,
+                         --exclude, --save or --chart), up to the forecast's start
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
@@ -133,6 +150,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
+                        [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
@@ -170,6 +188,22 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
                          тогда D (по силе сезонности), P, Q (до 1; до 2 при --max-order больше 5) тоже выбираются
+  --ets auto|МОДЕЛЬ      вместо шага АРСС - прогноз экспоненциальным сглаживанием:
+                         МОДЕЛЬ - ошибка, тренд, сезон (A аддитивный, M
+                         мультипликативный, N нет, Ad затухающий тренд), например
+                         ANN, AAdN, MAM; "auto" берёт наименьший AICc среди
+                         допустимых моделей (мультипликативные только для
+                         положительных значений); длина сезона - --season S
+  --theta                вместо шага АРСС - прогноз методом Тета (сглаживание со
+                         сносом, с сезонной поправкой, если тест 90% находит сезон
+                         --season S)
+  --method auto|combination
+                         прогноз автоматической АРСС, сглаживанием (auto) и Тета:
+                         "auto" берёт метод с наименьшей ошибкой на отложенных
+                         отрезках длины прогноза, "combination" - их среднее (и
+                         среднее границ); --report называет метод и его параметры.
+                         Эти три подгоняются по импортированному ряду (без --trend,
+                         --exclude, --save и --chart) до начала прогноза
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую
@@ -268,6 +302,8 @@ constexpr Text kExtraArgument{"Unexpected argument \"%1\"", "Лишний арг
 constexpr Text kRepeatedOption{"%1 is given more than once", "%1 указан больше одного раза"};
 constexpr Text kArimaTwice{"One ARIMA step only: --arima or --arima-variant",
                            "Шаг АРСС только один: --arima или --arima-variant"};
+constexpr Text kClosingTwice{"One closing step only: --arima, --ets, --theta or --method (%1)",
+                             "Завершающий шаг только один: --arima, --ets, --theta или --method (%1)"};
 constexpr Text kBadLanguage{"--lang takes en or ru, not \"%1\"", "--lang принимает en или ru, а не \"%1\""};
 
 } // namespace
@@ -291,6 +327,7 @@ std::string usageFault(const cli::Call& call, Language language) {
     case UsageFault::ExtraArgument: text = &kExtraArgument; break;
     case UsageFault::RepeatedOption: text = &kRepeatedOption; break;
     case UsageFault::ArimaTwice: text = &kArimaTwice; break;
+    case UsageFault::ClosingTwice: text = &kClosingTwice; break;
     case UsageFault::BadLanguage: text = &kBadLanguage; break;
     }
     return fillText(*text, language, {call.faultWord});

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
+#include "numerics/Ets.h"
 #include "workfiles/SeasonalPart.h"
 
 #include <algorithm>
@@ -330,6 +331,20 @@ const std::vector<OptionRow>& optionTable() {
              if (!u.call.run.arima) u.bad();
          },
          UsageFault::ArimaTwice},
+        // The closing methods on values in memory; at most one closing step (checked at the end).
+        {{"--ets"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "auto" || parseEtsModel(v))
+                 u.call.run.ets = v;
+             else
+                 u.bad();
+         }},
+        {{"--theta"}, kRunCommand, Arity::Flag, false, [](OptionUse& u, const std::string&) { u.call.run.theta = true; }},
+        {{"--method"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "auto" || v == "combination")
+                 u.call.run.method = v;
+             else
+                 u.bad();
+         }},
         {{"--max-order"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.maxOrder = parseInRange(v, 0, kMaxAutoOrder);
              if (!u.call.run.maxOrder) u.bad();
@@ -555,6 +570,14 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         return call;
     }
     if (call.fault != UsageFault::None) return call;
+    if (call.command == Command::Run) {
+        const int closing = (call.run.arima ? 1 : 0) + (call.run.ets ? 1 : 0) + (call.run.theta ? 1 : 0) +
+                            (call.run.method ? 1 : 0);
+        if (closing > 1) {
+            p.fail(UsageFault::ClosingTwice, call.run.method ? "--method" : call.run.theta ? "--theta" : "--ets");
+            return call;
+        }
+    }
     if (chartSize.first > 0) {
         if (!call.chart) {
             p.fail(UsageFault::MissingOption, "--chart");
@@ -585,6 +608,16 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     const bool model = call.command == Command::Run || call.command == Command::Batch;
     if (model && !call.run.forecast && (intervals || exportFile)) {
         p.fail(UsageFault::MissingOption, "--forecast");
+        return call;
+    }
+    // A period below 2 is no season, and an order bound only bounds the automatic search:
+    // either would be ignored without a word.
+    if (model && call.run.season && call.run.season->period >= 0 && call.run.season->period < 2) {
+        p.fail(UsageFault::BadValue, "--season");
+        return call;
+    }
+    if (model && call.run.maxOrder && !(call.run.arima && call.run.arima->automatic)) {
+        p.fail(UsageFault::MissingOption, "--arima auto");
         return call;
     }
     ForecastArg& shaped = model && call.run.forecast ? *call.run.forecast : call.forecast;

@@ -7,6 +7,7 @@
 //
 //   veltrana-cli run DATA [--exclude LIST] [--exclude-zero] [--trend RECORDS]...
 //                         [--arima D,P,Q[,COUNT] | --arima auto[,COUNT] | --arima-variant 1|2|3]
+//                         [--ets auto|MODEL | --theta | --method auto|combination]
 //                         [--max-order N] [--season S[,D,P,Q]] [--precise] [--all-values] [--report]
 //                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
 //                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WIDTHxHEIGHT]]
@@ -93,6 +94,12 @@ struct RunArgs {
     bool excludeZero = false;
     std::vector<std::vector<TrendRecordArg>> trends; // one block per --trend, in order
     std::optional<ArimaArg> arima;
+    // The closing methods on values in memory, instead of the ARIMA step: exponential
+    // smoothing ("auto" or a model such as "AAdN"), Theta, the choice among ARIMA,
+    // smoothing and Theta by hold-out, or their combination.
+    std::optional<std::string> ets;
+    bool theta = false;
+    std::optional<std::string> method; // "auto" or "combination"
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
@@ -143,6 +150,7 @@ enum class UsageFault {
     ExtraArgument,   // word: the argument nobody asked for
     RepeatedOption,  // word: an option given twice that is taken once
     ArimaTwice,      // --arima and --arima-variant together
+    ClosingTwice,    // word: a second of --arima, --ets, --theta, --method
     BadLanguage      // word: the value of --lang
 };
 

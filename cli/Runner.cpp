@@ -19,6 +19,7 @@
 #include "numerics/Intervals.h"
 #include "workfiles/AnalysisLibrary.h"
 #include "session/LibraryTexts.h"
+#include "session/MethodForecast.h"
 #include "workfiles/ArimaRecord.h"
 #include "session/ArimaTexts.h"
 #include "numerics/AutoArima.h"
@@ -355,6 +356,7 @@ class Runner {
             warn(importNote.text);
         }
         std::size_t items = imported.series.values.size();
+        if (a.ets || a.theta || a.method) return closingMethod(imported.series.values);
 
         RunInputs inputs;
         inputs.ticked.assign(items, false);
@@ -391,6 +393,97 @@ class Runner {
         if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
         return kExitDone;
+    }
+
+    // ---- Smoothing, Theta, the method choice and the combination ----
+
+    int closingMethod(const std::vector<float>& values) {
+        const RunArgs& a = m_call.run;
+        if (!a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart)
+            return refuse(cliTexts::kMethodSeriesOnly);
+        MethodRequest request;
+        if (a.ets) {
+            request.method = ClosingMethod::Ets;
+            if (*a.ets != "auto") request.etsModel = parseEtsModel(*a.ets);
+        } else if (a.theta) {
+            request.method = ClosingMethod::Theta;
+        } else {
+            request.method = *a.method == "auto" ? ClosingMethod::Choice : ClosingMethod::Combination;
+        }
+        request.period = a.season ? std::max(a.season->period, 1) : 1;
+        std::size_t train = values.size();
+        if (a.forecast && !a.forecast->fromEnd) {
+            if (a.forecast->from > static_cast<long long>(values.size()) + 1)
+                return refuse(fillText(cliTexts::kStartOutside, m_lang,
+                                       {str(a.forecast->from), str(static_cast<long long>(values.size()))}));
+            train = static_cast<std::size_t>(a.forecast->from - 1);
+        }
+        if (train < 4)
+            return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
+                                   {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
+        request.horizon = a.forecast ? a.forecast->steps : 1;
+        const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
+        MethodRun result;
+        {
+            ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
+            result = runClosingMethod(y, request);
+        }
+        const char* what = a.ets ? "ETS" : a.theta ? "Theta" : a.method->c_str();
+        if (!result.ok) return refuse(fillText(cliTexts::kMethodFailed, m_lang, {what, result.message}));
+        if (a.report) printMethodReport(result);
+        if (!a.forecast) return kExitDone;
+        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt};
+        if (result.forecast.bands.size() == 2) {
+            ForecastBounds b;
+            b.lower80 = result.forecast.bands[0].lower;
+            b.upper80 = result.forecast.bands[0].upper;
+            b.lower95 = result.forecast.bands[1].lower;
+            b.upper95 = result.forecast.bands[1].upper;
+            table.bounds = b;
+        }
+        const ForecastArg& f = *a.forecast;
+        if (f.exportFile) {
+            const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
+            if (!written.written())
+                return refuse(fillText(forecastTexts::kExportRefused, m_lang,
+                                       {*f.exportFile, outputRefusalReason(written, m_lang)}));
+        }
+        const auto rows = forecastTableRows(table);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            m_io.out << rows[r][1];
+            if (f.intervals)
+                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                    m_io.out << ' ' << rows[r][cell];
+            m_io.out << '\n';
+        }
+        return kExitDone;
+    }
+
+    void printMethodReport(const MethodRun& run) {
+        if (run.choice) {
+            m_io.out << "method: auto\n";
+            m_io.out << "hold-out:";
+            for (const MethodScore& s : run.choice->scores)
+                m_io.out << ' ' << forecastMethodName(s.method) << '=' << reportNumber(s.meanAbsError);
+            m_io.out << '\n' << "chosen: " << forecastMethodName(run.choice->chosen) << '\n';
+        } else if (run.members.size() > 1) {
+            m_io.out << "method: combination\n";
+        }
+        for (const MethodMember& m : run.members) {
+            if (!m.ok) {
+                m_io.out << "member: " << forecastMethodName(m.method) << " failed: " << m.message << '\n';
+                continue;
+            }
+            m_io.out << (run.members.size() > 1 ? "member: " : "method: ") << memberName(m) << '\n';
+            m_io.out << "parameters:";
+            for (const auto& [key, value] : memberParameters(m))
+                m_io.out << ' ' << key << '=' << reportNumber(value);
+            m_io.out << '\n';
+            for (const EtsFit& c : m.etsCandidates)
+                m_io.out << "candidate: " << etsModelName(c.model) << " aicc=" << reportNumber(c.aicc)
+                         << " loglik=" << reportNumber(c.logLikelihood) << " evaluations=" << c.evaluations << '\n';
+        }
+        if (run.forecast.simulated) m_io.out << "bounds: simulated\n";
     }
 
     // `--chart`: what the chart window shows after this run or forecast.

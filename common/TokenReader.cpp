@@ -17,6 +17,11 @@ TokenReader::TokenReader(const std::string& path) {
     if (m_open) m_in.str(std::move(*text));
 }
 
+TokenReader::TokenReader(FromText, const std::string& text) : m_open(true) {
+    m_in.imbue(std::locale::classic());
+    m_in.str(text);
+}
+
 bool TokenReader::atEnd() {
     if (!m_open) return true;
     if (m_in.eof()) return true;

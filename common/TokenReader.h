@@ -16,6 +16,9 @@ namespace veltrana {
 class TokenReader {
   public:
     explicit TokenReader(const std::string& path);
+    // Reads `text` as if it were a file's content (a working file read once, read again).
+    struct FromText {};
+    TokenReader(FromText, const std::string& text);
 
     bool isOpen() const { return m_open; }
     bool failed() const { return !m_open || m_in.fail(); }

@@ -35,116 +35,174 @@ bool rootsInsideUnitCircle(std::vector<double> c) {
     return true;
 }
 
-// ---- Nelder-Mead ----
+// ---- Levenberg-Marquardt on a box ----
 
-struct SimplexResult {
+struct BoxFitResult {
     std::vector<double> x;
     double f = kInf;
     int evaluations = 0;
     bool converged = false;
 };
 
-template <class F>
-SimplexResult nelderMead(F&& f, std::vector<double> x0, const std::vector<double>& step, int maxEvaluations,
-                         double relTolerance = 1.49e-8) {
-    const std::size_t d = x0.size();
-    std::vector<std::vector<double>> pts(d + 1, x0);
-    std::vector<double> fv(d + 1);
-    SimplexResult r;
-    auto eval = [&](const std::vector<double>& x) {
-        ++r.evaluations;
-        const double v = f(x);
-        return std::isfinite(v) ? v : kInf;
-    };
-    fv[0] = eval(pts[0]);
-    for (std::size_t i = 0; i < d; ++i) {
-        pts[i + 1][i] += step[i];
-        fv[i + 1] = eval(pts[i + 1]);
-        if (!std::isfinite(fv[i + 1])) { // try the other side
-            pts[i + 1][i] = x0[i] - step[i];
-            fv[i + 1] = eval(pts[i + 1]);
+// Solves (A + lambda diag A) d = b for the free coordinates by Cholesky; false when not
+// positive definite.
+bool solveDamped(std::vector<double> a, std::vector<double> b, std::size_t d, double lambda, std::vector<double>& out) {
+    for (std::size_t i = 0; i < d; ++i)
+        a[i * d + i] += lambda * std::max(a[i * d + i], 1e-12);
+    for (std::size_t j = 0; j < d; ++j) {
+        double diag = a[j * d + j];
+        for (std::size_t k = 0; k < j; ++k)
+            diag -= a[j * d + k] * a[j * d + k];
+        if (!(diag > 0)) return false;
+        const double ljj = std::sqrt(diag);
+        a[j * d + j] = ljj;
+        for (std::size_t i = j + 1; i < d; ++i) {
+            double v = a[i * d + j];
+            for (std::size_t k = 0; k < j; ++k)
+                v -= a[i * d + k] * a[j * d + k];
+            a[i * d + j] = v / ljj;
         }
     }
-    std::vector<std::size_t> order(d + 1);
-    std::vector<double> centroid(d), xr(d), xe(d), xc(d);
-    while (true) {
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return fv[a] < fv[b]; });
-        const std::size_t best = order[0], worst = order[d], second = order[d - 1];
-        if (std::isfinite(fv[worst]) &&
-            fv[worst] - fv[best] <= relTolerance * (std::fabs(fv[best]) + relTolerance)) {
-            r.converged = true;
+    for (std::size_t i = 0; i < d; ++i) {
+        double v = b[i];
+        for (std::size_t k = 0; k < i; ++k)
+            v -= a[i * d + k] * b[k];
+        b[i] = v / a[i * d + i];
+    }
+    for (std::size_t i = d; i-- > 0;) {
+        double v = b[i];
+        for (std::size_t k = i + 1; k < d; ++k)
+            v -= a[k * d + i] * b[k];
+        b[i] = v / a[i * d + i];
+    }
+    out = std::move(b);
+    return true;
+}
+
+// Minimises the sum of squares of residuals(x) (empty: outside the domain) with the first
+// `boxed` coordinates held in [0, 1]: forward-difference Jacobian, Marquardt damping,
+// coordinates at a bound that the descent would push through fixed for the step.
+template <class R>
+BoxFitResult boxedLeastSquares(R&& residuals, std::vector<double> x, std::size_t boxed, int maxEvaluations) {
+    BoxFitResult out;
+    const std::size_t d = x.size();
+    auto sumSq = [&](const std::vector<double>& at, std::vector<double>& r) {
+        ++out.evaluations;
+        r = residuals(at);
+        if (r.empty()) return kInf;
+        double s = 0;
+        for (double v : r)
+            s += v * v;
+        return std::isfinite(s) ? s : kInf;
+    };
+    std::vector<double> r, rt;
+    double f = sumSq(x, r);
+    if (!std::isfinite(f)) return out;
+    const std::size_t n = r.size();
+    double lambda = 1e-3;
+    std::vector<double> jac(n * d), jtj(d * d), g(d), step, trial(d);
+    while (out.evaluations < maxEvaluations) {
+        for (std::size_t i = 0; i < d; ++i) {
+            std::vector<double> xp = x;
+            double h = 1e-6 * std::max(std::fabs(x[i]), 1e-2);
+            if (i < boxed && x[i] + h > 1) h = -h;
+            xp[i] += h;
+            const double fi = sumSq(xp, rt);
+            if (!std::isfinite(fi)) {
+                xp[i] = x[i] - h;
+                h = -h;
+                if (!std::isfinite(sumSq(xp, rt))) {
+                    for (std::size_t t = 0; t < n; ++t)
+                        jac[t * d + i] = 0;
+                    continue;
+                }
+            }
+            for (std::size_t t = 0; t < n; ++t)
+                jac[t * d + i] = (rt[t] - r[t]) / h;
+        }
+        for (std::size_t i = 0; i < d; ++i) {
+            double gi = 0;
+            for (std::size_t t = 0; t < n; ++t)
+                gi += jac[t * d + i] * r[t];
+            g[i] = -gi;
+        }
+        // Free coordinates: not at a bound the descent points through.
+        std::vector<std::size_t> freeIdx;
+        for (std::size_t i = 0; i < d; ++i) {
+            const bool atLow = i < boxed && x[i] <= 0 && g[i] < 0;
+            const bool atHigh = i < boxed && x[i] >= 1 && g[i] > 0;
+            if (!atLow && !atHigh) freeIdx.push_back(i);
+        }
+        const std::size_t k = freeIdx.size();
+        if (k == 0) {
+            out.converged = true;
             break;
         }
-        if (r.evaluations >= maxEvaluations) break;
-        std::fill(centroid.begin(), centroid.end(), 0.0);
-        for (std::size_t i = 0; i <= d; ++i)
-            if (i != worst)
-                for (std::size_t j = 0; j < d; ++j)
-                    centroid[j] += pts[i][j] / static_cast<double>(d);
-        for (std::size_t j = 0; j < d; ++j)
-            xr[j] = centroid[j] + (centroid[j] - pts[worst][j]);
-        const double fr = eval(xr);
-        if (fr < fv[best]) {
-            for (std::size_t j = 0; j < d; ++j)
-                xe[j] = centroid[j] + 2 * (centroid[j] - pts[worst][j]);
-            const double fe = eval(xe);
-            if (fe < fr) {
-                pts[worst] = xe;
-                fv[worst] = fe;
-            } else {
-                pts[worst] = xr;
-                fv[worst] = fr;
+        std::vector<double> a(k * k), b(k);
+        for (std::size_t p = 0; p < k; ++p) {
+            b[p] = g[freeIdx[p]];
+            for (std::size_t q = 0; q <= p; ++q) {
+                double v = 0;
+                for (std::size_t t = 0; t < n; ++t)
+                    v += jac[t * d + freeIdx[p]] * jac[t * d + freeIdx[q]];
+                a[p * k + q] = a[q * k + p] = v;
             }
-            continue;
         }
-        if (fr < fv[second]) {
-            pts[worst] = xr;
-            fv[worst] = fr;
-            continue;
+        bool improved = false;
+        while (out.evaluations < maxEvaluations && lambda < 1e12) {
+            if (solveDamped(a, b, k, lambda, step)) {
+                trial = x;
+                for (std::size_t p = 0; p < k; ++p) {
+                    double& v = trial[freeIdx[p]];
+                    v += step[p];
+                    if (freeIdx[p] < boxed) v = std::clamp(v, 0.0, 1.0);
+                }
+                const double ft = sumSq(trial, rt);
+                if (ft < f) {
+                    const double drop = (f - ft) / std::max(f, 1e-300);
+                    x = trial;
+                    r = rt;
+                    f = ft;
+                    lambda = std::max(lambda / 4, 1e-10);
+                    improved = true;
+                    if (drop < 1e-10) out.converged = true;
+                    break;
+                }
+            }
+            lambda *= 8;
         }
-        const bool outside = fr < fv[worst];
-        for (std::size_t j = 0; j < d; ++j)
-            xc[j] = outside ? centroid[j] + 0.5 * (xr[j] - centroid[j])
-                            : centroid[j] + 0.5 * (pts[worst][j] - centroid[j]);
-        const double fc = eval(xc);
-        if (fc < std::min(fr, fv[worst])) {
-            pts[worst] = xc;
-            fv[worst] = fc;
-            continue;
+        if (!improved) {
+            out.converged = lambda >= 1e12;
+            break;
         }
-        if (outside) {
-            pts[worst] = xr;
-            fv[worst] = fr;
-        }
-        for (std::size_t i = 0; i <= d; ++i) {
-            if (i == best) continue;
-            for (std::size_t j = 0; j < d; ++j)
-                pts[i][j] = pts[best][j] + 0.5 * (pts[i][j] - pts[best][j]);
-            fv[i] = eval(pts[i]);
-        }
+        if (out.converged) break;
     }
-    const std::size_t best = static_cast<std::size_t>(std::min_element(fv.begin(), fv.end()) - fv.begin());
-    r.x = pts[best];
-    r.f = fv[best];
-    return r;
+    out.x = std::move(x);
+    out.f = f;
+    return out;
 }
 
 // ---- The parameter vector ----
 
 // x = [alpha, beta?, gamma?, phi?, level / scale, slope / scale?, season[0..m-2] (/ scale
-// when additive)]; the last seasonal state closes the sum.
+// when additive)]; the smoothing parameters as fractions of their usual ranges (beta of
+// [1e-4, alpha], gamma of [1e-4, 1 - alpha]), the last seasonal state closing the sum.
 struct Layout {
     EtsModel model;
     int m = 1;
     double scale = 1;
+    std::size_t smoothingCount() const {
+        return 1 + (model.hasTrend() ? 1 : 0) + (model.seasonal() ? 1 : 0) +
+               (model.trend == EtsTrendType::Damped ? 1 : 0);
+    }
     EtsParameters decode(const std::vector<double>& x) const {
         EtsParameters p;
         std::size_t i = 0;
-        p.alpha = x[i++];
-        if (model.hasTrend()) p.beta = x[i++];
-        if (model.seasonal()) p.gamma = x[i++];
-        p.phi = model.trend == EtsTrendType::Damped ? x[i++] : 1.0;
+        const double lo = kEtsParameterLow;
+        p.alpha = lo + (kEtsParameterHigh - lo) * x[i++];
+        if (model.hasTrend()) p.beta = lo + (p.alpha - lo) * x[i++];
+        if (model.seasonal()) p.gamma = lo + (1 - p.alpha - lo) * x[i++];
+        p.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + (kEtsPhiHigh - kEtsPhiLow) * x[i++] : 1.0;
         p.level = x[i++] * scale;
         if (model.hasTrend()) p.slope = x[i++] * scale;
         if (model.seasonal()) {
@@ -162,10 +220,12 @@ struct Layout {
     }
     std::vector<double> encode(const EtsParameters& p) const {
         std::vector<double> x;
-        x.push_back(p.alpha);
-        if (model.hasTrend()) x.push_back(p.beta);
-        if (model.seasonal()) x.push_back(p.gamma);
-        if (model.trend == EtsTrendType::Damped) x.push_back(p.phi);
+        const double lo = kEtsParameterLow;
+        auto unit = [](double v, double a, double b) { return b > a ? std::clamp((v - a) / (b - a), 0.0, 1.0) : 0.0; };
+        x.push_back(unit(p.alpha, lo, kEtsParameterHigh));
+        if (model.hasTrend()) x.push_back(unit(p.beta, lo, p.alpha));
+        if (model.seasonal()) x.push_back(unit(p.gamma, lo, 1 - p.alpha));
+        if (model.trend == EtsTrendType::Damped) x.push_back(unit(p.phi, kEtsPhiLow, kEtsPhiHigh));
         x.push_back(p.level / scale);
         if (model.hasTrend()) x.push_back(p.slope / scale);
         if (model.seasonal())
@@ -406,37 +466,36 @@ EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOpt
     if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
     start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
 
-    auto objective = [&](const std::vector<double>& x) {
+    // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
+    // G the geometric mean of mu (1 for an additive error).
+    const bool multError = model.error == EtsErrorType::Multiplicative;
+    auto residuals = [&](const std::vector<double>& x) -> std::vector<double> {
         const EtsParameters p = layout.decode(x);
-        if (!etsWithinUsualBounds(model, p) || !etsAdmissible(model, p, m)) return kInf;
-        const EtsPass pass = runEts(model, p, m, y);
-        if (!pass.valid) return kInf;
-        return -2 * pass.logLikelihood;
-    };
-    std::vector<double> x = layout.encode(start);
-    if (!std::isfinite(objective(x))) return refused(EtsTermination::NoFeasibleStart);
-    auto steps = [&](const std::vector<double>& at) {
-        std::vector<double> st(at.size());
-        const std::size_t smoothing = static_cast<std::size_t>(1 + (model.hasTrend() ? 1 : 0) +
-                                                               (model.seasonal() ? 1 : 0) +
-                                                               (model.trend == EtsTrendType::Damped ? 1 : 0));
-        for (std::size_t i = 0; i < at.size(); ++i)
-            st[i] = i < smoothing ? 0.1 * std::max(0.05, std::fabs(at[i])) : 0.1 * std::max(0.1, std::fabs(at[i]));
-        return st;
-    };
-    int evaluations = 0;
-    SimplexResult best = nelderMead(objective, x, steps(x), options.maxEvaluations);
-    evaluations += best.evaluations;
-    // One restart from the best point: a collapsed simplex often hides further descent.
-    if (evaluations < options.maxEvaluations) {
-        SimplexResult again = nelderMead(objective, best.x, steps(best.x), options.maxEvaluations - evaluations);
-        evaluations += again.evaluations;
-        if (again.f <= best.f) {
-            again.converged = again.converged || best.converged;
-            best = std::move(again);
+        if (!etsAdmissible(model, p, m)) return {};
+        EtsPass pass = runEts(model, p, m, y);
+        if (!pass.valid) return {};
+        if (multError) {
+            const double g = std::exp(pass.sumLogMu / n);
+            for (double& v : pass.residuals)
+                v *= g;
         }
+        return std::move(pass.residuals);
+    };
+    const std::size_t boxed = layout.smoothingCount();
+    std::vector<double> x = layout.encode(start);
+    if (residuals(x).empty()) return refused(EtsTermination::NoFeasibleStart);
+    BoxFitResult best = boxedLeastSquares(residuals, x, boxed, options.maxEvaluations);
+    int evaluations = best.evaluations;
+    // A second start with a livelier level: the likelihood may have more than one basin.
+    std::vector<double> x2 = x;
+    x2[0] = 0.5;
+    if (evaluations < options.maxEvaluations && !residuals(x2).empty()) {
+        BoxFitResult again = boxedLeastSquares(residuals, x2, boxed, options.maxEvaluations - evaluations);
+        evaluations += again.evaluations;
+        if (again.f < best.f) best = std::move(again);
     }
 
+    if (best.x.empty()) return refused(EtsTermination::NoFeasibleStart);
     EtsOutcome out;
     out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
     out.message = terminationMessage(out.termination);

@@ -10,7 +10,8 @@
 // innovations are e_t (additive) or e_t / mu_t (multiplicative).
 //
 // Fitted by maximum likelihood over the smoothing parameters and the initial states at
-// once (Nelder-Mead), inside the usual bounds and the admissible region. Pure functions of
+// once (Levenberg-Marquardt on the likelihood written as a sum of squares), inside the
+// usual bounds and the admissible region. Pure functions of
 // their arguments: the automatic choice fits its candidates on the shared worker threads
 // and gives the same bits for any thread count.
 #include "numerics/PointForecast.h"
@@ -86,7 +87,7 @@ struct EtsPass {
 EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::span<const double> y);
 
 enum class EtsTermination {
-    Converged,      // the simplex met its tolerance
+    Converged,      // the search met its tolerance
     EvaluationLimit, // the evaluation budget ended the search; the best point is kept
     TooFewValues,   // fewer values than the model's parameters need
     NotPositive,    // a multiplicative part asked for data that are not all positive
@@ -120,7 +121,7 @@ struct EtsOutcome {
 
 struct EtsOptions {
     int period = 1;            // seasonal models need 2..24
-    int maxEvaluations = 2000; // per simplex search
+    int maxEvaluations = 2000; // likelihood evaluations of the search
 };
 
 EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options = {});

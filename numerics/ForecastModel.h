@@ -2,6 +2,9 @@
 // What a forecast asks and returns: its start point and steps, the model it used, the
 // series and forecast with the trends added back, and the list's values.
 #include "common/NumericFault.h"
+#include "numerics/PlanLimits.h"
+#include "numerics/SeasonalModel.h"
+#include "numerics/TrendRecord.h"
 
 #include <optional>
 #include <vector>
@@ -51,5 +54,49 @@ struct ForecastOutcome {
     std::optional<ForecastModel> model;
     std::optional<NumericFault> fault;
 };
+
+// The ARIMA model as stored: the orders and the scale divisor of its record, the
+// coefficients and c0 (in the fit's scaled unit) as the parameters hold them; a
+// coefficient not stored reads as 0, a negative order as 0.
+struct ForecastArimaInput {
+    int d = 0, p = 0, q = 0;
+    float scaleDivisor = 1000000.0f;
+    std::vector<float> phi;   // phi_1 ... (fewer than p: the rest are 0)
+    float c0 = 0.0f;
+    std::vector<float> theta; // theta_1 ... (fewer than q: the rest are 0)
+    // A fitted, active seasonal part multiplies into the factors.
+    std::optional<SeasonalPart> seasonal;
+};
+
+// The trends to add back: the plan's method codes in run order, each trend step's block
+// in turn, and the fitted pairs (rate, amplitude in the stored unit) of every record in
+// order, as far as they are stored.
+struct ForecastTrendInput {
+    std::vector<int> planCodes;
+    std::vector<TrendBlock> blocks;
+    std::vector<float> pairs; // rate_1, amplitude_1, rate_2, ...
+};
+
+// What a forecast works on: the series in the stored unit (fewer values than
+// seriesLength: the rest read as 0), the ARIMA model and the trends when there are any.
+struct ForecastInputs {
+    int seriesLength = 0;
+    std::vector<float> values;
+    std::optional<ForecastArimaInput> arima;
+    std::optional<ForecastTrendInput> trends;
+};
+
+// Step l forecasts position origin + l: the ARIMA part in tenths of the stored unit, then
+// the trends added back. Reads and writes no file.
+// - Without an ARIMA model the forecast is 0 before the trends.
+// - Positions below 1 and above seriesLength read as 0, and so does every residual whose
+//   prediction lies before position 1; a start point near the beginning or a large
+//   lastNumbers never reads outside the series.
+// - A trend pair that is missing adds nothing, and a block without records adds nothing
+//   and extends nothing.
+// - scale and anyNegative follow the values as each trend record is added; without trends,
+//   or when no trend record was applied, they come from every value.
+// NoStartPoint without an origin (unless fromEnd); Fault when a value leaves the float range.
+ForecastOutcome forecastFromInputs(const ForecastInputs& inputs, const ForecastRequest& request);
 
 } // namespace veltrana

@@ -110,10 +110,11 @@ PointForecast forecastTheta(const ThetaFit& fit, int horizon, std::span<const do
         const double s = fit.seasonal ? fit.seasonIndex[(static_cast<std::size_t>(fit.n) + h) %
                                                         static_cast<std::size_t>(fit.period)]
                                       : 1.0;
-        out.mean[h] = (out.mean[h] + shift) * s;
+        const double centre = out.mean[h];
+        out.mean[h] = (centre + shift) * s;
         for (ForecastBand& b : out.bands) {
-            b.lower[h] = (b.lower[h] + shift) * s;
-            b.upper[h] = (b.upper[h] + shift) * s;
+            b.lower[h] = out.mean[h] - (centre - b.lower[h]);
+            b.upper[h] = out.mean[h] + (b.upper[h] - centre);
         }
     }
     return out;

@@ -377,10 +377,13 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
         2, threads);
     // Runs in grid order with the serial loop's strict '<': the earliest smallest sum
     // wins, and the first fault in grid order ends the search as the serial loop would.
-    bool usable = false;
+    bool usable = false, beaten = false;
     const NumericFault* firstRejected = nullptr;
     for (ChunkResult& c : chunks) {
-        if (c.improved && c.best.sum < best.sum) best = c.best;
+        if (c.improved && c.best.sum < best.sum) {
+            best = c.best;
+            beaten = true;
+        }
         if (c.fault) throw *c.fault;
         usable = usable || c.usable;
         if (!firstRejected && c.rejected) firstRejected = &*c.rejected;
@@ -391,6 +394,11 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
         detail.push_back({" and at every other rate of the grid", {}});
         throw NumericFault(firstRejected->kind(), firstRejected->routine(), std::move(detail));
     }
+    // No trial beat the start sum: the values are too large for the search, and a trend of
+    // rate 0 and amplitude 0 would be no fit at all.
+    if (!beaten)
+        throw NumericFault(FaultKind::Overflow, "sum of squares",
+                           std::vector<FaultPhrase>{{"every rate of the grid, above its start value 1e9", {}}});
 }
 
 namespace {

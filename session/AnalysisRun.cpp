@@ -30,13 +30,6 @@ ArimaSwitches readArimaSwitches() {
     return s;
 }
 
-// seriesLength - d - d * excludedCount - 5 > 0, wrapping as the 32-bit registers do.
-bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded) {
-    const std::uint32_t left = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(d) -
-                               static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(excluded) - 5u;
-    return static_cast<std::int32_t>(left) > 0;
-}
-
 // Puts currentDataFile back whichever way the steps end.
 class DataFileRestore {
   public:
@@ -50,6 +43,12 @@ class DataFileRestore {
 };
 
 } // namespace
+
+bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded) {
+    const std::uint32_t left = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(d) -
+                               static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(excluded) - 5u;
+    return static_cast<std::int32_t>(left) > 0;
+}
 
 bool recordRunStep(AnalysisState& state) {
     const int cursor = state.stepCursor;

@@ -6,6 +6,7 @@
 #include "numerics/ArimaSettings.h"
 #include "workfiles/AnalysisState.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace veltrana {
 // line break to "analysis.tmp" (created when missing). A cursor outside the plan array
 // records 0.
 [[nodiscard]] bool recordRunStep(AnalysisState& state);
+
+// The run's sufficiency test: seriesLength - d - d * excludedCount - 5 > 0, wrapping as
+// the 32-bit registers do.
+bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded);
 
 // What one fitting step reports back to the run.
 enum class StepStatus {

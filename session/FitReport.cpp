@@ -111,6 +111,50 @@ std::optional<ModelHealth> fittedModelHealth() {
     return modelHealth(m->phi, m->theta);
 }
 
+FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
+    if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
+        FitReport r = computeFitReport(record, values, parameters);
+        r.arFitted = record.p;
+        r.maFitted = record.q;
+        return r;
+    }
+    // A seasonal model is reported as the ARMA model of the seasonally differenced series
+    // with the whole polynomials, its residuals from where the seasonal fit formed them.
+    const SeasonalSettings& s = seasonal->settings;
+    ArimaSettings settings = record;
+    std::vector<float> w(values.begin(), values.end());
+    for (int k = 0; k<s.D&& static_cast<int>(w.size())> s.period; ++k) {
+        std::vector<float> next;
+        for (size_t t = static_cast<size_t>(s.period); t < w.size(); ++t)
+            next.push_back(w[t] - w[t - static_cast<size_t>(s.period)]);
+        w = std::move(next);
+    }
+    settings.analysisCount = std::max(0, settings.analysisCount - s.D * s.period);
+    const std::span<const double> par = parameters;
+    if (static_cast<int>(par.size()) < settings.p + settings.q + 1) return FitReport{};
+    SeasonalPart factors = *seasonal;
+    factors.settings.D = 0;
+    const ExpandedSeasonal e = expandSeasonalModel(
+        std::vector<double>(par.begin(), par.begin() + settings.p),
+        std::vector<double>(par.begin() + settings.p + 1, par.begin() + settings.p + 1 + settings.q),
+        factors);
+    std::vector<double> expanded = e.ar;
+    expanded.push_back(par[static_cast<size_t>(settings.p)]);
+    expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
+    const int parameterCount =
+        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
+    settings.p = static_cast<int>(e.ar.size());
+    settings.q = static_cast<int>(e.ma.size());
+    settings.firstResidual = settings.p + 1;
+    const int arFitted = record.p + s.P, maFitted = record.q + s.Q;
+    FitReport r = computeFitReport(settings, w, expanded);
+    if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameterCount);
+    r.arFitted = arFitted;
+    r.maFitted = maFitted;
+    return r;
+}
+
 FitReport computeFitReport() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
@@ -122,47 +166,12 @@ FitReport computeFitReport() {
         values.push_back(*v);
     }
     const std::optional<SeasonalPart> seasonal = readSeasonalPart();
-    if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
-        FitReport r = computeFitReport(record.settings, values, readParameters());
-        r.info = readFitInfo(readWholeFile(files::kArimaParams));
-        r.arFitted = record.settings.p;
-        r.maFitted = record.settings.q;
-        return r;
-    }
-    // A seasonal model is reported as the ARMA model of the seasonally differenced series
-    // with the whole polynomials, its residuals from where the seasonal fit formed them.
-    const SeasonalSettings& s = seasonal->settings;
-    ArimaSettings settings = record.settings;
-    std::vector<float> w = values;
-    for (int k = 0; k<s.D&& static_cast<int>(w.size())> s.period; ++k) {
-        std::vector<float> next;
-        for (size_t t = static_cast<size_t>(s.period); t < w.size(); ++t)
-            next.push_back(w[t] - w[t - static_cast<size_t>(s.period)]);
-        w = std::move(next);
-    }
-    settings.analysisCount = std::max(0, settings.analysisCount - s.D * s.period);
-    const std::vector<double> par = readParameters();
-    if (static_cast<int>(par.size()) < settings.p + settings.q + 1) return FitReport{};
-    SeasonalPart factors = *seasonal;
-    factors.settings.D = 0;
-    const ExpandedSeasonal e = expandSeasonalModel(
-        std::vector<double>(par.begin(), par.begin() + settings.p),
-        std::vector<double>(par.begin() + settings.p + 1, par.begin() + settings.p + 1 + settings.q),
-        factors);
-    std::vector<double> expanded = e.ar;
-    expanded.push_back(par[static_cast<size_t>(settings.p)]);
-    expanded.insert(expanded.end(), e.ma.begin(), e.ma.end());
-    const int parameters =
-        settings.p + settings.q + s.P + s.Q + (seasonalModelHasMean(true, settings.d, s.D) ? 1 : 0);
-    settings.p = static_cast<int>(e.ar.size());
-    settings.q = static_cast<int>(e.ma.size());
-    settings.firstResidual = settings.p + 1;
-    const int arFitted = record.settings.p + s.P, maFitted = record.settings.q + s.Q;
-    FitReport r = computeFitReport(settings, w, expanded);
-    if (r.status == FitReportStatus::Done) r.criteria = fitCriteria(r.ss, r.residualCount, parameters);
+    const bool seasonalModel = seasonal && seasonal->settings.active() && seasonal->fitted;
+    std::vector<double> parameters = readParameters();
+    if (seasonalModel && static_cast<int>(parameters.size()) < record.settings.p + record.settings.q + 1)
+        return FitReport{};
+    FitReport r = fitReportOf(record.settings, values, parameters, seasonal);
     r.info = readFitInfo(readWholeFile(files::kArimaParams));
-    r.arFitted = arFitted;
-    r.maFitted = maFitted;
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
 #include "numerics/ModelHealth.h"
+#include "numerics/SeasonalModel.h"
 
 #include <optional>
 #include <span>
@@ -73,6 +74,13 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
 
 // From the working files in the current folder.
 FitReport computeFitReport();
+
+// The report of a model in memory: the record, the series it was fitted on (at least N
+// values), the parameters as "par.tmp" holds them and the seasonal part, if any; no fit
+// note. A fitted, active seasonal part is reported as the ARMA model of the seasonally
+// differenced series with the whole polynomials.
+FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal);
 
 // The fitted model alone, from "arma.tmp" and "par.tmp" (none when either is missing,
 // without a record, or par.tmp short).

@@ -30,6 +30,9 @@ namespace veltrana {
 //   files, or when no trend record was applied, they come from every value.
 ForecastOutcome computeForecast(const AnalysisState& state, const ForecastRequest& request);
 
+// What the forecast reads from the working files, for seriesLength values.
+ForecastInputs readForecastInputs(int seriesLength);
+
 // The items of the forecast list: each list value with at most 15 significant digits and
 // the system's decimal separator.
 std::vector<std::string> forecastListTexts(const ForecastOutcome& outcome, char decimalSeparator);

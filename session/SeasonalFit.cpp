@@ -88,6 +88,16 @@ SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings
     return fit;
 }
 
+std::string seasonalParametersText(const SeasonalModelFit& fit) {
+    std::string par;
+    for (double v : fit.phi)
+        par += formatReal(static_cast<float>(v)) + "\n";
+    par += formatReal(static_cast<float>(fit.c0)) + "\n";
+    for (double v : fit.theta)
+        par += formatReal(static_cast<float>(v)) + "\n";
+    return par;
+}
+
 SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass) {
     SeasonalFitOutcome out;
     // As the designed fit: "par.tmp" stays empty unless the fit completes, and an earlier
@@ -114,12 +124,7 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     out = fit.outcome;
     if (out.status != SeasonalFitStatus::Done) return out;
 
-    std::string par;
-    for (double v : fit.phi)
-        par += formatReal(static_cast<float>(v)) + "\n";
-    par += formatReal(static_cast<float>(fit.c0)) + "\n";
-    for (double v : fit.theta)
-        par += formatReal(static_cast<float>(v)) + "\n";
+    const std::string par = seasonalParametersText(fit);
     SeasonalPart part = *seasonal;
     part.fitted = true;
     part.Phi = fit.Phi;

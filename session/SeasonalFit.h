@@ -48,6 +48,8 @@ struct SeasonalModelFit {
 SeasonalModelFit fitSeasonalModel(const ArimaSettings& arima, const SeasonalSettings& seasonal,
                                   ConstantChoice constant, std::span<const float> values,
                                   const std::function<bool(int pass)>& onPass = {});
+// The text of "par.tmp" for a seasonal fit: phi, c0, theta (the non-seasonal factors).
+std::string seasonalParametersText(const SeasonalModelFit& fit);
 
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"
 // (divided by the record's scale divisor); writes "par.tmp" in its designed format (the

@@ -72,6 +72,7 @@ const Text kFaultTexts[] = {
     {" at ", " при "},
     {"rate %1", "скорости %1"},
     {" and at every other rate of the grid", " и при всех остальных скоростях сетки"},
+    {"every rate of the grid, above its start value 1e9", "всех скоростях сетки выше начального значения 1e9"},
     {"; the interval is too long for the trend model near its end",
      "; интервал слишком длинный для модели тренда у его конца"},
     {"; the trend of the chosen rate leaves the float range there",

@@ -2,6 +2,7 @@
 // The one record of the current analysis, shared by every window (the working files that
 // carry an analysis from window to window are named in workfiles/WorkingFiles.h).
 #include "i18n/Language.h"
+#include "numerics/PlanLimits.h"
 #include "workfiles/WorkingFiles.h"
 
 #include <array>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace veltrana {
-
-// Method codes: the only codes in plans, "analysis.tmp" and saved analyses.
-constexpr int kMethodTrend = 1;
-constexpr int kMethodArima = 7;
-
-// A plan holds steps 1..kMaxPlanSteps (entry 0 of methodSteps is never used).
-constexpr int kMaxPlanSteps = 9;
-
-// The largest series the program takes.
-constexpr int kMaxSeriesLength = 999;
 
 struct AnalysisState {
     // The record.

@@ -49,7 +49,12 @@ bool appendArimaRecord(const ArimaSettings& settings, const std::string& path) {
 }
 
 ArimaRecordRead readArimaRecord(const std::string& path) {
+    return readArimaRecord(path, ArimaSettings{});
+}
+
+ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& start) {
     ArimaRecordRead result;
+    result.settings = start;
     TokenReader in(path);
     if (!in.isOpen()) return result;
     ArimaSettings& s = result.settings;

@@ -41,6 +41,9 @@ struct ArimaRecordRead {
 
 // Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.
 ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaRecords);
+// The tolerant read: the fields found before the first missing one are taken over
+// `start`, the rest keep the values of `start` (status says how far it got).
+ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& start);
 
 // What the ARIMA dialog keeps beside its controls for the lifetime of the process, and
 // the rules of its closing: every close appends one record, "O. K." included, and the

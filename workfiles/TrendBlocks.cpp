@@ -98,7 +98,19 @@ void TrendTiling::restart() {
 }
 
 void TrendTiling::rereadSeriesLength() {
+    if (m_memory) return;
     TokenReader(files::kFileLength).readInto(m_seriesLength);
+}
+
+void TrendTiling::keepInMemory(std::vector<TrendRecord>* records, std::int32_t seriesLength) {
+    m_memory = records;
+    m_seriesLength = seriesLength;
+}
+
+bool TrendTiling::append(const TrendRecord& record) {
+    if (!m_memory) return appendTrendRecord(record);
+    m_memory->push_back(record);
+    return true;
 }
 
 TrendRecord TrendTiling::take(const TrendDialogInput& input) {
@@ -115,7 +127,7 @@ TrendTiling::AddResult TrendTiling::addInterval(const TrendDialogInput& input, b
         m_closedByButton = 1;
         return AddResult::CloseDialog;
     }
-    const bool ok = appendTrendRecord(r);
+    const bool ok = append(r);
     if (written) *written = ok;
     m_nextSeparationStart = std::min(r.separationTo + 1, m_seriesLength);
     return AddResult::Appended;
@@ -124,7 +136,8 @@ TrendTiling::AddResult TrendTiling::addInterval(const TrendDialogInput& input, b
 bool TrendTiling::close(const TrendDialogInput& input) {
     const TrendRecord r = take(input);
     bool ok = true;
-    if (m_closedByButton == 0 && r.separationFrom != m_seriesLength) ok = appendTrendRecord(r);
+    if (m_closedByButton == 0 && r.separationFrom != m_seriesLength) ok = append(r);
+    if (m_memory) return ok;
     return appendTrendBlockEnd() && ok;
 }
 

@@ -52,6 +52,9 @@ class TrendTiling {
     // Activation: the separation restarts at 1, the button's close is forgotten, and the
     // series length is re-read from "filelenght.tmp" (kept when the file has no value).
     void restart();
+    // Memory mode: the records go to `records` instead of "trendexp.tmp" (the block's
+    // marker adds nothing), and the series length is the one given, not re-read.
+    void keepInMemory(std::vector<TrendRecord>* records, std::int32_t seriesLength);
     // "Install a length of the sequence": re-reads the series length only.
     void rereadSeriesLength();
 
@@ -74,6 +77,8 @@ class TrendTiling {
 
   private:
     TrendRecord take(const TrendDialogInput& input);
+    [[nodiscard]] bool append(const TrendRecord& record);
+    std::vector<TrendRecord>* m_memory = nullptr;
 
     std::int32_t m_seriesLength = 0;
     std::int32_t m_nextSeparationStart = 1;

@@ -154,8 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--arima", "auto,5,1"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--arima", "automatic"}, UsageFault::BadValue, "--arima"},
         WrongCall{{"run", "d", "--max-order", "11"}, UsageFault::BadValue, "--max-order"},
+        // A bound of the automatic search without it, and a period that is no season.
+        WrongCall{{"run", "d", "--arima", "1,1,1", "--max-order", "3"}, UsageFault::MissingOption, "--arima auto"},
+        WrongCall{{"run", "d", "--arima", "auto", "--season", "1"}, UsageFault::BadValue, "--season"},
+        WrongCall{{"run", "d", "--arima", "auto", "--season", "0"}, UsageFault::BadValue, "--season"},
         WrongCall{
             {"run", "d", "--max-order", "3", "--max-order", "4"}, UsageFault::RepeatedOption, "--max-order"},
+        // The closing methods: a model of error, trend and season; one closing step.
+        WrongCall{{"run", "d", "--ets", "AMN"}, UsageFault::BadValue, "--ets"},
+        WrongCall{{"run", "d", "--ets", "Auto"}, UsageFault::BadValue, "--ets"},
+        WrongCall{{"run", "d", "--method", "best"}, UsageFault::BadValue, "--method"},
+        WrongCall{{"run", "d", "--ets", "auto", "--theta"}, UsageFault::ClosingTwice, "--theta"},
+        WrongCall{{"run", "d", "--arima", "auto", "--method", "auto"}, UsageFault::ClosingTwice, "--method"},
         WrongCall{{"run", "d", "--arima", "1,7,1", "--arima-variant", "2"},
                   UsageFault::ArimaTwice,
                   "--arima-variant"},

@@ -192,6 +192,25 @@ TEST_F(TrendFitTest, LongIntervalsPassOverTheRatesThatLeaveTheFloatRange) {
 // The trend fit's faults read wholly in the interface language, in English exactly as
 // the fit words them.
 TEST_F(TrendFitTest, FaultMessagesReadWhollyInEitherLanguage) {
+    // A series in the hundreds of millions: no trial's sum of squares beats the start
+    // value, which is a fault naming the step instead of a trend of (0, 0).
+    std::vector<float> huge(20);
+    for (size_t i = 0; i < huge.size(); ++i)
+        huge[i] = 5e8f * (i % 2 ? 1.05f : 0.95f);
+    AnalysisState big = prepare(huge);
+    writeFile("trendexp.tmp", rec(1, 1, 20, 1, 20) + "314159\n");
+    try {
+        fitTrendStep(big);
+        ADD_FAILURE() << "no fault";
+    } catch (const NumericFault& e) {
+        EXPECT_EQ(faultMessage(e, Language::English),
+                  "overflow in trend fit (trend step 1, interval record 1, analysis points 1 to 20: sum of "
+                  "squares at every rate of the grid, above its start value 1e9)");
+        EXPECT_EQ(faultMessage(e, Language::Russian),
+                  "переполнение в подгонке тренда (шаг тренда 1, запись интервала 1, точки анализа с 1 по 20: "
+                  "сумма квадратов при всех скоростях сетки выше начального значения 1e9)");
+    }
+
     std::vector<float> alternating(10);
     for (size_t i = 0; i < alternating.size(); ++i)
         alternating[i] = i % 2 ? 1e30f : -1e30f;
@@ -379,25 +398,29 @@ TEST_F(TrendFitTest, RefusesBadInputBeforeWritingAnything) {
     }
 }
 
-TEST_F(TrendFitTest, BestValuesCarryOverWhenNoTrialBeatsTheStartSum) {
-    // Huge values: every trial sum of the second record is above 1e9 (scaled), so its
-    // pair repeats the first record's values.
+TEST_F(TrendFitTest, ARecordNoTrialFitsIsAFaultNamingIt) {
+    // Huge values: every trial sum of the second record is above 1e9 (scaled); it is a
+    // fault naming that record, not a copy of the first record's pair.
     std::vector<float> v(20, 1000.0f);
     for (int t = 11; t <= 20; ++t)
         v[static_cast<size_t>(t - 1)] = (t % 2 ? 1e11f : -1e11f);
     AnalysisState st = prepare(v);
     writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + rec(1, 11, 20, 11, 20) + "314159\n");
-    ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
-    const std::vector<std::string> p = lines("par-exp.tmp");
-    ASSERT_EQ(p.size(), 4u);
-    EXPECT_EQ(p[2], p[0]);
-    EXPECT_EQ(p[3], p[1]);
+    try {
+        fitTrendStep(st);
+        ADD_FAILURE() << "no fault";
+    } catch (const NumericFault& e) {
+        EXPECT_NE(faultMessage(e, Language::English).find("interval record 2, analysis points 11 to 20"),
+                  std::string::npos)
+            << faultMessage(e, Language::English);
+    }
+    EXPECT_EQ(lines("par-exp.tmp").size(), 2u); // the first record's pair only
 }
 
 // The start sum 1e9 is in units of the series divided by 1000, squared: 1e15 data units².
 // On 10 values alternating +-D no exponential of the grid takes more than 0.24% of the
 // sum of squares 10 D², so every trial sum lies within [0.9976, 1] * 10 D². D = 9e6
-// (8.1e14) is fitted; D = 1.05e7 (1.1025e15) is not, and its values are written back.
+// (8.1e14) is fitted; D = 1.05e7 (1.1025e15) is not: a fault, no pair written.
 TEST_F(TrendFitTest, StartSumIsOneBillionInTheSeriesUnitOverAThousand) {
     const struct {
         float d;
@@ -415,16 +438,16 @@ TEST_F(TrendFitTest, StartSumIsOneBillionInTheSeriesUnitOverAThousand) {
         AnalysisState st = prepare(v);
         writeFile("trendexp.tmp", rec(1, 1, 10, 1, 10) + "314159\n");
         writeFile("par-exp.tmp", "");
-        ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
-        if (c.fitted) {
-            const std::vector<float> pair = readFloats("par-exp.tmp");
-            ASSERT_EQ(pair.size(), 2u);
-            EXPECT_NE(pair[1], 0.0f);
-            EXPECT_NE(readFile("data0.tmp"), written);
-        } else {
-            EXPECT_EQ(readFile("par-exp.tmp"), "0\n0\n");
-            EXPECT_EQ(readFile("data0.tmp"), written);
+        if (!c.fitted) {
+            EXPECT_THROW(fitTrendStep(st), NumericFault);
+            EXPECT_EQ(readFile("par-exp.tmp"), "");
+            continue;
         }
+        ASSERT_EQ(fitTrendStep(st).status, TrendFitStatus::Done);
+        const std::vector<float> pair = readFloats("par-exp.tmp");
+        ASSERT_EQ(pair.size(), 2u);
+        EXPECT_NE(pair[1], 0.0f);
+        EXPECT_NE(readFile("data0.tmp"), written);
     }
 }
 

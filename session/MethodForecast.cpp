@@ -1,0 +1,186 @@
+#include "session/MethodForecast.h"
+
+#include "numerics/AutoArima.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrana {
+namespace {
+
+MethodMember fitEtsMember(std::span<const double> y, const std::optional<EtsModel>& model, int period, int h,
+                          std::span<const double> levels) {
+    MethodMember m;
+    m.method = ForecastMethod::Ets;
+    EtsOptions options;
+    options.period = period;
+    const EtsOutcome out = model ? fitEts(y, *model, options) : fitEtsAuto(y, options);
+    m.message = out.message;
+    if (!out.ok()) return m;
+    m.ok = true;
+    m.ets = out.fit;
+    m.etsCandidates = out.candidates;
+    m.forecast = forecastEts(out.fit, h, levels);
+    return m;
+}
+
+MethodMember fitThetaMember(std::span<const double> y, int period, int h, std::span<const double> levels) {
+    MethodMember m;
+    m.method = ForecastMethod::Theta;
+    const ThetaOutcome out = fitTheta(y, period);
+    m.message = out.message;
+    if (!out.ok()) return m;
+    m.ok = true;
+    m.theta = out.fit;
+    m.forecast = forecastTheta(out.fit, h, levels);
+    return m;
+}
+
+MethodMember fitArimaMember(std::span<const double> y, int period, int h, std::span<const double> levels) {
+    MethodMember m;
+    m.method = ForecastMethod::Arima;
+    // A season needs two full cycles beyond the differencing; shorter series go without.
+    const int usable = static_cast<int>(y.size()) >= 3 * period ? period : 0;
+    OrderSearchOptions options = autoSearchOptions(0, usable >= 2 ? usable : 0, false);
+    const OrderSearchResult r = chooseArimaOrders(y, options);
+    if (!r.found()) {
+        m.message = "no ARIMA candidate";
+        return m;
+    }
+    const CandidateResult& w = r.winner();
+    m.p = w.order.p;
+    m.q = w.order.q;
+    m.P = w.order.P;
+    m.Q = w.order.Q;
+    m.arima.d = r.d;
+    m.arima.D = r.D;
+    m.arima.period = r.period;
+    m.arima.phi = w.fit.phi;
+    m.arima.theta = w.fit.theta;
+    m.arima.mean = w.order.withMean ? w.fit.mean : 0.0;
+    m.arima.sigma2 = w.sigma2;
+    m.forecast = forecastArimaPolynomials(y, m.arima, h, levels);
+    m.ok = m.forecast.mean.size() == static_cast<std::size_t>(h) &&
+           std::all_of(m.forecast.mean.begin(), m.forecast.mean.end(), [](double v) { return std::isfinite(v); });
+    m.message = m.ok ? "done" : "the ARIMA forecast is not finite";
+    return m;
+}
+
+MethodMember fitMember(ForecastMethod method, std::span<const double> y, const MethodRequest& request, int h,
+                       std::span<const double> levels) {
+    switch (method) {
+    case ForecastMethod::Ets: return fitEtsMember(y, std::nullopt, request.period, h, levels);
+    case ForecastMethod::Theta: return fitThetaMember(y, request.period, h, levels);
+    case ForecastMethod::Arima: return fitArimaMember(y, request.period, h, levels);
+    }
+    return {};
+}
+
+constexpr ForecastMethod kAllMethods[] = {ForecastMethod::Arima, ForecastMethod::Ets, ForecastMethod::Theta};
+
+} // namespace
+
+int holdOutMinimum(int period) {
+    return std::max(10, period >= 2 ? 2 * period + 2 : 0);
+}
+
+MethodRun runClosingMethod(std::span<const double> y, const MethodRequest& request) {
+    MethodRun run;
+    const int h = request.horizon;
+    switch (request.method) {
+    case ClosingMethod::Ets:
+        run.members.push_back(fitEtsMember(y, request.etsModel, request.period, h, request.levels));
+        break;
+    case ClosingMethod::Theta: run.members.push_back(fitThetaMember(y, request.period, h, request.levels)); break;
+    case ClosingMethod::Choice: {
+        std::vector<MethodEntry> entries;
+        for (ForecastMethod method : kAllMethods)
+            entries.push_back({method, [method, &request](std::span<const double> v, int steps,
+                                                          std::span<const double> levels) -> std::optional<PointForecast> {
+                                   MethodMember m = fitMember(method, v, request, steps, levels);
+                                   if (!m.ok) return std::nullopt;
+                                   return std::move(m.forecast);
+                               }});
+        run.choice = chooseForecastMethod(y, h, entries, holdOutMinimum(request.period), ForecastMethod::Theta);
+        run.members.push_back(fitMember(run.choice->chosen, y, request, h, request.levels));
+        if (!run.members.back().ok && run.choice->chosen != ForecastMethod::Theta)
+            run.members.push_back(fitMember(ForecastMethod::Theta, y, request, h, request.levels));
+        break;
+    }
+    case ClosingMethod::Combination:
+        for (ForecastMethod method : kAllMethods)
+            run.members.push_back(fitMember(method, y, request, h, request.levels));
+        break;
+    }
+    std::vector<PointForecast> forecasts;
+    for (const MethodMember& m : run.members)
+        if (m.ok) forecasts.push_back(m.forecast);
+    if (forecasts.empty()) {
+        run.message = run.members.empty() ? "no method" : run.members.front().message;
+        return run;
+    }
+    if (request.method == ClosingMethod::Choice) forecasts.erase(forecasts.begin() + 1, forecasts.end());
+    run.forecast = forecasts.size() == 1 ? forecasts.front() : averageForecasts(forecasts);
+    run.ok = true;
+    run.message = "done";
+    return run;
+}
+
+std::vector<std::pair<std::string, double>> memberParameters(const MethodMember& m) {
+    std::vector<std::pair<std::string, double>> out;
+    auto seasons = [&](const std::vector<double>& s) {
+        for (std::size_t j = 0; j < s.size(); ++j)
+            out.emplace_back("s" + std::to_string(j + 1), s[j]);
+    };
+    switch (m.method) {
+    case ForecastMethod::Ets: {
+        const EtsParameters& p = m.ets.parameters;
+        out.emplace_back("alpha", p.alpha);
+        if (m.ets.model.hasTrend()) out.emplace_back("beta", p.beta);
+        if (m.ets.model.seasonal()) out.emplace_back("gamma", p.gamma);
+        if (m.ets.model.trend == EtsTrendType::Damped) out.emplace_back("phi", p.phi);
+        out.emplace_back("l0", p.level);
+        if (m.ets.model.hasTrend()) out.emplace_back("b0", p.slope);
+        seasons(p.season);
+        out.emplace_back("sigma", std::sqrt(m.ets.sigma2));
+        out.emplace_back("loglik", m.ets.logLikelihood);
+        out.emplace_back("aicc", m.ets.aicc);
+        break;
+    }
+    case ForecastMethod::Theta:
+        out.emplace_back("alpha", m.theta.smoothing.parameters.alpha);
+        out.emplace_back("l0", m.theta.smoothing.parameters.level);
+        out.emplace_back("a0", m.theta.intercept);
+        out.emplace_back("b0", m.theta.slope);
+        out.emplace_back("drift", m.theta.drift);
+        if (m.theta.seasonal) seasons(m.theta.seasonIndex);
+        out.emplace_back("sigma", std::sqrt(m.theta.smoothing.sigma2));
+        break;
+    case ForecastMethod::Arima:
+        for (std::size_t j = 0; j < m.arima.phi.size(); ++j)
+            if (m.arima.phi[j] != 0) out.emplace_back("phi" + std::to_string(j + 1), m.arima.phi[j]);
+        for (std::size_t j = 0; j < m.arima.theta.size(); ++j)
+            if (m.arima.theta[j] != 0) out.emplace_back("theta" + std::to_string(j + 1), m.arima.theta[j]);
+        out.emplace_back("mean", m.arima.mean);
+        out.emplace_back("sigma", std::sqrt(m.arima.sigma2));
+        break;
+    }
+    return out;
+}
+
+std::string memberName(const MethodMember& m) {
+    switch (m.method) {
+    case ForecastMethod::Ets: return "ETS(" + etsModelName(m.ets.model) + ")";
+    case ForecastMethod::Theta: return m.theta.seasonal ? "Theta (seasonally adjusted)" : "Theta";
+    case ForecastMethod::Arima: {
+        std::string s = "ARIMA(" + std::to_string(m.p) + "," + std::to_string(m.arima.d) + "," + std::to_string(m.q) + ")";
+        if (m.arima.period >= 2)
+            s += "(" + std::to_string(m.P) + "," + std::to_string(m.arima.D) + "," + std::to_string(m.Q) + ")" +
+                 std::to_string(m.arima.period);
+        return s;
+    }
+    }
+    return "";
+}
+
+} // namespace veltrana

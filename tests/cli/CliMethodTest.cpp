@@ -1,0 +1,110 @@
+// The runner's closing methods on the imported series: smoothing, Theta, the choice and
+// the combination.
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace veltrana {
+namespace {
+
+using test::runCli;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> out;
+    for (const std::string& line : lines(text))
+        if (line.find(':') == std::string::npos) out.push_back(std::stod(line));
+    return out;
+}
+
+class CliMethodTest : public test::TempDirTest {};
+
+// A straight line 5 + 2t: the Theta forecast climbs by half the slope each step.
+TEST_F(CliMethodTest, ThetaOnALineNamesItsParametersAndClimbsByHalfTheSlope) {
+    std::string text;
+    for (int t = 0; t < 30; ++t)
+        text += std::to_string(5 + 2 * t) + "\n";
+    writeFile("line.txt", text);
+    const auto r = runCli({"run", "line.txt", "--theta", "--report", "--forecast", "end,4"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    EXPECT_EQ(out.at(0), "method: Theta");
+    EXPECT_NE(out.at(1).find(" b0=2 "), std::string::npos) << out.at(1);
+    EXPECT_NE(out.at(1).find(" drift=1 "), std::string::npos) << out.at(1);
+    const std::vector<double> f = numbers(r.out);
+    ASSERT_EQ(f.size(), 4u);
+    for (std::size_t h = 1; h < 4; ++h)
+        EXPECT_NEAR(f[h] - f[h - 1], 1.0, 1e-9);
+}
+
+// The choice's forecast is the chosen method's own; a start inside the series fits the
+// values before it only.
+TEST_F(CliMethodTest, ChoiceGivesTheChosenMethodsForecastAndAStartCutsTheSeries) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto choice = runCli({"run", nile, "--method", "auto", "--report", "--forecast", "end,5"});
+    ASSERT_EQ(choice.exitStatus, 0) << choice.err;
+    std::string chosen;
+    for (const std::string& line : lines(choice.out))
+        if (line.rfind("chosen: ", 0) == 0) chosen = line.substr(8);
+    ASSERT_FALSE(chosen.empty()) << choice.out;
+    EXPECT_NE(choice.out.find("hold-out: arima="), std::string::npos);
+    if (chosen != "arima") {
+        const auto alone = runCli({"run", nile, chosen == "ets" ? "--ets" : "--theta",
+                                   chosen == "ets" ? "auto" : "--report", "--forecast", "end,5"});
+        ASSERT_EQ(alone.exitStatus, 0) << alone.err;
+        EXPECT_EQ(numbers(alone.out), numbers(choice.out));
+    }
+
+    std::ifstream in(nile);
+    std::string first;
+    for (int i = 0; i < 60; ++i) {
+        std::string v;
+        in >> v;
+        first += v + "\n";
+    }
+    writeFile("first60.txt", first);
+    const auto cut = runCli({"run", nile, "--ets", "AAdN", "--forecast", "61,3", "--intervals"});
+    const auto own = runCli({"run", "first60.txt", "--ets", "AAdN", "--forecast", "end,3", "--intervals"});
+    ASSERT_EQ(cut.exitStatus, 0) << cut.err;
+    EXPECT_EQ(cut.out, own.out);
+    EXPECT_EQ(lines(cut.out).size(), 3u);
+}
+
+TEST_F(CliMethodTest, CombinationNamesEveryMemberAndAveragesThem) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto comb = runCli({"run", nile, "--method", "combination", "--report", "--forecast", "end,2"});
+    ASSERT_EQ(comb.exitStatus, 0) << comb.err;
+    int members = 0;
+    for (const std::string& line : lines(comb.out))
+        if (line.rfind("member: ", 0) == 0) ++members;
+    EXPECT_EQ(members, 3) << comb.out;
+    EXPECT_NE(comb.out.find("member: ARIMA("), std::string::npos);
+    EXPECT_NE(comb.out.find("member: ETS("), std::string::npos);
+    EXPECT_NE(comb.out.find("member: Theta"), std::string::npos);
+    EXPECT_EQ(numbers(comb.out).size(), 2u);
+}
+
+TEST_F(CliMethodTest, RefusedWithTrendStepsOrTooFewValues) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto r = runCli({"run", nile, "--ets", "auto", "--trend", "1-100/100"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("go with ARIMA only"), std::string::npos) << r.err;
+    const auto few = runCli({"run", nile, "--theta", "--forecast", "3,2"});
+    EXPECT_EQ(few.exitStatus, 1);
+    EXPECT_NE(few.err.find("too few"), std::string::npos) << few.err;
+}
+
+} // namespace
+} // namespace veltrana
