@@ -75,7 +75,9 @@ class SeriesRun {
         m_runCall.command = Command::Run;
         m_runCall.language = call.language;
         m_runCall.run = call.run;
-        m_runCall.run.forecast.reset(); // forecast below, from the working files the run left
+        // An ARIMA plan is forecast below from the working files the run left; a closing
+        // method (--ets, --theta, --method) prints its forecast, which is read back.
+        if (!closingMethod()) m_runCall.run.forecast.reset();
         m_runCall.run.data = kSeriesFile;
     }
 
@@ -121,14 +123,56 @@ class SeriesRun {
             o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             return o;
         }
-        describeModel(o);
-        if (m_call.run.forecast) forecast(o, series, messages);
+        if (closingMethod()) {
+            methodForecast(o, series, out.str());
+        } else {
+            describeModel(o);
+            if (m_call.run.forecast) forecast(o, series, messages);
+        }
         o.message = joined(messages);
         o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return o;
     }
 
   private:
+    bool closingMethod() const { return m_call.run.ets || m_call.run.theta || m_call.run.method; }
+
+    // The lines "value [lower80 upper80 lower95 upper95]" the run printed: 15 significant
+    // digits of a double, which read back to a double that prints as the same text.
+    void methodForecast(SeriesOutcome& o, const TableSeries& series, const std::string& printed) const {
+        const RunArgs& a = m_call.run;
+        o.model = a.ets ? "ETS" : a.theta ? "Theta" : *a.method;
+        if (a.ets && *a.ets != "auto") o.orders = *a.ets;
+        int step = 0;
+        for (const std::string& line : lines(printed)) {
+            std::vector<double> v;
+            std::size_t at = 0;
+            while (at < line.size()) {
+                const std::size_t end = std::min(line.find(' ', at), line.size());
+                double x = 0;
+                if (std::from_chars(line.data() + at, line.data() + end, x).ptr != line.data() + end) break;
+                v.push_back(x);
+                at = end + 1;
+            }
+            if (v.size() != 1 && v.size() != 5) continue; // a report line
+            ForecastRow row;
+            row.step = ++step;
+            const int n = static_cast<int>(series.values.size());
+            if (!m_dates)
+                row.when = formatInt(static_cast<long long>(n) + row.step);
+            else if (series.dates)
+                row.when = formatAxisDate(*series.dates, n - 1 + row.step);
+            row.value = v[0];
+            if (v.size() == 5) {
+                row.lower80 = v[1];
+                row.upper80 = v[2];
+                row.lower95 = v[3];
+                row.upper95 = v[4];
+            }
+            o.rows.push_back(std::move(row));
+        }
+    }
+
     void describeModel(SeriesOutcome& o) const {
         const bool trends = !m_call.run.trends.empty();
         const bool arima = m_call.run.arima.has_value();

@@ -332,14 +332,14 @@ const std::vector<OptionRow>& optionTable() {
          },
          UsageFault::ArimaTwice},
         // The closing methods on values in memory; at most one closing step (checked at the end).
-        {{"--ets"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+        {{"--ets"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (v == "auto" || parseEtsModel(v))
                  u.call.run.ets = v;
              else
                  u.bad();
          }},
-        {{"--theta"}, kRunCommand, Arity::Flag, false, [](OptionUse& u, const std::string&) { u.call.run.theta = true; }},
-        {{"--method"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+        {{"--theta"}, kModelCommands, Arity::Flag, false, [](OptionUse& u, const std::string&) { u.call.run.theta = true; }},
+        {{"--method"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (v == "auto" || v == "combination")
                  u.call.run.method = v;
              else
@@ -570,7 +570,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         return call;
     }
     if (call.fault != UsageFault::None) return call;
-    if (call.command == Command::Run) {
+    if (call.command == Command::Run || call.command == Command::Batch) {
         const int closing = (call.run.arima ? 1 : 0) + (call.run.ets ? 1 : 0) + (call.run.theta ? 1 : 0) +
                             (call.run.method ? 1 : 0);
         if (closing > 1) {
@@ -641,7 +641,8 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         // Every series is forecast from its own end.
         if (call.run.forecast && !call.run.forecast->fromEnd) p.fail(UsageFault::BadValue, "--forecast");
         // The period alone wants the orders chosen with it.
-        if (call.run.season && call.run.season->period == kSeasonFromDates && !(call.run.arima && call.run.arima->automatic))
+        if (call.run.season && call.run.season->period == kSeasonFromDates && !(call.run.arima && call.run.arima->automatic) &&
+            !call.run.ets && !call.run.theta && !call.run.method)
             p.fail(UsageFault::MissingOption, "--arima auto");
         // A stream cannot be taken up again where it stopped.
         if (call.batch.resume && call.batch.output == "-") p.fail(UsageFault::MissingOption, "--output");
