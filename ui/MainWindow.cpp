@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QShortcut>
 
 using namespace forms;
@@ -29,7 +30,9 @@ constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
 constexpr int kForecastSeriesListWidth = 100;
-const QString kGeometryKey = QStringLiteral("main/geometry");
+const QString kPositionKey = QStringLiteral("main/position");
+const QString kSizeKey = QStringLiteral("main/size");
+const QString kMaximisedKey = QStringLiteral("main/maximised");
 
 ListBox* greenList(ListBox* list, int itemHeight) {
     setBackground(list, clGreen);
@@ -188,17 +191,40 @@ void MainWindow::onActivated() {
 }
 
 void MainWindow::onClosed() {
-    if (!geometryFile.isEmpty()) QSettings(geometryFile, QSettings::IniFormat).setValue(kGeometryKey, saveGeometry());
+    if (!geometryFile.isEmpty()) {
+        QSettings saved(geometryFile, QSettings::IniFormat);
+        saved.setValue(kPositionKey, (isMaximized() ? normalGeometry() : frameGeometry()).topLeft());
+        saved.setValue(kSizeKey, isMaximized() ? normalGeometry().size() : size());
+        saved.setValue(kMaximisedKey, isMaximized());
+    }
     QApplication::quit();
 }
 
 void MainWindow::rememberGeometry(const QString& file) {
     geometryFile = file;
-    const QByteArray saved = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    const QSettings saved(file, QSettings::IniFormat);
+    const QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect();
     // The first time at the screen's top left, so the rest of the screen is free for the
-    // windows it opens.
-    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+    // windows it opens; a saved place only while it is still on the screen.
+    QPoint at = area.topLeft();
+    if (saved.contains(kSizeKey)) resize(saved.value(kSizeKey).toSize().boundedTo(area.size()).expandedTo(minimumSizeHint()));
+    if (saved.contains(kPositionKey) && area.contains(saved.value(kPositionKey).toPoint()))
+        at = saved.value(kPositionKey).toPoint();
+    placeFrameAt = at;
+    if (saved.value(kMaximisedKey).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    Form::showEvent(e);
+    // Before the first showing the frame is not known and move() would place the client
+    // area; once shown, move() places the frame.
+    if (!placeFrameAt) return;
+    const QPoint at = *placeFrameAt;
+    placeFrameAt.reset();
+    QTimer::singleShot(0, this, [this, at] {
+        if (!isMaximized()) move(at);
+    });
 }
 
 void MainWindow::onClientResized(const QSize& size) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -203,4 +204,8 @@ class MainWindow : public forms::Form {
     QSize growth; // the client size beyond the designed one
     QString geometryFile;
     bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
+    std::optional<QPoint> placeFrameAt; // where the frame goes once the window is first shown
+
+  protected:
+    void showEvent(QShowEvent* e) override;
 };

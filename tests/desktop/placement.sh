@@ -4,7 +4,6 @@
 VT_CASE=placement
 VT_SCREEN=2560x1440x24
 . "$(dirname "$0")/lib.sh"
-vt_pending "under openbox the main window opens with its caption above the screen and, after an import, the chart window opens over it at the top left (issue 30)"
 vt_start_desktop
 vt_start_program "$VELTRANA_TEST_DATA/trend-arma-200.txt"
 vt_open_data_file trend-arma-200.txt

@@ -213,16 +213,29 @@ TEST_F(KeyboardTest, OnASmallScreenTheMainWindowFitsAndScrolls) {
     EXPECT_TRUE(area->viewport()->rect().contains(shown)) << shown.y();
 }
 
-// The size and place the window had when closed are those it opens with.
+// The size and place the window had when closed are those it opens with; a first start
+// opens at the screen's top left.
 TEST_F(KeyboardTest, TheMainWindowRemembersItsGeometry) {
+    const QRect area = mainWindow->screen()->availableGeometry();
     mainWindow->rememberGeometry(QStringLiteral("window.ini"));
-    mainWindow->resize(mainWindow->size() + QSize(120, 80));
-    const QSize size = mainWindow->size();
+    const QSize size = mainWindow->minimumSizeHint() + QSize(10, 6);
+    ASSERT_TRUE(area.size().expandedTo(size) == area.size()) << "the screen is too small for this case";
+    mainWindow->resize(size);
+    mainWindow->move(area.topLeft() + QPoint(5, 4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->pos() == area.topLeft() + QPoint(5, 4); }));
     mainWindow->Close();
+
     MainWindow again;
     EXPECT_NE(again.size(), size);
     again.rememberGeometry(QStringLiteral("window.ini"));
     EXPECT_EQ(again.size(), size);
+    again.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.pos() == area.topLeft() + QPoint(5, 4); })) << again.pos().x();
+
+    MainWindow first;
+    first.rememberGeometry(QStringLiteral("none.ini"));
+    first.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.pos() == area.topLeft(); })) << first.pos().x();
 }
 
 // One language at a time: every menu title and item, the dialogs' titles and filters and

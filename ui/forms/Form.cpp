@@ -246,7 +246,9 @@ void Form::placeBesideOwner() {
     }
     const QRect place = secondaryPlace(m_owner->frameGeometry(), frame, smallest.boundedTo(frame), area, others);
     if (place.size() != frame) resize(place.size() - margins);
-    // move() places the frame (the window system is told so), shown or not.
+    // With its native window made first, move() places the frame (the window system is
+    // told so); before that it would place the client area.
+    winId();
     move(place.topLeft());
 }
 
