@@ -4,6 +4,8 @@
 #include "cli/BatchRunner.h"
 
 #include "session/RunTexts.h"
+#include "cli/CliTexts.h"
+#include "cli/ClosingMethod.h"
 #include "cli/CommandLine.h"
 #include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
@@ -75,9 +77,7 @@ class SeriesRun {
         m_runCall.command = Command::Run;
         m_runCall.language = call.language;
         m_runCall.run = call.run;
-        // An ARIMA plan is forecast below from the working files the run left; a closing
-        // method (--ets, --theta, --method) prints its forecast, which is read back.
-        if (!closingMethod()) m_runCall.run.forecast.reset();
+        m_runCall.run.forecast.reset(); // forecast below, from the working files the run left
         m_runCall.run.data = kSeriesFile;
     }
 
@@ -101,6 +101,11 @@ class SeriesRun {
             else
                 run.run.season.reset();
         }
+        if (hasClosingMethod(run.run)) {
+            closingMethod(o, series, run.run);
+            o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return o;
+        }
         MemoryFolder folder;
         folder.files[kSeriesFile] = valuesText(series.values);
         MemoryFolderScope scope(folder);
@@ -123,51 +128,45 @@ class SeriesRun {
             o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             return o;
         }
-        if (closingMethod()) {
-            methodForecast(o, series, out.str());
-        } else {
-            describeModel(o);
-            if (m_call.run.forecast) forecast(o, series, messages);
-        }
+        describeModel(o);
+        if (m_call.run.forecast) forecast(o, series, messages);
         o.message = joined(messages);
         o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return o;
     }
 
   private:
-    bool closingMethod() const { return m_call.run.ets || m_call.run.theta || m_call.run.method; }
-
-    // The lines "value [lower80 upper80 lower95 upper95]" the run printed: 15 significant
-    // digits of a double, which read back to a double that prints as the same text.
-    void methodForecast(SeriesOutcome& o, const TableSeries& series, const std::string& printed) const {
-        const RunArgs& a = m_call.run;
-        o.model = a.ets ? "ETS" : a.theta ? "Theta" : *a.method;
-        if (a.ets && *a.ets != "auto") o.orders = *a.ets;
-        int step = 0;
-        for (const std::string& line : lines(printed)) {
-            std::vector<double> v;
-            std::size_t at = 0;
-            while (at < line.size()) {
-                const std::size_t end = std::min(line.find(' ', at), line.size());
-                double x = 0;
-                if (std::from_chars(line.data() + at, line.data() + end, x).ptr != line.data() + end) break;
-                v.push_back(x);
-                at = end + 1;
-            }
-            if (v.size() != 1 && v.size() != 5) continue; // a report line
+    // Smoothing, Theta, the choice or the combination on the values in memory, forecast
+    // from the end as `run --forecast end,STEPS` gives it.
+    void closingMethod(SeriesOutcome& o, const TableSeries& series, const RunArgs& args) const {
+        const std::optional<ForecastArg>& f = m_call.run.forecast;
+        const std::vector<double> y(series.values.begin(), series.values.end());
+        const MethodRun r = runClosingMethod(y, closingMethodRequest(args, f ? f->steps : 1));
+        if (!r.ok) {
+            o.status = SeriesStatus::Failed;
+            o.message = fillText(cliTexts::kMethodFailed, m_call.language, {closingMethodWord(args), r.message});
+            return;
+        }
+        o.model = closingModelName(r);
+        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
+            o.aicc = finite(r.members.front().ets.aicc);
+            o.sigma2 = finite(r.members.front().ets.sigma2);
+        }
+        if (!f) return;
+        const bool bounds = f->intervals && r.forecast.bands.size() == 2;
+        for (std::size_t l = 0; l < r.forecast.mean.size(); ++l) {
             ForecastRow row;
-            row.step = ++step;
-            const int n = static_cast<int>(series.values.size());
+            row.step = static_cast<int>(l) + 1;
             if (!m_dates)
-                row.when = formatInt(static_cast<long long>(n) + row.step);
+                row.when = formatInt(static_cast<long long>(o.n) + row.step);
             else if (series.dates)
-                row.when = formatAxisDate(*series.dates, n - 1 + row.step);
-            row.value = v[0];
-            if (v.size() == 5) {
-                row.lower80 = v[1];
-                row.upper80 = v[2];
-                row.lower95 = v[3];
-                row.upper95 = v[4];
+                row.when = formatAxisDate(*series.dates, o.n - 1 + row.step);
+            row.value = r.forecast.mean[l];
+            if (bounds) {
+                row.lower80 = r.forecast.bands[0].lower[l];
+                row.upper80 = r.forecast.bands[0].upper[l];
+                row.lower95 = r.forecast.bands[1].lower[l];
+                row.upper95 = r.forecast.bands[1].upper[l];
             }
             o.rows.push_back(std::move(row));
         }

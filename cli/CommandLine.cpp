@@ -616,7 +616,8 @@ Call parseCommandLine(const std::vector<std::string>& words) {
         p.fail(UsageFault::BadValue, "--season");
         return call;
     }
-    if (model && call.run.maxOrder && !(call.run.arima && call.run.arima->automatic)) {
+    if (model && call.run.maxOrder && !(call.run.arima && call.run.arima->automatic) &&
+            !call.run.ets && !call.run.theta && !call.run.method) {
         p.fail(UsageFault::MissingOption, "--arima auto");
         return call;
     }

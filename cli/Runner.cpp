@@ -7,6 +7,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/ChartPicture.h"
 #include "cli/CliTexts.h"
+#include "cli/ClosingMethod.h"
 #include "cli/Progress.h"
 #include "common/FolderLock.h"
 #include "common/NumberFormat.h"
@@ -356,7 +357,7 @@ class Runner {
             warn(importNote.text);
         }
         std::size_t items = imported.series.values.size();
-        if (a.ets || a.theta || a.method) return closingMethod(imported.series.values);
+        if (hasClosingMethod(a)) return closingMethod(imported.series.values);
 
         RunInputs inputs;
         inputs.ticked.assign(items, false);
@@ -401,16 +402,6 @@ class Runner {
         const RunArgs& a = m_call.run;
         if (!a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart)
             return refuse(cliTexts::kMethodSeriesOnly);
-        MethodRequest request;
-        if (a.ets) {
-            request.method = ClosingMethod::Ets;
-            if (*a.ets != "auto") request.etsModel = parseEtsModel(*a.ets);
-        } else if (a.theta) {
-            request.method = ClosingMethod::Theta;
-        } else {
-            request.method = *a.method == "auto" ? ClosingMethod::Choice : ClosingMethod::Combination;
-        }
-        request.period = a.season ? std::max(a.season->period, 1) : 1;
         std::size_t train = values.size();
         if (a.forecast && !a.forecast->fromEnd) {
             if (a.forecast->from > static_cast<long long>(values.size()) + 1)
@@ -421,15 +412,15 @@ class Runner {
         if (train < 4)
             return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
                                    {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
-        request.horizon = a.forecast ? a.forecast->steps : 1;
+        const MethodRequest request = closingMethodRequest(a, a.forecast ? a.forecast->steps : 1);
         const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
         MethodRun result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             result = runClosingMethod(y, request);
         }
-        const char* what = a.ets ? "ETS" : a.theta ? "Theta" : a.method->c_str();
-        if (!result.ok) return refuse(fillText(cliTexts::kMethodFailed, m_lang, {what, result.message}));
+        if (!result.ok)
+            return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt};

@@ -13,12 +13,13 @@ const char* forecastMethodName(ForecastMethod method) {
     case ForecastMethod::Arima: return "arima";
     case ForecastMethod::Ets: return "ets";
     case ForecastMethod::Theta: return "theta";
+    case ForecastMethod::Combination: return "combination";
     }
     return "";
 }
 
 MethodChoiceOutcome chooseForecastMethod(std::span<const double> y, int horizon, std::span<const MethodEntry> methods,
-                                         int minTraining, ForecastMethod fallback, int origins) {
+                                         int minTraining, ForecastMethod fallback, int origins, bool combination) {
     MethodChoiceOutcome out;
     out.chosen = fallback;
     const int n = static_cast<int>(y.size());
@@ -36,6 +37,7 @@ MethodChoiceOutcome chooseForecastMethod(std::span<const double> y, int horizon,
     }
     const std::size_t M = methods.size(), O = ends.size();
     std::vector<std::optional<double>> error(M * O); // the sum of absolute errors of one hold-out
+    std::vector<std::vector<double>> forecasts(M * O);
     parallelFor(static_cast<int>(M * O), [&](int k) {
         const std::size_t mi = static_cast<std::size_t>(k) / O, oi = static_cast<std::size_t>(k) % O;
         const int len = ends[oi];
@@ -44,7 +46,10 @@ MethodChoiceOutcome chooseForecastMethod(std::span<const double> y, int horizon,
         double sum = 0;
         for (int h = 0; h < horizon; ++h)
             sum += std::fabs(y[static_cast<std::size_t>(len + h)] - f->mean[static_cast<std::size_t>(h)]);
-        if (std::isfinite(sum)) error[k] = sum;
+        if (std::isfinite(sum)) {
+            error[static_cast<std::size_t>(k)] = sum;
+            forecasts[static_cast<std::size_t>(k)] = f->mean;
+        }
     });
     // Only the origins every method forecast compare fairly.
     std::vector<bool> common(O, true);
@@ -68,6 +73,26 @@ MethodChoiceOutcome chooseForecastMethod(std::span<const double> y, int horizon,
             out.chosen = s.method;
             any = true;
         }
+    }
+    if (combination && M >= 2) {
+        MethodScore c{ForecastMethod::Combination, 0, 0.0};
+        double sum = 0;
+        for (std::size_t oi = 0; oi < O; ++oi) {
+            if (!common[oi]) continue;
+            ++c.origins;
+            for (int h = 0; h < horizon; ++h) {
+                double mean = 0;
+                for (std::size_t mi = 0; mi < M; ++mi)
+                    mean += forecasts[mi * O + oi][static_cast<std::size_t>(h)] / static_cast<double>(M);
+                sum += std::fabs(y[static_cast<std::size_t>(ends[oi] + h)] - mean);
+            }
+        }
+        c.meanAbsError = c.origins > 0 ? sum / (c.origins * horizon) : std::numeric_limits<double>::infinity();
+        if (c.origins > 0 && c.meanAbsError < best) {
+            best = c.meanAbsError;
+            out.chosen = c.method;
+        }
+        out.scores.push_back(c);
     }
     if (!any) {
         // Some method failed everywhere: choose among those that forecast every origin.

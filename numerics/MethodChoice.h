@@ -11,8 +11,9 @@
 
 namespace veltrana {
 
-enum class ForecastMethod { Arima, Ets, Theta };
-const char* forecastMethodName(ForecastMethod method); // "arima", "ets", "theta"
+// Combination: the average of the other methods' forecasts.
+enum class ForecastMethod { Arima, Ets, Theta, Combination };
+const char* forecastMethodName(ForecastMethod method); // "arima", "ets", "theta", "combination"
 
 // A method as the choice runs it: fitted on the values given, h steps from their end at
 // the levels given; nothing when it cannot be fitted. Must be a pure function of its
@@ -46,10 +47,12 @@ struct MethodChoiceOutcome {
 
 // Origins: the last `origins` positions leaving h values after them (n - h, n - h - 1,
 // ...), each at least `minTraining` values long. `fallback` is taken when no origin fits.
+// With `combination` the average of every method's hold-out forecast is scored too (last,
+// as ForecastMethod::Combination) and may be chosen.
 constexpr int kHoldOutOrigins = 3;
 MethodChoiceOutcome chooseForecastMethod(std::span<const double> y, int horizon, std::span<const MethodEntry> methods,
                                          int minTraining, ForecastMethod fallback = ForecastMethod::Theta,
-                                         int origins = kHoldOutOrigins);
+                                         int origins = kHoldOutOrigins, bool combination = false);
 
 // An ARIMA model of the series differenced d times and D times at lag `period`:
 //   a_t = (w_t - mean) - sum phi_j (w_(t-j) - mean) + sum theta_j a_(t-j)

@@ -72,6 +72,7 @@ MethodMember fitMember(ForecastMethod method, std::span<const double> y, const M
     case ForecastMethod::Ets: return fitEtsMember(y, std::nullopt, request.period, h, levels);
     case ForecastMethod::Theta: return fitThetaMember(y, request.period, h, levels);
     case ForecastMethod::Arima: return fitArimaMember(y, request.period, h, levels);
+    case ForecastMethod::Combination: break;
     }
     return {};
 }
@@ -101,7 +102,13 @@ MethodRun runClosingMethod(std::span<const double> y, const MethodRequest& reque
                                    if (!m.ok) return std::nullopt;
                                    return std::move(m.forecast);
                                }});
-        run.choice = chooseForecastMethod(y, h, entries, holdOutMinimum(request.period), ForecastMethod::Theta);
+        run.choice = chooseForecastMethod(y, h, entries, holdOutMinimum(request.period), ForecastMethod::Theta,
+                                          kHoldOutOrigins, true);
+        if (run.choice->chosen == ForecastMethod::Combination) {
+            for (ForecastMethod method : kAllMethods)
+                run.members.push_back(fitMember(method, y, request, h, request.levels));
+            break;
+        }
         run.members.push_back(fitMember(run.choice->chosen, y, request, h, request.levels));
         if (!run.members.back().ok && run.choice->chosen != ForecastMethod::Theta)
             run.members.push_back(fitMember(ForecastMethod::Theta, y, request, h, request.levels));
@@ -119,7 +126,8 @@ MethodRun runClosingMethod(std::span<const double> y, const MethodRequest& reque
         run.message = run.members.empty() ? "no method" : run.members.front().message;
         return run;
     }
-    if (request.method == ClosingMethod::Choice) forecasts.erase(forecasts.begin() + 1, forecasts.end());
+    if (request.method == ClosingMethod::Choice && run.choice->chosen != ForecastMethod::Combination)
+        forecasts.erase(forecasts.begin() + 1, forecasts.end());
     run.forecast = forecasts.size() == 1 ? forecasts.front() : averageForecasts(forecasts);
     run.ok = true;
     run.message = "done";
@@ -164,6 +172,7 @@ std::vector<std::pair<std::string, double>> memberParameters(const MethodMember&
         out.emplace_back("mean", m.arima.mean);
         out.emplace_back("sigma", std::sqrt(m.arima.sigma2));
         break;
+    case ForecastMethod::Combination: break;
     }
     return out;
 }
@@ -179,6 +188,7 @@ std::string memberName(const MethodMember& m) {
                  std::to_string(m.arima.period);
         return s;
     }
+    case ForecastMethod::Combination: break;
     }
     return "";
 }

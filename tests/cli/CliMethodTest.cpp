@@ -96,6 +96,45 @@ TEST_F(CliMethodTest, CombinationNamesEveryMemberAndAveragesThem) {
     EXPECT_EQ(numbers(comb.out).size(), 2u);
 }
 
+// The batch forecasts each series as the run forecasts it alone.
+TEST_F(CliMethodTest, BatchRowsAreTheRunsOfEachSeries) {
+    std::ifstream in(test::dataFile("nile.txt"));
+    std::string nile, table = "id,value\n";
+    for (int i = 0; i < 70; ++i) {
+        std::string v;
+        in >> v;
+        nile += v + "\n";
+        table += "nile," + v + "\n";
+    }
+    std::string line;
+    for (int t = 0; t < 25; ++t) {
+        line += std::to_string(100 + 4 * t) + "\n";
+        table += "line," + std::to_string(100 + 4 * t) + "\n";
+    }
+    writeFile("nile.txt", nile);
+    writeFile("line.txt", line);
+    writeFile("table.csv", table);
+    const auto batch = runCli({"batch", "table.csv", "--ets", "auto", "--forecast", "end,3", "--output", "f.csv",
+                               "--summary", "s.csv"});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.err;
+    std::vector<double> rows;
+    for (const std::string& row : lines(readFile("f.csv"))) {
+        if (row.rfind("id,", 0) == 0) continue;
+        rows.push_back(std::stod(row.substr(row.find(',', row.find(',', row.find(',') + 1) + 1) + 1)));
+    }
+    std::vector<double> alone;
+    for (const char* file : {"nile.txt", "line.txt"}) {
+        const auto r = runCli({"run", file, "--ets", "auto", "--forecast", "end,3"});
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        for (double v : numbers(r.out))
+            alone.push_back(v);
+    }
+    ASSERT_EQ(rows.size(), alone.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i], alone[i], 1e-9 * std::fabs(alone[i])) << i;
+    EXPECT_NE(readFile("s.csv").find(",ETS("), std::string::npos) << readFile("s.csv");
+}
+
 TEST_F(CliMethodTest, RefusedWithTrendStepsOrTooFewValues) {
     const std::string nile = test::dataFile("nile.txt");
     const auto r = runCli({"run", nile, "--ets", "auto", "--trend", "1-100/100"});

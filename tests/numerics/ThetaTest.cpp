@@ -142,6 +142,35 @@ TEST(MethodChoice, TheLowestHoldOutErrorWinsAndFailuresAreLeftOut) {
     EXPECT_EQ(shortOne.chosen, ForecastMethod::Theta);
 }
 
+// Two forecasts that miss by the same amount on either side: each alone errs, their
+// average is exact, and the choice with the combination takes it.
+TEST(MethodChoice, TheCombinationIsScoredAndCanWin) {
+    std::vector<double> y;
+    for (int t = 0; t < 20; ++t)
+        y.push_back(3.0 * t);
+    auto steep = [](std::span<const double> v, int h, std::span<const double>) -> std::optional<PointForecast> {
+        PointForecast f;
+        for (int k = 1; k <= h; ++k)
+            f.mean.push_back(v.back() + 6.0 * k);
+        return f;
+    };
+    auto flat = [](std::span<const double> v, int h, std::span<const double>) -> std::optional<PointForecast> {
+        PointForecast f;
+        f.mean.assign(static_cast<std::size_t>(h), v.back());
+        return f;
+    };
+    const MethodEntry entries[] = {{ForecastMethod::Ets, steep}, {ForecastMethod::Theta, flat}};
+    const MethodChoiceOutcome with = chooseForecastMethod(y, 4, entries, 8, ForecastMethod::Theta, 3, true);
+    ASSERT_EQ(with.scores.size(), 3u);
+    EXPECT_EQ(with.chosen, ForecastMethod::Combination);
+    EXPECT_EQ(with.scores[2].method, ForecastMethod::Combination);
+    EXPECT_NEAR(with.scores[2].meanAbsError, 0.0, 1e-12);
+    EXPECT_NEAR(with.scores[0].meanAbsError, 7.5, 1e-12);
+    const MethodChoiceOutcome without = chooseForecastMethod(y, 4, entries, 8, ForecastMethod::Theta, 3, false);
+    EXPECT_EQ(without.scores.size(), 2u);
+    EXPECT_EQ(without.chosen, ForecastMethod::Ets); // a tie goes to the first entry
+}
+
 TEST(MethodChoice, CombinationAveragesForecastsAndBounds) {
     PointForecast a, b;
     a.mean = {1, 2};

@@ -1,0 +1,18 @@
+#pragma once
+// The closing methods of a call (--ets, --theta, --method) as the request the session
+// runs, for the run and the batch alike.
+#include "cli/CommandLine.h"
+#include "session/MethodForecast.h"
+
+#include <string>
+
+namespace veltrana::cli {
+
+bool hasClosingMethod(const RunArgs& run);
+MethodRequest closingMethodRequest(const RunArgs& run, int horizon);
+// The option that asked for it, as the failure message names it: "ETS", "Theta", "auto"...
+std::string closingMethodWord(const RunArgs& run);
+// What was fitted: "ETS(MAdM)", "Theta", "auto:ETS(AAN)", "combination".
+std::string closingModelName(const MethodRun& run);
+
+} // namespace veltrana::cli
