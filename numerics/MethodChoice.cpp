@@ -154,10 +154,10 @@ PointForecast forecastArimaPolynomials(std::span<const double> y, const ArimaPol
             v += model.theta[j - 1] * a[t - j];
         a[t] = v;
     }
-    std::vector<double> wf(w);
-    wf.resize(nw + H);
-    std::vector<double> yf(y.begin(), y.end());
-    yf.resize(n + H);
+    // Sized once and filled: GCC 12 at -O3 takes a resize of a copy for an overflow.
+    std::vector<double> wf(nw + H, 0.0), yf(n + H, 0.0);
+    std::copy(w.begin(), w.end(), wf.begin());
+    std::copy(y.begin(), y.end(), yf.begin());
     out.mean.resize(H);
     for (std::size_t k = 0; k < H; ++k) {
         const std::size_t t = nw + k;

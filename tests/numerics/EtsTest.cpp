@@ -207,6 +207,8 @@ TEST(EtsFitting, SimpleSmoothingReachesTheGridOptimum) {
     EXPECT_EQ(fit.fit.parameterCount, 2);
     const double np = 3, n = static_cast<double>(y.size());
     EXPECT_NEAR(fit.fit.aicc, -2 * fit.fit.logLikelihood + 2 * np + 2 * np * (np + 1) / (n - np - 1), 1e-9);
+    // The variance of the bounds: the sum of squares over n less the two parameters.
+    EXPECT_NEAR(fit.fit.sigma2, best / (n - 2), 1e-4 * best / (n - 2));
 }
 
 TEST(EtsAdmissibility, Rules) {

@@ -80,6 +80,59 @@ TEST(Theta, TooFewValues) {
     EXPECT_EQ(fitTheta(y).termination, ThetaTermination::TooFewValues);
 }
 
+// The test is made at 90%: here |r_4| is 1.82 times its standard error, beyond 1.645
+// and short of 1.96, so the season counts.
+TEST(Theta, SeasonBetweenTheNinetyAndNinetyFivePercentLimits) {
+    const std::vector<double> y{3, 5, 9, 3, 3, 7, 1, 8, 9, 8, 9, 1, 7, 2, 5, 7};
+    double mean = 0;
+    for (double v : y)
+        mean += v / 16;
+    auto r = [&](int k) {
+        double c = 0, c0 = 0;
+        for (int t = 0; t < 16; ++t) {
+            c0 += (y[static_cast<std::size_t>(t)] - mean) * (y[static_cast<std::size_t>(t)] - mean);
+            if (t + k < 16) c += (y[static_cast<std::size_t>(t)] - mean) * (y[static_cast<std::size_t>(t + k)] - mean);
+        }
+        return c / c0;
+    };
+    const double z = std::fabs(r(4)) / std::sqrt((1 + 2 * (r(1) * r(1) + r(2) * r(2) + r(3) * r(3))) / 16);
+    ASSERT_GT(z, 1.6448536269514722);
+    ASSERT_LT(z, 1.959963984540054);
+    EXPECT_TRUE(thetaSeasonTest(y, 4));
+}
+
+// The indices are ratios to the centred moving average scaled to average exactly 1,
+// also when the pattern rides on a trend and noise.
+TEST(Theta, SeasonIndicesAverageOne) {
+    std::vector<double> y;
+    const double pattern[] = {0.9, 1.3, 1.2, 1.0};
+    for (int t = 0; t < 20; ++t)
+        y.push_back((50 + 3.0 * t) * pattern[t % 4] + (t % 3) - 1);
+    const std::vector<double> idx = multiplicativeSeasonIndices(y, 4);
+    double sum = 0;
+    for (double v : idx)
+        sum += v;
+    EXPECT_NEAR(sum, 4.0, 1e-12);
+}
+
+// A noisy line of 12 values: alpha stays well below 1, so the drift's start term
+// (1 - (1 - alpha)^n) / alpha differs from 1 / alpha and from the same with n - 1.
+TEST(Theta, DriftStartTermOnAShortNoisySeries) {
+    const std::vector<double> y{10, 14, 11, 17, 15, 19, 16, 23, 20, 24, 22, 27};
+    const ThetaOutcome out = fitTheta(y, 1);
+    ASSERT_TRUE(out.ok()) << out.message;
+    const ThetaFit& f = out.fit;
+    const double a = f.smoothing.parameters.alpha;
+    const int n = 12;
+    ASSERT_LT(a, 0.8);
+    double level = std::pow(1 - a, n) * f.smoothing.parameters.level;
+    for (int t = 1; t <= n; ++t)
+        level += a * std::pow(1 - a, n - t) * y[static_cast<std::size_t>(t - 1)];
+    const PointForecast fc = forecastTheta(f, 2, {});
+    EXPECT_NEAR(fc.mean[0], level + f.slope / 2 * (1 - std::pow(1 - a, n)) / a, 1e-8);
+    EXPECT_NEAR(fc.mean[1] - fc.mean[0], f.slope / 2, 1e-9);
+}
+
 // ARIMA(0,1,1): the forecast is flat at y_n - theta a_n; psi_j = 1 - theta for j >= 1.
 TEST(ArimaPolynomialForecast, RandomWalkWithMovingAverage) {
     const std::vector<double> y{10, 12, 11, 13, 14, 13, 15};
