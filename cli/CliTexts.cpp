@@ -56,9 +56,10 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          finds the season of --season S)
   --method auto|combination
                          forecast by the automatic ARIMA, smoothing (auto) and Theta:
-                         "auto" takes the one with the least error on hold-outs of
-                         the forecast's length, "combination" their average (the
-                         bounds averaged too); --report names the method and its
+                         "auto" takes the one (or their average) with the least error
+                         on hold-outs of the forecast's length, "combination" their
+                         average (the bounds averaged too); --report names the
+                         method and its
                          parameters. These three fit the imported series (no --trend,
                          --exclude, --save or --chart), up to the forecast's start
   --precise              fit the ARIMA step precisely: the same sum of squares in
@@ -200,8 +201,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          --season S)
   --method auto|combination
                          прогноз автоматической АРСС, сглаживанием (auto) и Тета:
-                         "auto" берёт метод с наименьшей ошибкой на отложенных
-                         отрезках длины прогноза, "combination" - их среднее (и
+                         "auto" берёт метод (или их среднее) с наименьшей ошибкой на
+                         отложенных отрезках длины прогноза, "combination" - их среднее (и
                          среднее границ); --report называет метод и его параметры.
                          Эти три подгоняются по импортированному ряду (без --trend,
                          --exclude, --save и --chart) до начала прогноза

@@ -381,7 +381,7 @@ class Runner {
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
             return refuse(runRefusalMessage(outcome.refusal, m_lang, m_state.seriesLength,
-                                            outcome.valuesFound, outcome.writeFault));
+                                            outcome.valuesFound, outcome.writeFault, outcome.valuesNeeded));
         for (const StepReport& remark : outcome.remarks)
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));

@@ -50,6 +50,10 @@ bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded) {
     return static_cast<std::int32_t>(left) > 0;
 }
 
+int valuesNeeded(std::int32_t d, std::int32_t excluded) {
+    return 6 + d + d * excluded;
+}
+
 bool recordRunStep(AnalysisState& state) {
     const int cursor = state.stepCursor;
     state.methodCode =
@@ -98,6 +102,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
 
     if (!enoughValues(length, sw.d, state.excludedCount)) {
         outcome.refusal = RunRefusal::TooFewValues;
+        outcome.valuesNeeded = valuesNeeded(sw.d, state.excludedCount);
         return outcome;
     }
 

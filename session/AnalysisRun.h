@@ -22,6 +22,9 @@ namespace veltrana {
 // The run's sufficiency test: seriesLength - d - d * excludedCount - 5 > 0, wrapping as
 // the 32-bit registers do.
 bool enoughValues(std::int32_t length, std::int32_t d, std::int32_t excluded);
+// The least length enoughValues accepts: 6, and d more for the series and for each value
+// left out.
+int valuesNeeded(std::int32_t d, std::int32_t excluded);
 
 // What one fitting step reports back to the run.
 enum class StepStatus {
@@ -89,6 +92,7 @@ struct StepReport {
 struct RunOutcome {
     RunRefusal refusal = RunRefusal::None;
     int valuesFound = 0;                // DataFileShort: how many values the file holds
+    int valuesNeeded = 0;               // TooFewValues: the least series length the plan takes
     std::string writeFault;             // WriteFailed: the working file not written
     bool listRebuilt = false;           // the series list is to show listLines
     std::vector<std::string> listLines; // the data file's lines

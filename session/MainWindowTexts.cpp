@@ -1,6 +1,7 @@
 #include "session/MainWindowTexts.h"
 
 #include "session/LibraryTexts.h"
+#include "i18n/Counts.h"
 
 namespace veltrana {
 
@@ -47,17 +48,20 @@ const Text kBadName{
     "Имя файла данных содержит перевод строки или другой управляющий знак; переименуйте файл"};
 const Text kUnreadable{"The data file cannot be read (%1)", "Файл данных не читается (%1)"};
 const Text kWriteFailed{"Could not write %1", "Не удалось записать %1"};
-const Text kBadToken{"%1 values read; reading stopped at a token that is not a number",
-                     "Прочитано чисел: %1; чтение остановлено на не числе"};
+const Text kBadToken{"%1 read; reading stopped at a token that is not a number",
+                     "Прочитано %1; чтение остановлено на не числе"};
 const Text kOutOfRange{
-    "%1 values read; reading stopped at %2, a number beyond the range of single precision",
-    "Прочитано чисел: %1; чтение остановлено на %2: число вне диапазона одинарной точности"};
+    "%1 read; reading stopped at %2, a number beyond the range of single precision",
+    "Прочитано %1; чтение остановлено на %2: число вне диапазона одинарной точности"};
 const Text kLimitReached{"The first %1 values were taken; the rest was left out",
                          "Взяты первые %1 чисел; остальные пропущены"};
 } // namespace
 
 StatusText importStatusText(const ImportResult& result, Language language) {
-    const std::string n = std::to_string(result.series.values.size());
+    const long long count = static_cast<long long>(result.series.values.size());
+    const std::string n = std::to_string(count);
+    // "1 value read", "5 values read"; "Прочитано 1 число", "Прочитано 5 чисел".
+    const std::string read = countText(count, {"value", "values", "число", "числа", "чисел"}, language);
     switch (result.status) {
     case ImportStatus::Imported:
     case ImportStatus::NoFile: break;
@@ -70,9 +74,9 @@ StatusText importStatusText(const ImportResult& result, Language language) {
     }
     switch (result.series.end) {
     case SeriesReadEnd::EndOfFile: return {};
-    case SeriesReadEnd::BadToken: return {fillText(kBadToken, language, {n}), false};
+    case SeriesReadEnd::BadToken: return {fillText(kBadToken, language, {read}), false};
     case SeriesReadEnd::OutOfRange:
-        return {fillText(kOutOfRange, language, {n, result.series.stopToken}), false};
+        return {fillText(kOutOfRange, language, {read, result.series.stopToken}), false};
     case SeriesReadEnd::LimitReached: return {fillText(kLimitReached, language, {n}), false};
     }
     return {};

@@ -5,6 +5,7 @@
 #include "session/ArimaTexts.h"
 #include "session/FaultTexts.h"
 #include "session/TrendTexts.h"
+#include "i18n/Counts.h"
 
 namespace veltrana {
 namespace {
@@ -12,8 +13,10 @@ namespace {
 const Text kNoData{"There's no data to analyse", "Нечего  анализировать"};
 const Text kCloseDialog{"Close the trend or ARIMA window first: its step is not complete yet",
                         "Сначала закройте окно тренда или АРСС: его шаг ещё не завершён"};
-const Text kDataFileShort{"The data file holds %1 values instead of %2: open it again",
-                          "Файл данных содержит %1 значений вместо %2: откройте его снова"};
+const Text kTooFewValues{"There's no data to analyse: the plan needs at least %1, the series has %2",
+                          "Нечего  анализировать: плану нужно не меньше %1, в ряду %2"};
+const Text kDataFileShort{"The data file holds %1 instead of %2: open it again",
+                          "Файл данных содержит %1 вместо %2: откройте его снова"};
 const Text kRefused{"the data do not suit the method", "данные не подходят для метода"};
 const Text kNotComplete{"Analysis is not complete", "Анализ не завершен"};
 const Text kNoStartPoint{"Choose a start point of forecast", "Не выбрана точка начала прогноза"};
@@ -42,15 +45,22 @@ Text methodName(int methodCode) {
 }
 
 std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesLength, int valuesFound,
-                              const std::string& writeFault) {
+                              const std::string& writeFault, int valuesNeeded) {
+    // "at least 21 values" takes the genitive: "не меньше 21 значения", "не меньше 25 значений".
+    static constexpr CountWords kAtLeast{"value", "values", "значения", "значений", "значений"};
+    static constexpr CountWords kValues{"value", "values", "значение", "значения", "значений"};
     switch (refusal) {
     case RunRefusal::None: return {};
-    case RunRefusal::NoPlan:
-    case RunRefusal::TooFewValues: return kNoData.pick(language);
+    case RunRefusal::TooFewValues:
+        if (valuesNeeded > 0)
+            return fillText(kTooFewValues, language,
+                            {countText(valuesNeeded, kAtLeast, language), countText(seriesLength, kValues, language)});
+        return kNoData.pick(language);
+    case RunRefusal::NoPlan: return kNoData.pick(language);
     case RunRefusal::AlreadyAnalysed: return msg::kAlreadyAnalysed.pick(language);
     case RunRefusal::DialogOpen: return kCloseDialog.pick(language);
     case RunRefusal::DataFileShort:
-        return fillText(kDataFileShort, language, {formatInt(valuesFound), formatInt(seriesLength)});
+        return fillText(kDataFileShort, language, {countText(valuesFound, kValues, language), formatInt(seriesLength)});
     case RunRefusal::WriteFailed:
         return fillText({"Could not write %1 (is the disk full?); the analysis was not run",
                          "Не удалось записать %1 (диск заполнен?); анализ не выполнен"},

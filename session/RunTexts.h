@@ -11,8 +11,9 @@ namespace veltrana {
 
 // The status-panel message of a refused run; seriesLength and valuesFound fill in
 // DataFileShort. Empty for RunRefusal::None.
+// TooFewValues with valuesNeeded says the least length the plan takes and the series'.
 std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesLength = 0, int valuesFound = 0,
-                              const std::string& writeFault = {});
+                              const std::string& writeFault = {}, int valuesNeeded = 0);
 
 // "Step 2 (ARIMA) failed: ..." for a step that ended the run, or "Step 2 (ARIMA): ..."
 // for a completed step's remark.

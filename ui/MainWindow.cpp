@@ -285,6 +285,12 @@ void MainWindow::showError(const QString& text) {
     statusPanel->setColor(clRed);
 }
 
+void MainWindow::forgetForecast() {
+    restoreSeriesList();
+    shownForecast = {};
+    chartImage->clear();
+}
+
 void MainWindow::restoreSeriesList() {
     forecastList->setVisible(false);
     layOutLists();
@@ -371,7 +377,6 @@ void MainWindow::applyCaptions(Language language) {
 
 void MainWindow::openDataFile() {
     clearStatus();
-    restoreSeriesList();
     openDataDialog.setFileName(QString());
     const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
     ImportResult r = importDataFile(state, chosen.toStdString());
@@ -383,6 +388,9 @@ void MainWindow::openDataFile() {
         showError(QString::fromStdString(importStatusText(r, state.UiLanguage).text));
         return;
     }
+    // The forecast shown belonged to the series before; a cancelled or refused import
+    // keeps it.
+    forgetForecast();
     showNewPlan();
     fileNamePanel->setCaption(chosen);
     showSeries(r.series.values);

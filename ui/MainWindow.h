@@ -171,6 +171,9 @@ class MainWindow : public forms::Form {
 
     // The series list back to its full width, the forecast list hidden.
     void restoreSeriesList();
+    // The series changed or was fitted anew: the forecast list and the small chart are
+    // emptied.
+    void forgetForecast();
     // The series and forecast lists placed for the client size and whether the forecast
     // is shown.
     void layOutLists();

@@ -25,6 +25,7 @@ void MainWindow::openAnalysis() {
         showError(QString::fromStdString(libraryTexts::openFailure(r, state.UiLanguage)));
         return;
     }
+    forgetForecast();
     analysisIsNew = false;
     analysisNamePanel->setCaption(QString::fromStdString(*selected));
     planList->clear();

@@ -82,12 +82,15 @@ void MainWindow::analyse() {
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
     }
+    // A run that went ahead fitted anew: the forecast of the fit before is gone.
+    if (outcome.refusal == RunRefusal::None) forgetForecast();
     chartTicks = inputs.ticked;
     chartExcludeZeros = inputs.excludeZeros;
     updateChart();
     if (outcome.refusal != RunRefusal::None) {
         showError(QString::fromStdString(runRefusalMessage(
-            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault)));
+            outcome.refusal, state.UiLanguage, state.seriesLength, outcome.valuesFound, outcome.writeFault,
+            outcome.valuesNeeded)));
         // The message names the open method window: bring it where the user sees it.
         if (outcome.refusal == RunRefusal::DialogOpen)
             for (forms::Form* dialog :

@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"run", "missing.txt", "--lang", "ru"}, "Файл не выбран"},
         Refusal{{"run", "exp.txt"}, "There's no data to analyse"},
         // Five values are too few for any plan.
-        Refusal{{"run", "five.txt", "--trend", "1-5/5"}, "There's no data to analyse"},
+        Refusal{{"run", "five.txt", "--trend", "1-5/5"},
+                "There's no data to analyse: the plan needs at least 6 values, the series has 5 values"},
         Refusal{{"run", "exp.txt", "--trend", "1-21/20"},
                 "Trend step 1, interval 1: the analysis interval 1-21 is not within the series 1-20"},
         Refusal{

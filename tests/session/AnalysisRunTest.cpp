@@ -126,10 +126,11 @@ TEST_F(AnalysisRunTest, SufficiencyTest) {
         int d; // -1: no "arma.tmp"
         int ticked;
         bool runs;
+        int needed; // 6 + d + d * ticked, said in the refusal
     };
     const Case cases[] = {
-        {5, -1, 0, false}, {6, -1, 0, true}, {6, -1, 6, true}, {9, 1, 2, true},
-        {8, 1, 2, false},  {8, 0, 5, true},  {9, 2, 1, false}, {10, 2, 1, true},
+        {5, -1, 0, false, 6}, {6, -1, 0, true, 6}, {6, -1, 6, true, 6},  {9, 1, 2, true, 9},
+        {8, 1, 2, false, 9},  {8, 0, 5, true, 6},  {9, 2, 1, false, 10}, {10, 2, 1, true, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.values << " values, d " << c.d << ", " << c.ticked << " ticked");
@@ -148,8 +149,14 @@ TEST_F(AnalysisRunTest, SufficiencyTest) {
             EXPECT_TRUE(exists("checked.tmp"));
             EXPECT_FALSE(out.listRebuilt);
             EXPECT_EQ(runRefusalMessage(out.refusal, Language::English), "There's no data to analyse");
+            EXPECT_EQ(out.valuesNeeded, c.needed);
+            EXPECT_EQ(runRefusalMessage(out.refusal, Language::English, c.values, 0, {}, out.valuesNeeded),
+                      "There's no data to analyse: the plan needs at least " + std::to_string(c.needed) +
+                          " values, the series has " + std::to_string(c.values) + " values");
         }
     }
+    EXPECT_EQ(runRefusalMessage(RunRefusal::TooFewValues, Language::Russian, 5, 0, {}, 21),
+              "Нечего  анализировать: плану нужно не меньше 21 значения, в ряду 5 значений");
 }
 
 TEST_F(AnalysisRunTest, ZerosAreExcludedOnlyWhenAsked) {

@@ -205,5 +205,36 @@ TEST_F(ForecastWindowTest, CtrlCCopiesTheRowsTabSeparated) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expectedCsv('\t'));
 }
 
+// The forecast list and the small chart follow the current analysis: a cancelled open
+// keeps them, a new import or run empties them; the list's items carry no tick box.
+TEST_F(ForecastWindowTest, TheForecastFollowsTheCurrentAnalysis) {
+    runTrendPlan();
+    forecastFrom(39, 4);
+    ASSERT_TRUE(mainWindow->forecastList->isVisible());
+    EXPECT_FALSE(mainWindow->forecastList->item(0)->data(Qt::CheckStateRole).isValid()); // no tick box drawn
+    const auto blank = [&] {
+        const QImage& p = mainWindow->chartImage->picture();
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                if (p.pixelColor(x, y) != Qt::white) return false;
+        return true;
+    };
+    ASSERT_FALSE(blank());
+
+    dialogs.answerFile(std::nullopt); // the open dialog cancelled
+    QTest::mouseClick(mainWindow->openDataFileButton, Qt::LeftButton);
+    EXPECT_TRUE(mainWindow->forecastList->isVisible());
+    EXPECT_FALSE(blank());
+
+    analyse();
+    EXPECT_FALSE(mainWindow->forecastList->isVisible());
+    EXPECT_TRUE(blank());
+    forecastFrom(39, 4);
+    ASSERT_FALSE(blank());
+    importSeries("other.txt", "1\n2\n3\n4\n5\n");
+    EXPECT_FALSE(mainWindow->forecastList->isVisible());
+    EXPECT_TRUE(blank());
+}
+
 } // namespace
 } // namespace veltrana

@@ -216,6 +216,17 @@ TEST_F(LibraryWindowsTest, DialogFollowsTheLanguageAndRefusesUnsafeNames) {
         saveAnalysisDialog->saveButton->Click();
         EXPECT_EQ(prompt(), QString::fromUtf8(r.en));
         EXPECT_TRUE(saveAnalysisDialog->Visible());
+        // Every refused name stays in the field, to be corrected.
+        EXPECT_EQ(saveAnalysisDialog->nameEdit->text(), QString::fromUtf8(r.name));
+    }
+    // Typed and sent with Enter, as the user does, alike.
+    for (const char* name : {"..", "a/b"}) {
+        saveAnalysisDialog->nameEdit->clear();
+        QTest::mouseClick(saveAnalysisDialog->nameEdit, Qt::LeftButton);
+        QTest::keyClicks(saveAnalysisDialog->nameEdit, QString::fromUtf8(name));
+        QTest::keyClick(saveAnalysisDialog->nameEdit, Qt::Key_Return);
+        EXPECT_EQ(saveAnalysisDialog->nameEdit->text(), QString::fromUtf8(name));
+        EXPECT_TRUE(saveAnalysisDialog->Visible());
     }
     screenshot(saveAnalysisDialog, QStringLiteral("new-analysis-refused"));
     forms::Form::activated(mainWindow);

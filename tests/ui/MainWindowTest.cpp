@@ -84,6 +84,15 @@ TEST_F(MainWindowTest, ImportStatusTellsABadTokenAndTheLimit) {
     EXPECT_EQ(mainWindow->seriesList->count(), 2);
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
     EXPECT_TRUE(statusText().contains("2 values read")) << statusText().toStdString();
+    // The count's noun agrees with it, in either language.
+    importSeries("one.txt", "1\nx\n");
+    EXPECT_EQ(statusText(), "1 value read; reading stopped at a token that is not a number");
+    mainWindow->switchLanguage();
+    importSeries("one.txt", "1\nx\n");
+    EXPECT_EQ(statusText(), QString::fromUtf8("Прочитано 1 число; чтение остановлено на не числе"));
+    importSeries("bad.txt", "1\n2\nthree\n4\n");
+    EXPECT_EQ(statusText(), QString::fromUtf8("Прочитано 2 числа; чтение остановлено на не числе"));
+    mainWindow->switchLanguage();
 
     std::string text;
     for (int i = 0; i < 1200; ++i)

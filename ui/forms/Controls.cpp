@@ -454,6 +454,11 @@ void Image::mouseDoubleClickEvent(QMouseEvent* e) {
     dispatch(onDblClick);
 }
 
+void Image::clear() {
+    m_picture.fill(Qt::white);
+    refresh();
+}
+
 void Image::refresh() {
     setPixmap(QPixmap::fromImage(m_picture));
 }

@@ -238,6 +238,8 @@ class Image : public QLabel {
     Image(QWidget* parent, int left, int top, int width, int height);
     Canvas& canvas() { return m_canvas; }
     const QImage& picture() const { return m_picture; }
+    // All white again.
+    void clear();
     Handler onDblClick;
 
   protected:
