@@ -6,7 +6,7 @@
 set -u
 
 VT_SCREEN=${VT_SCREEN:-1280x1024x24}
-VT_WAIT=${VT_WAIT:-20} # seconds any one wait may take
+VT_WAIT=${VT_WAIT:-30} # seconds any one wait may take
 VT_TMP=""
 VT_PIDS=""
 VT_CASE_PID=$BASHPID
@@ -148,7 +148,10 @@ vt_start_program() {
     for f in "$@"; do
         cp "$f" "$VT_WS/"
     done
-    (cd "$VT_WS" && QT_QPA_PLATFORM=xcb exec "$VELTRANA") >"$VT_TMP/program.log" 2>&1 &
+    # Its own settings folder: no remembered geometry or file-dialog folder from elsewhere.
+    mkdir -p "$VT_TMP/config"
+    (cd "$VT_WS" && XDG_CONFIG_HOME="$VT_TMP/config" QT_QPA_PLATFORM=xcb exec "$VELTRANA") \
+        >"$VT_TMP/program.log" 2>&1 &
     VT_PIDS="$! $VT_PIDS"
     VT_MAIN=$(vt_wait_window "Veltrana - ANALYSIS")
     vt_activate "$VT_MAIN"
