@@ -1,4 +1,5 @@
 #include "session/FitReport.h"
+#include "numerics/CoefficientErrors.h"
 #include "numerics/OrderSearch.h"
 #include "workfiles/SeasonalPart.h"
 #include "numerics/UnitRoot.h"
@@ -111,8 +112,83 @@ std::optional<ModelHealth> fittedModelHealth() {
     return modelHealth(m->phi, m->theta);
 }
 
-FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
-                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
+namespace {
+
+double sumOf(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return s;
+}
+
+// The coefficients and their standard errors of a finished report, the residuals of
+// beta = [mu] + phi + Phi + theta + Theta recomputed as the report forms them.
+void addCoefficients(FitReport& r, const std::vector<double>& phi, const std::vector<double>& theta,
+                     const SeasonalPart* seasonal) {
+    if (r.status != FitReportStatus::Done) return;
+    std::vector<double> Phi, Theta;
+    if (seasonal) {
+        Phi = seasonal->Phi;
+        Theta = seasonal->Theta;
+    }
+    const double arSum = (1 - sumOf(phi)) * (1 - sumOf(Phi));
+    if (r.withConstant && !(std::fabs(arSum) > 0)) return;
+    const double mu = r.withConstant ? r.model.c0 / arSum : 0.0;
+    std::vector<double> beta;
+    if (r.withConstant) beta.push_back(mu);
+    for (const std::vector<double>* part : {&phi, static_cast<const std::vector<double>*>(&Phi), &theta, static_cast<const std::vector<double>*>(&Theta)})
+        beta.insert(beta.end(), part->begin(), part->end());
+    const size_t p = phi.size(), P = Phi.size(), q = theta.size();
+    const int K = r.model.firstResidual;
+    const std::vector<double>& w = r.differenced;
+    const bool withConstant = r.withConstant;
+    auto residuals = [&](std::span<const double> b) {
+        size_t at = withConstant ? 1 : 0;
+        const double m = withConstant ? b[0] : 0.0;
+        auto take = [&](size_t count) {
+            std::vector<double> v(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + count));
+            at += count;
+            return v;
+        };
+        const std::vector<double> f = take(p), F = take(P), t = take(q), T = take(b.size() - at);
+        std::vector<double> ar = f, ma = t;
+        double c0 = m * (1 - sumOf(f));
+        if (seasonal) {
+            SeasonalPart factors = *seasonal;
+            factors.settings.D = 0;
+            factors.Phi = F;
+            factors.Theta = T;
+            const ExpandedSeasonal e = expandSeasonalModel(f, t, factors);
+            ar = e.ar;
+            ma = e.ma;
+            c0 = m * (1 - sumOf(f)) * (1 - sumOf(F));
+        }
+        std::vector<double> a;
+        conditionalSumOfSquares(w, K, ar, ma, c0, &a);
+        return a;
+    };
+    const std::vector<double> se = coefficientStandardErrors(residuals, beta, r.criteria.sigma2);
+    size_t k = 0;
+    auto add = [&](const std::string& key, double value, double sign) {
+        r.coefficients.push_back({key, sign * value, se[k++]});
+    };
+    if (withConstant) add("mu", mu, 1);
+    for (size_t i = 0; i < p; ++i)
+        add((seasonal ? "ar" : "phi") + std::to_string(i + 1), phi[i], 1);
+    for (size_t i = 0; i < P; ++i)
+        add("sar" + std::to_string(i + 1), Phi[i], 1);
+    for (size_t i = 0; i < q; ++i)
+        add((seasonal ? "ma" : "theta") + std::to_string(i + 1), theta[i], seasonal ? -1 : 1);
+    for (size_t i = 0; i < Theta.size(); ++i)
+        add("sma" + std::to_string(i + 1), Theta[i], -1);
+}
+
+} // namespace
+
+namespace {
+
+FitReport expandedReportOf(const ArimaSettings& record, std::span<const float> values,
+                           std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal) {
     if (!seasonal || !seasonal->settings.active() || !seasonal->fitted) {
         FitReport r = computeFitReport(record, values, parameters);
         r.arFitted = record.p;
@@ -155,6 +231,32 @@ FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values
     return r;
 }
 
+} // namespace
+
+FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal,
+                      ConstantChoice constant) {
+    FitReport r = expandedReportOf(record, values, parameters, seasonal);
+    // The model's constant, its own factors and each coefficient's standard error.
+    const bool seasonalModel = seasonal && seasonal->settings.active() && seasonal->fitted;
+    const int d = record.d, D = seasonalModel ? seasonal->settings.D : 0;
+    r.withConstant = refinesConstant(constant, seasonalModel, d, D);
+    if (r.status == FitReportStatus::Done) {
+        const int orders = record.p + record.q + (seasonalModel ? seasonal->settings.P + seasonal->settings.Q : 0);
+        r.criteria = fitCriteria(r.ss, r.residualCount, orders + (r.withConstant ? 1 : 0));
+    }
+    if (!seasonalModel) {
+        addCoefficients(r, r.model.phi, r.model.theta, nullptr);
+        return r;
+    }
+    if (static_cast<int>(parameters.size()) < record.p + record.q + 1) return r;
+    r.seasonal = *seasonal;
+    r.factorPhi.assign(parameters.begin(), parameters.begin() + record.p);
+    r.factorTheta.assign(parameters.begin() + record.p + 1, parameters.begin() + record.p + 1 + record.q);
+    addCoefficients(r, r.factorPhi, r.factorTheta, &*r.seasonal);
+    return r;
+}
+
 FitReport computeFitReport() {
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
@@ -170,8 +272,12 @@ FitReport computeFitReport() {
     std::vector<double> parameters = readParameters();
     if (seasonalModel && static_cast<int>(parameters.size()) < record.settings.p + record.settings.q + 1)
         return FitReport{};
-    FitReport r = fitReportOf(record.settings, values, parameters, seasonal);
-    r.info = readFitInfo(readWholeFile(files::kArimaParams));
+    // Whether the model has a constant only the fit note says, when the fit was told.
+    const std::optional<FitInfo> info = readFitInfo(readWholeFile(files::kArimaParams));
+    const ConstantChoice constant = info && info->constant ? (*info->constant ? ConstantChoice::Yes : ConstantChoice::No)
+                                                           : ConstantChoice::Auto;
+    FitReport r = fitReportOf(record.settings, values, parameters, seasonal, constant);
+    r.info = info;
     return r;
 }
 

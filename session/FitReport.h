@@ -15,6 +15,7 @@
 //     a_t = w_t - c0 - sum phi_j w_(t-j) + sum theta_j a_(t-j),  a_t = 0 for t < K.
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
+#include "workfiles/SeasonalPart.h"
 #include "numerics/ModelHealth.h"
 #include "numerics/SeasonalModel.h"
 
@@ -65,6 +66,22 @@ struct FitReport {
     // The coefficients fitted on each side: p + P and q + Q for a seasonal model, whose
     // model.p and model.q are the degrees of the expanded polynomials.
     int arFitted = 0, maFitted = 0;
+    // A seasonal model's own factors, as fitted: the record's p and q with phi and theta
+    // of "par.tmp", and the seasonal part of "seasonal.tmp".
+    std::optional<SeasonalPart> seasonal;
+    std::vector<double> factorPhi, factorTheta;
+    // Whether the model has a constant: from the fit note when it says, else the rule of
+    // the fit (a mean always without a seasonal part, with one while d + D < 2).
+    bool withConstant = true;
+    // Each refined coefficient with its standard error from the Jacobian of the residuals
+    // (sigma^2 (J'J)^-1): key as the report names it ("mu", "phi1", "theta1"; seasonal
+    // "ar1", "ma1", "sar1", "sma1"), value in that key's sign.
+    struct Coefficient {
+        std::string key;
+        double value = 0;
+        double standardError = 0;
+    };
+    std::vector<Coefficient> coefficients;
 };
 
 // In memory: the record, the first N values of the working series and the numbers of
@@ -79,8 +96,10 @@ FitReport computeFitReport();
 // values), the parameters as "par.tmp" holds them and the seasonal part, if any; no fit
 // note. A fitted, active seasonal part is reported as the ARMA model of the seasonally
 // differenced series with the whole polynomials.
+// constant as the fit was told it (ConstantChoice::Auto: the fit's own rule).
 FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values,
-                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal);
+                      std::span<const double> parameters, const std::optional<SeasonalPart>& seasonal,
+                      ConstantChoice constant = ConstantChoice::Auto);
 
 // The fitted model alone, from "arma.tmp" and "par.tmp" (none when either is missing,
 // without a record, or par.tmp short).

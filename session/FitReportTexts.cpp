@@ -39,6 +39,16 @@ constexpr Label kLabels[] = {
     {"phi", {"phi", "phi"}},
     {"theta", {"theta", "theta"}},
     {"ma", {"MA (Box-Jenkins)", "СС (Бокс-Дженкинс)"}},
+    {"ar", {"AR", "АР"}},
+    {"sar", {"Seasonal AR", "Сезонная АР"}},
+    {"sma", {"Seasonal MA (Box-Jenkins)", "Сезонное СС (Бокс-Дженкинс)"}},
+    {"P", {"Seasonal AR order P", "Порядок сезонной АР P"}},
+    {"D", {"Seasonal differencing D", "Сезонных разностей D"}},
+    {"Q", {"Seasonal MA order Q", "Порядок сезонного СС Q"}},
+    {"period", {"Period", "Период"}},
+    {"constant", {"Constant refined", "Константа оценивалась"}},
+    {"se", {"Standard error,", "Стандартная ошибка,"}},
+    {"t", {"t-value,", "t-значение,"}},
     {"mu", {"Mean mu", "Среднее mu"}},
     {"c0", {"Constant c0", "Постоянная c0"}},
     {"sigma2", {"sigma^2 = SS/(m - P)", "sigma^2 = SS/(m - P)"}},
@@ -129,17 +139,43 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
         return out;
     }
     const FittedModel& m = r.model;
-    plain("p", std::to_string(m.p));
-    plain("d", std::to_string(m.d));
-    plain("q", std::to_string(m.q));
-    for (size_t i = 0; i < m.phi.size(); ++i)
-        add("phi" + std::to_string(i + 1), "phi", "_" + std::to_string(i + 1), number(m.phi[i]));
-    for (size_t j = 0; j < m.theta.size(); ++j)
-        add("theta" + std::to_string(j + 1), "theta", "_" + std::to_string(j + 1), number(m.theta[j]));
-    for (size_t j = 0; j < m.theta.size(); ++j)
-        add("ma" + std::to_string(j + 1), "ma", " " + std::to_string(j + 1), number(-m.theta[j]));
+    if (r.seasonal) {
+        // The model as fitted: its own orders and factors, not the expanded polynomials.
+        const SeasonalPart& s = *r.seasonal;
+        plain("p", std::to_string(r.factorPhi.size()));
+        plain("d", std::to_string(m.d));
+        plain("q", std::to_string(r.factorTheta.size()));
+        plain("P", std::to_string(s.settings.P));
+        plain("D", std::to_string(s.settings.D));
+        plain("Q", std::to_string(s.settings.Q));
+        plain("period", std::to_string(s.settings.period));
+        auto coefficients = [&](const std::string& key, const std::vector<double>& v, double sign) {
+            for (size_t i = 0; i < v.size(); ++i)
+                add(key + std::to_string(i + 1), key, " " + std::to_string(i + 1), number(sign * v[i]));
+        };
+        coefficients("ar", r.factorPhi, 1);
+        coefficients("ma", r.factorTheta, -1);
+        coefficients("sar", s.Phi, 1);
+        coefficients("sma", s.Theta, -1);
+    } else {
+        plain("p", std::to_string(m.p));
+        plain("d", std::to_string(m.d));
+        plain("q", std::to_string(m.q));
+        for (size_t i = 0; i < m.phi.size(); ++i)
+            add("phi" + std::to_string(i + 1), "phi", "_" + std::to_string(i + 1), number(m.phi[i]));
+        for (size_t j = 0; j < m.theta.size(); ++j)
+            add("theta" + std::to_string(j + 1), "theta", "_" + std::to_string(j + 1), number(m.theta[j]));
+        for (size_t j = 0; j < m.theta.size(); ++j)
+            add("ma" + std::to_string(j + 1), "ma", " " + std::to_string(j + 1), number(-m.theta[j]));
+    }
     plain("mu", number(m.mu));
     plain("c0", number(m.c0));
+    plain("constant", r.withConstant ? "1" : "0");
+    // What a forecaster reads beside each coefficient: its standard error and t-value.
+    for (const FitReport::Coefficient& c : r.coefficients) {
+        add("se_" + c.key, "se", " " + c.key, number(c.standardError));
+        add("t_" + c.key, "t", " " + c.key, number(c.value / c.standardError));
+    }
     plain("sigma2", number(r.criteria.sigma2));
     plain("ss", number(r.ss));
     plain("residuals", std::to_string(r.residualCount));

@@ -257,7 +257,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         TokenReader par(TokenReader::FromText{}, parametersText);
         while (auto v = par.read<double>())
             out.parameters.push_back(*v);
-        out.report = fitReportOf(record, out.arimaSeries, out.parameters, out.seasonal);
+        out.report = fitReportOf(record, out.arimaSeries, out.parameters, out.seasonal, arima->constant);
         if (out.report.status == FitReportStatus::Done && !out.report.residuals.empty())
             out.residualChecks = residualChecks(out.report.residuals, out.report.arFitted, out.report.maFitted);
     }

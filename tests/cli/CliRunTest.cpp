@@ -192,6 +192,46 @@ TEST_F(CliRunTest, AutomaticArimaKeepsTheRankedFit) {
         EXPECT_TRUE(f > 0 && f < 2000) << r.out;
 }
 
+// A seasonal fit is reported as fitted: its own orders, the period and the factors'
+// coefficients in the Box-Jenkins sign, each with a standard error and t-value; not the
+// expanded polynomials (no "theta13").
+TEST_F(CliRunTest, SeasonalReportNamesTheOrdersAndFactors) {
+    std::string text;
+    const std::vector<double> noise = test::simulateArma({}, {0.4}, 0, 120, 17);
+    for (int t = 0; t < 120; ++t)
+        text += std::to_string(200 + 0.5 * t + 15 * std::sin(6.283185307179586 * t / 12) + 3 * noise[t]) + "\n";
+    writeFile("m.txt", text);
+    const auto r = runCli({"run", "m.txt", "--arima", "1,0,1", "--season", "12,1,1,1", "--report"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    std::map<std::string, std::string> report;
+    std::vector<std::string> keys;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find(": "); at != std::string::npos) {
+            keys.push_back(line.substr(0, at));
+            report[line.substr(0, at)] = line.substr(at + 2);
+        }
+    const std::vector<std::string> head(keys.begin(), keys.begin() + 10);
+    EXPECT_EQ(head, (std::vector<std::string>{"p", "d", "q", "P", "D", "Q", "period", "ma1", "sar1", "sma1"}));
+    EXPECT_EQ(report["p"], "0");
+    EXPECT_EQ(report["q"], "1");
+    EXPECT_EQ(report["period"], "12");
+    EXPECT_EQ(report.count("theta13"), 0u);
+    EXPECT_EQ(report.count("phi1"), 0u);
+    // seasonal.tmp: 12, 1, 1, 1, Phi_1, Theta_1 (the recursion's sign).
+    const std::vector<double> part = numbers(readFile("seasonal.tmp"));
+    ASSERT_EQ(part.size(), 6u);
+    EXPECT_NEAR(std::stod(report["sar1"]), part[4], 1e-5);
+    EXPECT_NEAR(std::stod(report["sma1"]), -part[5], 1e-5);
+    for (const char* key : {"ma1", "sar1", "sma1"}) {
+        ASSERT_EQ(report.count(std::string("se_") + key), 1u) << key;
+        const double se = std::stod(report[std::string("se_") + key]);
+        EXPECT_GT(se, 0) << key;
+        EXPECT_NEAR(std::stod(report[std::string("t_") + key]), std::stod(report[key]) / se, 1e-3) << key;
+    }
+    EXPECT_EQ(report["constant"], "0"); // d + D = 2
+}
+
 // Short series are fitted, seasonal or not, and forecast finitely from the end.
 TEST_F(CliRunTest, AutomaticArimaFitsShortSeries) {
     const std::vector<double> walk{112, 118, 132, 129, 121, 135, 148, 148, 136, 119, 104, 118, 115, 126, 141, 135};
