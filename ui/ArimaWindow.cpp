@@ -101,6 +101,10 @@ void ArimaWindow::applyPreset(ArimaPreset preset) {
     differencingSpin->setValue(o.d);
     autoRegressionSpin->setValue(o.p);
     movingAverageSpin->setValue(o.q);
+    // A preset is a non-seasonal model: a period left from an earlier series or search
+    // would otherwise be fitted with it unseen.
+    for (CSpinEdit* spin : {periodSpin, seasonalDSpin, seasonalPSpin, seasonalQSpin})
+        spin->setValue(0);
 }
 
 ArimaSettings ArimaWindow::record() {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -164,6 +165,28 @@ TEST_F(ArimaAutoWindowTest, TrendStepsAreRemovedFirstAndNoDataIsRefused) {
     EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
     EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
     EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+}
+
+// A preset is non-seasonal: a period and D typed before it are cleared, so "Variant 2"
+// fits (0,7,4) and nothing seasonal is kept.
+TEST_F(ArimaAutoWindowTest, PresetClearsTheSeasonalSettings) {
+    importSeries150();
+    openArima();
+    for (forms::CSpinEdit* spin : {arimaWindow->periodSpin, arimaWindow->seasonalDSpin}) {
+        QLineEdit* edit = spin->editor();
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, spin == arimaWindow->periodSpin ? "12" : "1");
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    ASSERT_EQ(arimaWindow->periodSpin->Value(), 12);
+    ASSERT_EQ(arimaWindow->seasonalDSpin->Value(), 1);
+    QTest::mouseClick(arimaWindow->variant2Panel, Qt::LeftButton);
+    EXPECT_EQ(arimaWindow->periodSpin->Value(), 0);
+    EXPECT_EQ(arimaWindow->seasonalDSpin->Value(), 0);
+    EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists("seasonal.tmp"));
 }
 
 // Typing a period makes Auto search the seasonal candidates too and fill D, P, Q; "O. K."
