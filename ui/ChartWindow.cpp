@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "session/ChartTexts.h"
+#include "ui/forms/Colors.h"
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/UiText.h"
 #include "workfiles/LanguageFile.h"
@@ -202,11 +203,13 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     hintLabel = new QLabel(client());
     readoutLabel = new QLabel(client());
     readoutLabel->setObjectName(QStringLiteral("readout"));
-    readoutLabel->setMinimumHeight(18);
-    auto* info = new QHBoxLayout;
-    info->addWidget(readoutLabel, 1);
-    info->addWidget(hintLabel);
-    column->addLayout(info);
+    // The readout has a line of its own and wraps, so a forecast point's bounds are read
+    // whole at any width; two lines are kept for it so the bar below never moves.
+    readoutLabel->setWordWrap(true);
+    readoutLabel->setMinimumHeight(2 * readoutLabel->fontMetrics().lineSpacing() + 4);
+    readoutLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    readoutLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(readoutLabel);
 
     auto* row = new QHBoxLayout;
     resetButton = new QPushButton(client());
@@ -235,8 +238,17 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     row->addWidget(pngButton);
     row->addWidget(svgButton);
     row->addWidget(copyButton);
-    row->addWidget(statusLabel, 1);
+    row->addStretch(1);
+    // The hint wraps rather than push the buttons.
+    hintLabel->setWordWrap(true);
+    hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(hintLabel, 1);
     column->addLayout(row);
+    // What a save or a copy did, on its own line: green, or red when it failed.
+    statusLabel->setAutoFillBackground(true);
+    statusLabel->setMinimumHeight(statusLabel->fontMetrics().lineSpacing() + 4);
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(statusLabel);
 
     for (ChartView* view : {forecastView, autocorrelationView})
         connect(view, &ChartView::readout, readoutLabel, &QLabel::setText);
@@ -273,6 +285,7 @@ void ChartWindow::rebuild() {
     forecastView->setContent(makeChart(m_data, ChartKind::Forecast, m_language));
     autocorrelationView->setContent(makeChart(m_data, ChartKind::Autocorrelation, m_language));
     statusLabel->clear();
+    statusLabel->setPalette(QPalette());
 }
 
 void ChartWindow::showData(const ChartData& data) {
@@ -307,7 +320,7 @@ bool ChartWindow::savePicture(const QString& path) {
     const bool saved =
         !saveChartPicture(path, m_data, currentKind(), m_language, pictureSize(), currentView()->ranges());
     const Text& message = saved ? kChartSaved : kChartCannotWrite;
-    statusLabel->setText(QString::fromStdString(fillText(message, m_language, {path.toStdString()})));
+    showStatus(QString::fromStdString(fillText(message, m_language, {path.toStdString()})), saved);
     return saved;
 }
 
@@ -334,7 +347,14 @@ void ChartWindow::saveSvg() {
 void ChartWindow::copyPicture() {
     QApplication::clipboard()->setImage(
         renderChartImage(m_data, currentKind(), m_language, pictureSize(), currentView()->ranges()));
-    statusLabel->setText(uiText(kChartCopied, m_language));
+    showStatus(uiText(kChartCopied, m_language), true);
+}
+
+void ChartWindow::showStatus(const QString& text, bool success) {
+    statusLabel->setText(text);
+    QPalette p = statusLabel->palette();
+    p.setColor(QPalette::Window, success ? forms::clLime : forms::clRed);
+    statusLabel->setPalette(p);
 }
 
 } // namespace veltrana

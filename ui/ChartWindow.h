@@ -94,6 +94,8 @@ class ChartWindow : public forms::Form {
     QLabel* statusLabel; // what the last export or copy did
 
   private:
+    // A save or a copy said on the status line: green, or red when it failed.
+    void showStatus(const QString& text, bool success);
     void applyCaptions();
     void rebuild();
     void saveWithDialog(const Text& filter, const QString& extension);

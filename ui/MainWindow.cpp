@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <memory>
 #include <QShortcut>
 
 using namespace forms;
@@ -220,11 +221,8 @@ void MainWindow::showEvent(QShowEvent* e) {
     // Before the first showing the frame is not known and move() would place the client
     // area; once shown, move() places the frame.
     if (!placeFrameAt) return;
-    const QPoint at = *placeFrameAt;
+    moveFrameOnceKnown(*placeFrameAt);
     placeFrameAt.reset();
-    QTimer::singleShot(0, this, [this, at] {
-        if (!isMaximized()) move(at);
-    });
 }
 
 void MainWindow::onClientResized(const QSize& size) {

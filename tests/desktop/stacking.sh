@@ -2,7 +2,7 @@
 # A click on the main window raises it above the chart window it opened (which has to
 # overlap it on this screen), and a click on the chart raises that again.
 VT_CASE=stacking
-VT_SCREEN=1280x1024x24
+VT_SCREEN=1024x768x24
 . "$(dirname "$0")/lib.sh"
 vt_start_desktop
 vt_start_program "$VELTRANA_TEST_DATA/trend-arma-200.txt"

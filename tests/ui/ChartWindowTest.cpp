@@ -6,6 +6,7 @@
 #include "ui/TrendWindow.h"
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
+#include "ui/forms/Colors.h"
 
 #include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
@@ -304,10 +305,23 @@ TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
         }
     EXPECT_GT(red, 100); // the forecast line is in it
 
+    // The status line is a line of its own: the buttons stay where they were clicked, even
+    // in a narrow window with a long message.
+    chartWindow->resize(chartWindow->minimumSizeHint().width(), 700);
+    QApplication::processEvents();
+    const QRect svgAt = chartWindow->svgButton->geometry(), copyAt = chartWindow->copyButton->geometry();
+    dialogs.answerFile(QStringLiteral("a-picture-with-a-name-long-enough-to-fill-the-whole-bar.svg"));
+    clickOn(chartWindow->svgButton);
+    QApplication::processEvents();
+    EXPECT_EQ(chartWindow->svgButton->geometry(), svgAt);
+    EXPECT_EQ(chartWindow->copyButton->geometry(), copyAt);
+    chartWindow->resize(1000, 700);
+    QApplication::processEvents();
     dialogs.answerFile(QStringLiteral("chosen")); // the extension is added
     clickOn(chartWindow->svgButton);
     expectSvgSize("chosen.svg", QSize(800, 450));
     EXPECT_EQ(chartWindow->statusLabel->text(), QStringLiteral("Saved chosen.svg"));
+    EXPECT_EQ(chartWindow->statusLabel->palette().color(QPalette::Window), forms::clLime);
 
     clickOn(chartWindow->copyButton);
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(800, 450));
@@ -316,6 +330,7 @@ TEST_F(ChartWindowTest, PicturesLoadBackAtTheirSize) {
     dialogs.answerFile(QStringLiteral("no-such-folder/x.png"));
     clickOn(chartWindow->pngButton);
     EXPECT_EQ(chartWindow->statusLabel->text(), QStringLiteral("Cannot write no-such-folder/x.png"));
+    EXPECT_EQ(chartWindow->statusLabel->palette().color(QPalette::Window), forms::clRed);
 }
 
 TEST_F(ChartWindowTest, RussianCaptions) {

@@ -14,9 +14,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -228,8 +230,8 @@ void Form::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void Form::placeBesideOwner() {
-    if (!m_owner || !m_owner->isVisible()) return;
+std::optional<QPoint> Form::placeBesideOwner() {
+    if (!m_owner || !m_owner->isVisible()) return std::nullopt;
     // Before its first showing the window's frame is not known; the owner's frame
     // margins stand in for it.
     const QSize margins = m_owner->frameGeometry().size() - m_owner->geometry().size();
@@ -250,6 +252,18 @@ void Form::placeBesideOwner() {
     // told so); before that it would place the client area.
     winId();
     move(place.topLeft());
+    return place.topLeft();
+}
+
+void Form::moveFrameOnceKnown(QPoint at) {
+    auto* wait = new QTimer(this);
+    auto tries = std::make_shared<int>(0);
+    connect(wait, &QTimer::timeout, this, [this, wait, tries, at] {
+        if (isVisible() && frameGeometry() == geometry() && ++*tries < 50) return;
+        wait->deleteLater();
+        if (isVisible() && !isMaximized() && frameGeometry().topLeft() != at) move(at);
+    });
+    wait->start(20);
 }
 
 void Form::bringToFront() {
@@ -259,8 +273,9 @@ void Form::bringToFront() {
 }
 
 void Form::Show() {
-    if (m_owner && !isVisible()) placeBesideOwner();
+    const std::optional<QPoint> place = m_owner && !isVisible() ? placeBesideOwner() : std::nullopt;
     show();
+    if (place) moveFrameOnceKnown(*place);
     raise();
     activateWindow();
     activated(this);

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QMenuBar;
@@ -65,6 +66,10 @@ class Form : public QWidget {
     // so its activation handler does not run.
     void bringToFront();
     bool Visible() const { return isVisible(); }
+    // Puts the frame's top left at `at` as soon as the window manager tells the frame of
+    // the shown window (before that a move places the client area, and some window
+    // managers do so before the first showing too); waits at most a second.
+    void moveFrameOnceKnown(QPoint at);
 
     // The area the controls are children of (below the main menu, if any).
     QWidget* client() const { return m_client; }
@@ -89,7 +94,8 @@ class Form : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    void placeBesideOwner();
+    // Where the frame goes; nothing when the owner is not shown.
+    std::optional<QPoint> placeBesideOwner();
     QWidget* m_client;
     Form* m_owner = nullptr;
     QPushButton* m_defaultButton = nullptr;
