@@ -238,9 +238,8 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     row->addWidget(pngButton);
     row->addWidget(svgButton);
     row->addWidget(copyButton);
-    row->addStretch(1);
-    // The hint wraps rather than push the buttons.
-    hintLabel->setWordWrap(true);
+    row->addSpacing(12);
+    // The hint gives way rather than push the buttons; its tooltip holds it whole.
     hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(hintLabel, 1);
     column->addLayout(row);
@@ -277,6 +276,7 @@ void ChartWindow::applyCaptions() {
     svgButton->setText(uiText(kChartSvgButton, m_language));
     copyButton->setText(uiText(kChartCopyButton, m_language));
     hintLabel->setText(uiText(kChartHint, m_language));
+    hintLabel->setToolTip(hintLabel->text());
     forecastView->setLanguage(m_language);
     autocorrelationView->setLanguage(m_language);
 }
