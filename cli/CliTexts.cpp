@@ -12,6 +12,8 @@ constexpr Text kUsage{
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
+                        [--column NAME|N] [--decimal-comma] [--date-order dmy|mdy]
+                        [--fill linear] [--last-values N]
   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
                         [--intervals] [--export FILE]
                         [--chart FILE.png|FILE.svg [--chart-size WxH]]
@@ -44,7 +46,8 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
-                         D (by seasonal strength), P, Q (up to 1; 2 with --max-order above 5) are chosen too
+                         D (by seasonal strength), P, Q (up to 1; 2 with --max-order above 5) are chosen too;
+                         S "auto": the period of DATA's dates
   --ets auto|MODEL       instead of the ARIMA step, forecast by exponential
                          smoothing: MODEL is error, trend, season (A additive,
                          M multiplicative, N none, Ad damped trend), e.g. ANN, AAdN,
@@ -88,6 +91,23 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          extension; drawn by veltrana-chart, installed beside this
   --chart-size WxH       the picture's size in pixels (default 1200x700, at most
                          10000x10000)
+  DATA is a file of numbers (one a line, or several on a line) or a table: comma,
+  semicolon, tab or space separated, a header line, quoted fields, a UTF-8 BOM,
+  CR LF; a date column (2024, 2024-Q1, 2024-03, 2024-03-01, 01.03.2024, 3/1/2024)
+  gives the forecast's dates (--export gets a date column first, the printed
+  lines start with the date) and --season auto its period (quarterly 4, monthly
+  12, weekly 52, daily 7). NA, NaN, N/A, empty cells, "." and "-" are missing
+  values: those at either end are left out with a note. A bad token, a gap,
+  more than 999 values or irregular dates refuse the file (exit 1), naming the
+  file, the line and the token.
+  --column NAME|N        the column of values, by header name or number (from 1)
+                         when the table has several columns of numbers
+  --decimal-comma        commas are decimal commas (never a delimiter)
+  --date-order dmy|mdy   3/1/2024 is 3 January (dmy) or 1 March (mdy), when no
+                         day above 12 tells
+  --fill linear          fill missing values inside the series by linear
+                         interpolation (default: refuse, naming their lines)
+  --last-values N        take the newest N values (1-999) of a longer series
 forecast  opens the saved analysis NAME and prints a forecast of it; --from end,
           --intervals, --export, --chart and --chart-size work as with run.
 list      prints the names of the saved analyses.
@@ -155,6 +175,8 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
+                        [--column ИМЯ|N] [--decimal-comma] [--date-order dmy|mdy]
+                        [--fill linear] [--last-values N]
   veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
                         [--intervals] [--export ФАЙЛ]
                         [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
@@ -188,7 +210,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
-                         тогда D (по силе сезонности), P, Q (до 1; до 2 при --max-order больше 5) тоже выбираются
+                         тогда D (по силе сезонности), P, Q (до 1; до 2 при --max-order больше 5) тоже выбираются;
+                         S "auto" - период по датам ДАННЫХ
   --ets auto|МОДЕЛЬ      вместо шага АРСС - прогноз экспоненциальным сглаживанием:
                          МОДЕЛЬ - ошибка, тренд, сезон (A аддитивный, M
                          мультипликативный, N нет, Ad затухающий тренд), например
@@ -231,6 +254,23 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          расширению; рисует veltrana-chart, установленная рядом
   --chart-size ШxВ       размер рисунка в пикселях (по умолчанию 1200x700, не
                          более 10000x10000)
+  ДАННЫЕ - файл чисел (по одному в строке или по несколько) или таблица:
+  разделители запятая, точка с запятой, табуляция или пробелы, строка
+  заголовков, поля в кавычках, BOM UTF-8, CR LF; столбец дат (2024, 2024-Q1,
+  2024-03, 2024-03-01, 01.03.2024, 3/1/2024) дает даты прогноза (--export
+  получает первым столбец date, выводимые строки начинаются с даты) и период
+  для --season auto (квартал 4, месяц 12, неделя 52, день 7). NA, NaN, N/A,
+  пустые ячейки, "." и "-" - пропуски: пропуски по краям отбрасываются с
+  примечанием. Не число, пропуск внутри, больше 999 значений или нерегулярные
+  даты - отказ (код 1) с именем файла, строкой и значением.
+  --column ИМЯ|N         столбец значений по имени в заголовке или номеру (с 1),
+                         если в таблице несколько столбцов чисел
+  --decimal-comma        запятая - десятичный знак (не разделитель)
+  --date-order dmy|mdy   3/1/2024 - 3 января (dmy) или 1 марта (mdy), если ни
+                         один день больше 12 этого не решает
+  --fill linear          заполнить пропуски внутри ряда линейной интерполяцией
+                         (по умолчанию - отказ с номерами строк)
+  --last-values N        взять последние N значений (1-999) более длинного ряда
 forecast  открывает сохраненный анализ ИМЯ и выводит его прогноз; --from end,
           --intervals, --export, --chart и --chart-size - как у run.
 list      выводит имена сохраненных анализов.

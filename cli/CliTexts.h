@@ -23,6 +23,11 @@ inline constexpr Text kExcludeOutside{"Position %1 of --exclude is not in the se
 inline constexpr Text kSmoothTooLarge{
     "--every %1 and --step %2 must not exceed the %3 numbers read",
     "--every %1 и --step %2 не могут быть больше числа прочитанных чисел (%3)"};
+inline constexpr Text kNoDatePeriod{
+    "--season auto: the dates of %1 give no seasonal period (regular quarterly, monthly, weekly or daily dates "
+    "are needed)",
+    "--season auto: даты файла %1 не дают сезонного периода (нужны регулярные квартальные, месячные, недельные "
+    "или дневные даты)"};
 inline constexpr Text kWriteFailed{"Could not write \"%1\"", "Не удалось записать \"%1\""};
 inline constexpr Text kStartOutside{"The start point %1 is not in the series list (%2 items)",
                                     "Точки начала прогноза %1 нет в списке ряда (элементов: %2)"};

@@ -350,12 +350,35 @@ const std::vector<OptionRow>& optionTable() {
              if (!u.call.run.maxOrder) u.bad();
          }},
         {{"--season"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             // A batch may take each series' period from its dates.
-             if (v == "auto" && u.call.command == Command::Batch)
+             // The period of the dates: a batch's of each series, a run's of its file.
+             if (v == "auto")
                  u.call.run.season = SeasonArg{kSeasonFromDates};
              else
                  u.call.run.season = parseSeasonArg(v);
              if (!u.call.run.season) u.bad();
+         }},
+        // How the data file is read (workfiles/TableReader.h).
+        {{"--column"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             ColumnChoice& c = u.call.run.table.column;
+             if (v.empty()) u.bad();
+             else if (v.find_first_not_of("0123456789") != std::string::npos) c.name = v;
+             else if (auto n = parseInRange(v, 1, 10000)) c.number = *n;
+             else u.bad();
+         }},
+        {{"--fill"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "linear") u.call.run.table.fill = MissingFill::Linear;
+             else u.bad();
+         }},
+        {{"--last-values"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (auto n = parseInRange(v, 1, kMaxSeriesLength)) u.call.run.table.lastValues = *n;
+             else u.bad();
+         }},
+        {{"--decimal-comma"}, kRunCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.table.decimal = DecimalMark::Comma; }},
+        {{"--date-order"}, kRunCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "dmy") u.call.run.table.dateOrder = DateOrder::DayFirst;
+             else if (v == "mdy") u.call.run.table.dateOrder = DateOrder::MonthFirst;
+             else u.bad();
          }},
         {{"--forecast"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              u.call.run.forecast = parseForecastArg(v);

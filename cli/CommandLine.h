@@ -26,6 +26,7 @@
 // whatever the data; limits that depend on the series are the runner's.
 #include "session/ChartData.h"
 #include "i18n/Language.h"
+#include "workfiles/TableReader.h"
 #include "workfiles/FitMode.h"
 
 #include <optional>
@@ -107,6 +108,7 @@ struct RunArgs {
     bool report = false;    // the fit report (with --arima auto also the candidates)
     bool precise = false;   // the precise ARIMA fit
     bool allValues = false; // first residual at p + 1
+    TableOptions table;     // how the data file is read: column, decimal comma, dates, gaps, length
     ConstantChoice constant = ConstantChoice::Auto; // --constant auto|yes|no
 };
 

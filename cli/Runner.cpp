@@ -252,7 +252,13 @@ class Runner {
         if (count > n) return refuse(fillText(cliTexts::kArimaCountOutside, m_lang, {str(count), str(n)}));
         const std::optional<SeasonArg>& season = m_call.run.season;
         SeasonalSettings seasonal;
-        if (season) seasonal = {season->period, season->D, season->P, season->Q};
+        if (season && season->period != kSeasonFromDates) seasonal = {season->period, season->D, season->P, season->Q};
+        if (season && season->period == kSeasonFromDates) {
+            const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+            const int period = dates ? axisPeriod(*dates) : 0;
+            if (period < 2) return refuse(fillText(cliTexts::kNoDatePeriod, m_lang, {m_state.currentDataFile}));
+            seasonal.period = period;
+        }
         if (seasonal.active()) {
             if (arima.automatic == season->ordersGiven) return refuse(autoArimaTexts::kSeasonArgument);
             // The automatic search leaves out a period too long for the series, and says so.
@@ -349,7 +355,7 @@ class Runner {
         // data file wherever the analysis is opened from.
         std::error_code ec;
         const std::filesystem::path data = std::filesystem::absolute(a.data, ec);
-        const ImportResult imported = importDataFile(m_state, ec ? a.data : data.string());
+        const ImportResult imported = importDataFile(m_state, ec ? a.data : data.string(), a.table);
         if (imported.status == ImportStatus::NoFile) return refuse(msg::kChooseFile);
         const StatusText importNote = importStatusText(imported, m_lang);
         if (!importNote.text.empty()) {
@@ -423,7 +429,7 @@ class Runner {
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
-        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt};
+        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt, std::nullopt};
         if (result.forecast.bands.size() == 2) {
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
@@ -519,7 +525,8 @@ class Runner {
         request.lastNumbers = f.last;
         const ForecastOutcome outcome = computeForecast(m_state, request);
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
-        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt};
+        ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
+                            dataFileDates(m_state.currentDataFile)};
         if (f.intervals || f.exportFile) {
             const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
             table.bounds = iv.bounds;
@@ -532,10 +539,13 @@ class Runner {
                                        {*f.exportFile, outputRefusalReason(written, m_lang)}));
         }
         const auto rows = forecastTableRows(table);
+        // With dates each line starts with the value's date.
+        const std::size_t value = table.dates ? 2 : 1;
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            m_io.out << rows[r][1];
+            if (table.dates) m_io.out << rows[r][0] << ' ';
+            m_io.out << rows[r][value];
             if (f.intervals && table.bounds)
-                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+                for (std::size_t cell = value + 1; cell < rows[r].size(); ++cell)
                     m_io.out << ' ' << rows[r][cell];
             m_io.out << '\n';
         }
@@ -550,7 +560,7 @@ class Runner {
         warnOfHealth();
         if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
-        if (int rc = forecast(m_call.forecast, readLines(opened.dataFile).size()); rc != kExitDone) return rc;
+        if (int rc = forecast(m_call.forecast, dataFileLines(opened.dataFile).size()); rc != kExitDone) return rc;
         return chart({}, false);
     }
 

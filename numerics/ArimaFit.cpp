@@ -242,6 +242,14 @@ bool bigEnoughForThreads(long long work) {
     return work >= 1000000;
 }
 
+// The Newton-Raphson start's rescue of a zero determinant (below); a build with
+// -DVELTRANA_NEWTON_PLAIN leaves it out, for scripts/newton-scan.
+#ifdef VELTRANA_NEWTON_PLAIN
+constexpr bool kNewtonRescue = false;
+#else
+constexpr bool kNewtonRescue = true;
+#endif
+
 // The power of two that brings the largest magnitude of m to [1, 2); 0 for a zero matrix.
 int scaleShift(const SquareMatrix& m) {
     float largest = 0;
@@ -402,24 +410,24 @@ NewtonMaStart newtonMaStart(const std::vector<float>& cPrime, float tolerance,
                 sum = store(static_cast<ld>(tau[i]) * tau[i + j] + sum, kNewton);
             f[j] = store(static_cast<ld>(sum) - cPrime[j], kNewton);
         }
-        // The determinants are taken of T and f scaled by one power of two that brings
-        // the largest element of T near 1. The power cancels in Delta_i / Delta, and
-        // rounding commutes with it inside the normal float range, so h keeps its bits
-        // wherever the unscaled expansion stays in that range. Where it would not (tau_0
-        // about 1e-3 in the scaled unit gives 1e-63 at q = 20, and partials below 2^-126
-        // lose bits well before a determinant becomes 0) h differs: it is the value the
-        // expansion gives without the lower end of the float range.
-        const int shift = scaleShift(T);
-        SquareMatrix scaledT = T;
-        std::vector<float> scaledF = f;
-        if (shift != 0) {
-            for (int i = 0; i <= q; ++i) {
-                for (int j = 0; j <= q; ++j)
-                    scaledT.at(i, j) = std::ldexp(T.at(i, j), shift);
-                scaledF[i] = std::ldexp(f[i], shift);
+        // The determinants of T and f as they are: the plain arithmetic, bit for bit,
+        // wherever it gives a determinant. Only where the full one underflows to 0
+        // (tau_0 about 1e-3 in the scaled unit gives 1e-63 at q = 20, below the float
+        // range) are they taken again of T and f scaled by the power of two that brings
+        // the largest element of T near 1; the power cancels in Delta_i / Delta.
+        CramerDeterminants dets = cramerDeterminants(T, f, &workspace);
+        if (dets.full == 0 && kNewtonRescue) {
+            if (const int shift = scaleShift(T); shift != 0) {
+                SquareMatrix scaledT = T;
+                std::vector<float> scaledF = f;
+                for (int i = 0; i <= q; ++i) {
+                    for (int j = 0; j <= q; ++j)
+                        scaledT.at(i, j) = std::ldexp(T.at(i, j), shift);
+                    scaledF[i] = std::ldexp(f[i], shift);
+                }
+                dets = cramerDeterminants(scaledT, scaledF, &workspace);
             }
         }
-        const CramerDeterminants dets = cramerDeterminants(scaledT, scaledF, &workspace);
         if (dets.full == 0) throw NumericFault(FaultKind::DivisionByZero, kNewton, "zero determinant");
         for (int i = 0; i <= q; ++i) {
             const float h = quotient(dets.replaced[i], dets.full, kNewton, "zero determinant");

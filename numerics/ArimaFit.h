@@ -31,8 +31,9 @@ namespace veltrana {
 constexpr int kMaxNewtonIterations = 200;
 // Iterations of the linear moving-average start (no convergence test).
 constexpr int kLinearMaIterations = 100;
-// The refinement stops after this many passes without meeting the tolerance.
-constexpr int kMaxRefinementPasses = 500;
+// The refinement stops after this many passes without meeting the tolerance: far more
+// than any fit that ends by itself needs (short preset fits take up to about 1400).
+constexpr int kMaxRefinementPasses = 5000;
 // The perturbation of the forward-difference derivatives, and its inverse.
 constexpr float kDerivativeStep = 0.000001f;
 constexpr long double kDerivativeScale = 1000000.0L;

@@ -39,7 +39,12 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     settings.firstResidual = firstResidual;
     CandidateFit fit;
     try {
-        const PreciseFitResult r = fitPrecise(structure, w, settings, start);
+        const PreciseFitResult r =
+            fitPrecise(structure, w, settings, start, [](int) { return !searchOutOfTime(); });
+        if (r.stop == PreciseStop::Cancelled) {
+            fit.cut = true;
+            return fit;
+        }
         if (!std::isfinite(r.ss)) return {};
         fit.ok = true;
         fit.ss = r.ss;

@@ -93,6 +93,13 @@ OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
 
 namespace {
 
+// The time limit of the search the current thread fits a piece for.
+struct SearchClock {
+    std::chrono::steady_clock::time_point deadline;
+    std::atomic<bool>* outOfTime;
+};
+thread_local const SearchClock* tCurrentSearch = nullptr;
+
 // Every part of a candidate, one after the other.
 CandidateFit fitWhole(const CandidatePartFitter& fitter, int parts, std::span<const double> w,
                       const CandidateOrder& order, int period, int firstResidual) {
@@ -101,6 +108,19 @@ CandidateFit fitWhole(const CandidatePartFitter& fitter, int parts, std::span<co
         fits.push_back(fitter(w, order, period, firstResidual, part));
     return bestOfParts(fits);
 }
+
+} // namespace
+
+bool searchOutOfTime() {
+    const SearchClock* c = tCurrentSearch;
+    if (!c) return false;
+    if (c->outOfTime->load(std::memory_order_relaxed)) return true;
+    if (std::chrono::steady_clock::now() <= c->deadline) return false;
+    c->outOfTime->store(true);
+    return true;
+}
+
+namespace {
 
 // Judges one finished fit.
 void judge(CandidateResult& r) {
@@ -232,6 +252,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     std::vector<std::atomic<int>> partsLeft(orders.size());
     for (std::atomic<int>& left : partsLeft)
         left = parts;
+    const SearchClock clock{deadline, &outOfTime};
     parallelFor(static_cast<int>(pieces.size()), [&](int task) {
         const size_t i = static_cast<size_t>(task / parts);
         if (!runnable[i]) return;
@@ -240,7 +261,14 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             outOfTime = true;
             return;
         }
+        // The bound holds inside a long fit too: the fitter polls it between passes.
+        tCurrentSearch = &clock;
         pieces[static_cast<size_t>(task)] = fitter(w, orders[i], s, result.firstResidual, task % parts);
+        tCurrentSearch = nullptr;
+        if (pieces[static_cast<size_t>(task)].cut) {
+            outOfTime = true;
+            return;
+        }
         if (--partsLeft[i] > 0) return;
         all[i].fit = bestOfParts(
             std::span(pieces).subspan(i * static_cast<size_t>(parts), static_cast<size_t>(parts)));

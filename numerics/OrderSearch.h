@@ -43,7 +43,13 @@ struct CandidateFit {
     std::vector<double> phi;   // phi_1..phi_p as fitted
     std::vector<double> theta; // theta_1..theta_q, the sign of the designed recursion
     double mean = 0;
+    bool cut = false; // stopped because searchOutOfTime() said so: the candidate counts as not fitted
 };
+
+// Polled by a fitter between its passes: whether the search this thread fits for has
+// passed its time limit (false outside a search). A fit that stops for it returns a
+// CandidateFit with cut set.
+bool searchOutOfTime();
 
 // Fits `order` (with the seasonal orders at lag multiples of `period`) to the differenced
 // series w (0-based) with residuals from position `firstResidual` (1-based, as in the

@@ -65,7 +65,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
                        const RunObserver& observer) {
     RunOutcome outcome;
     const std::int32_t length = state.seriesLength;
-    const SeriesRead series = readSeries(state.currentDataFile, length);
+    const SeriesRead series = readDataFile(state.currentDataFile, length);
     ArimaSwitches sw = readArimaSwitches();
     if (inputs.excludeZeros) sw.z = 1.0f;
 
@@ -117,7 +117,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     deleteFile(files::kTrendParams);
     deleteFile(files::kAnalysis);
 
-    outcome.listLines = readLines(state.currentDataFile);
+    outcome.listLines = dataFileLines(state.currentDataFile);
     outcome.listRebuilt = true;
     // A full disk must be told as such, not as a short series by the first fit.
     if (!writeLinesCrLf(files::kData0, outcome.listLines)) {

@@ -1,4 +1,5 @@
 #include "session/AutoSearchSeries.h"
+#include "workfiles/DataImport.h"
 
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
@@ -15,7 +16,7 @@ AutoSeries autoSearchSeries(int count) {
     AutoSeries out;
     const std::vector<std::string> name = readLines(files::kFileName);
     if (name.empty() || !fileExists(name.front())) return out;
-    SeriesRead read = readSeries(name.front(), kMaxSeriesLength);
+    SeriesRead read = readDataFile(name.front(), kMaxSeriesLength);
     out.found = static_cast<int>(read.values.size());
     if (out.found < count) {
         out.status = AutoSeriesStatus::TooFewValues;

@@ -1,4 +1,5 @@
 #include "session/ChartData.h"
+#include "workfiles/DataImport.h"
 
 #include "common/SeriesReader.h"
 #include "common/TextFiles.h"
@@ -158,7 +159,7 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     ChartData data;
     data.language = state.UiLanguage;
     if (!state.currentDataFile.empty() && state.seriesLength > 0) {
-        for (float v : readSeries(state.currentDataFile, state.seriesLength).values)
+        for (float v : readDataFile(state.currentDataFile, state.seriesLength).values)
             data.series.push_back(v);
     }
     data.excluded.assign(data.series.size(), false);

@@ -8,10 +8,11 @@ namespace veltrana {
 std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"position", "value", "lower80", "upper80", "lower95", "upper95"});
+    if (table.dates) rows.front().insert(rows.front().begin(), "date");
     for (std::size_t l = 0; l < table.values.size(); ++l) {
-        std::vector<std::string> row{
-            formatInt(static_cast<long long>(table.origin) + 1 + static_cast<long long>(l)),
-            formatListNumber(table.values[l], '.')};
+        const long long position = static_cast<long long>(table.origin) + 1 + static_cast<long long>(l);
+        std::vector<std::string> row{formatInt(position), formatListNumber(table.values[l], '.')};
+        if (table.dates) row.insert(row.begin(), formatAxisDate(*table.dates, position - 1));
         const ForecastBounds* b = table.bounds ? &*table.bounds : nullptr;
         for (const std::vector<double>* bound : {b ? &b->lower80 : nullptr, b ? &b->upper80 : nullptr,
                                                  b ? &b->lower95 : nullptr, b ? &b->upper95 : nullptr})

@@ -2,6 +2,7 @@
 // The forecast as a table: the CSV file of "Export forecast...", the runner's --export
 // and --intervals, and the tab-separated rows the forecast list copies.
 #include "numerics/Intervals.h"
+#include "workfiles/TableReader.h"
 #include "workfiles/UserOutput.h"
 
 #include <optional>
@@ -15,9 +16,11 @@ struct ForecastTable {
     int origin = 0;             // step l is position origin + l
     std::vector<double> values; // the list values
     std::optional<ForecastBounds> bounds;
+    std::optional<DateAxis> dates = std::nullopt; // the series' dates: a "date" column first, carried on
 };
 
-// The header "position,value,lower80,upper80,lower95,upper95" as cells, then one row
+// The header "position,value,lower80,upper80,lower95,upper95" as cells (with dates,
+// "date" before "position"), then one row
 // per step: the position in plain decimal, numbers with the list's 15 significant
 // digits and '.' whatever the locale; bound cells are empty when there are no bounds.
 std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table);

@@ -1,4 +1,5 @@
 #include "session/MainWindowTexts.h"
+#include "session/TableTexts.h"
 
 #include "session/LibraryTexts.h"
 #include "i18n/Counts.h"
@@ -71,6 +72,14 @@ StatusText importStatusText(const ImportResult& result, Language language) {
     case ImportStatus::WriteFailed:
         return {fillText(kWriteFailed, language, {libraryTexts::fileFaultText(result.fault, language)}),
                 true};
+    case ImportStatus::Refused: return {tableRefusalText(*result.refusal, language), true};
+    }
+    if (result.status == ImportStatus::Imported) {
+        std::string notes;
+        for (const std::string& note :
+             tableNoteTexts(result.file, result.notes, static_cast<long>(result.series.values.size()), language))
+            notes += (notes.empty() ? "" : " ") + note;
+        if (!notes.empty()) return {notes, false};
     }
     switch (result.series.end) {
     case SeriesReadEnd::EndOfFile: return {};

@@ -51,6 +51,18 @@ constexpr Text kFilled{"%1: %2 missing values filled by linear interpolation (li
                        "%1: пропуски (%2) заполнены линейной интерполяцией (строки %3)."};
 constexpr Text kDropped{"%1: the oldest %2 values were left out; the newest %3 are taken.",
                         "%1: отброшены первые %2 значений; взяты последние %3."};
+constexpr Text kAskNewest{"%1 holds more than %2 values. Take the newest %2?",
+                          "В файле %1 больше %2 значений. Взять последние %2?"};
+constexpr Text kAskFill{"%1 has missing values inside the series (lines %2). Fill them by linear interpolation?",
+                        "В файле %1 есть пропуски внутри ряда (строки %2). Заполнить их линейной интерполяцией?"};
+constexpr Text kAskDayFirst{"%1: is \"%2\" day first (Yes) or month first (No)?",
+                            "%1: дата «%2» — сначала день (Да) или сначала месяц (Нет)?"};
+constexpr Text kChooseColumn{"%1 has several columns of numbers. Choose the column of values (its first rows are "
+                             "below):",
+                             "В файле %1 несколько столбцов чисел. Выберите столбец значений (первые строки "
+                             "ниже):"};
+constexpr Text kDecimalCommaItem{"(none: the commas are decimal commas)",
+                                 "(никакой: запятые - десятичные знаки)"};
 } // namespace t
 
 std::string fileLabel(const std::string& file, const std::string& series, Language language) {
@@ -83,6 +95,25 @@ std::string tableRefusalText(const TableRefusal& r, Language language) {
     case TableFault::DatesBackwards: return fillText(t::kDatesBackwards, language, {where, line, r.token});
     }
     return where;
+}
+
+std::string tableQuestionText(const TableRefusal& r, Language language) {
+    const std::string where = fileLabel(r.file, r.series, language);
+    switch (r.fault) {
+    case TableFault::TooManyValues: return fillText(t::kAskNewest, language, {where, r.detail});
+    case TableFault::MissingInside: return fillText(t::kAskFill, language, {where, r.detail});
+    case TableFault::AmbiguousDates: return fillText(t::kAskDayFirst, language, {where, r.token});
+    default: break;
+    }
+    return {};
+}
+
+std::string tableColumnQuestion(const std::string& file, Language language) {
+    return fillText(t::kChooseColumn, language, {fileLabel(file, {}, language)});
+}
+
+std::string tableDecimalCommaItem(Language language) {
+    return t::kDecimalCommaItem.pick(language);
 }
 
 std::vector<std::string> tableNoteTexts(const std::string& file, const TableNotes& n, long kept, Language language) {

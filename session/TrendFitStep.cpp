@@ -1,4 +1,5 @@
 #include "session/TrendFitStep.h"
+#include "workfiles/DataImport.h"
 
 #include "common/NumberFormat.h"
 #include "common/SeriesReader.h"
@@ -28,7 +29,7 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
     if (step < 1) return refuse(out, TrendFitRefusal::InvalidStep);
     if (n < 1) return refuse(out, TrendFitRefusal::NoSeries);
 
-    const SeriesRead read = readSeries(state.currentDataFile, n);
+    const SeriesRead read = readDataFile(state.currentDataFile, n);
     if (static_cast<int>(read.values.size()) < n) {
         out.valuesFound = static_cast<int>(read.values.size());
         return refuse(out, TrendFitRefusal::SeriesTooShort);

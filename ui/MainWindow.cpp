@@ -2,6 +2,8 @@
 
 #include "workfiles/DataImport.h"
 #include "session/MainWindowTexts.h"
+#include "session/LibraryTexts.h"
+#include "session/TableTexts.h"
 #include "common/NumberFormat.h"
 #include "session/ChartTexts.h"
 #include "ui/forms/Colors.h"
@@ -377,7 +379,31 @@ void MainWindow::openDataFile() {
     clearStatus();
     openDataDialog.setFileName(QString());
     const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
-    ImportResult r = importDataFile(state, chosen.toStdString());
+    TableOptions options;
+    ImportResult r = importDataFile(state, chosen.toStdString(), options);
+    // A refusal the user can lift is a question; Yes reads the file again so.
+    while (r.status == ImportStatus::Refused) {
+        const TableFault fault = r.refusal->fault;
+        if (fault == TableFault::SeveralColumns && !options.column.chosen() &&
+            options.decimal != DecimalMark::Comma) {
+            if (!chooseImportColumn(chosen.toStdString(), options)) break;
+            r = importDataFile(state, chosen.toStdString(), options);
+            continue;
+        }
+        const std::string question = tableQuestionText(*r.refusal, state.UiLanguage);
+        if (question.empty()) break;
+        const bool yes = forms::dialogs().ask(caption(), QString::fromStdString(question), tr(libraryTexts::kYes),
+                                              tr(libraryTexts::kNo)) == forms::Answer::Yes;
+        if (fault == TableFault::AmbiguousDates)
+            options.dateOrder = yes ? DateOrder::DayFirst : DateOrder::MonthFirst;
+        else if (!yes)
+            break;
+        else if (fault == TableFault::TooManyValues)
+            options.lastValues = kMaxSeriesLength;
+        else
+            options.fill = MissingFill::Linear;
+        r = importDataFile(state, chosen.toStdString(), options);
+    }
     if (r.status == ImportStatus::NoFile) {
         showError(msg::kChooseFile);
         return;
@@ -395,6 +421,35 @@ void MainWindow::openDataFile() {
     restartChart();
     StatusText note = importStatusText(r, state.UiLanguage);
     if (!note.text.empty()) showStatus(QString::fromStdString(note.text));
+}
+
+bool MainWindow::chooseImportColumn(const std::string& path, TableOptions& options) {
+    // The first rows as the file has them, then the columns that are no date column.
+    const TablePreview preview = previewTable(path, options, 5);
+    QString text = QString::fromStdString(tableColumnQuestion(path, state.UiLanguage)) + QStringLiteral("\n");
+    QStringList header;
+    for (const std::string& c : preview.layout.columns) header << QString::fromStdString(c);
+    text += QStringLiteral("\n") + header.join(QStringLiteral(" | "));
+    for (const std::vector<std::string>& row : preview.rows) {
+        QStringList cells;
+        for (const std::string& c : row) cells << QString::fromStdString(c);
+        text += QStringLiteral("\n") + cells.join(QStringLiteral(" | "));
+    }
+    QStringList items;
+    std::vector<int> columns;
+    for (int j = 0; j < static_cast<int>(preview.layout.columns.size()); ++j) {
+        if (j == preview.layout.dateColumn) continue;
+        items << QString::fromStdString(preview.layout.columns[static_cast<std::size_t>(j)]);
+        columns.push_back(j);
+    }
+    items << QString::fromStdString(tableDecimalCommaItem(state.UiLanguage));
+    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items);
+    if (!pick) return false;
+    if (*pick >= static_cast<int>(columns.size()))
+        options.decimal = DecimalMark::Comma;
+    else
+        options.column.number = columns[static_cast<std::size_t>(*pick)] + 1;
+    return true;
 }
 
 void MainWindow::clearPlan() {

@@ -112,6 +112,8 @@ class MainWindow : public forms::Form {
 
     // Spine commands.
     void openDataFile();
+    // The import's column choice over the file's first rows; false when cancelled.
+    bool chooseImportColumn(const std::string& path, veltrana::TableOptions& options);
     void clearPlan();
     void switchLanguage();
 

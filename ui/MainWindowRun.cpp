@@ -1,6 +1,7 @@
 // "Analyse !" and "Forecast !" of the main window.
 #include "session/AnalysisRun.h"
 #include "ui/MainWindow.h"
+#include "workfiles/DataImport.h"
 #include "session/RunTexts.h"
 #include "ui/Startup.h"
 #include "session/Forecast.h"
@@ -159,7 +160,8 @@ void MainWindow::forecast() {
     }
     const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
     showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
-                     ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds},
+                     ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds,
+                                   dataFileDates(state.currentDataFile)},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
     updateChart(&outcome, &intervals);

@@ -25,10 +25,10 @@ const char* workingFileOf(const std::string& extension) {
 
 // The order in which a save writes, and a delete removes, the members.
 constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex",
-                                      ".dat", ".ana", ".sea", ".fit", kChecksumMember};
+                                      ".dat", ".ana", ".sea", ".fit", ".imp", kChecksumMember};
 // Members that are new beside the designed eight: a save without the working file
 // removes an older copy's member, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea", ".fit"};
+constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
 
 // ---- The checksum member ----
 // "veltrana-checksums 1", then one line per member the save wrote: its extension, its

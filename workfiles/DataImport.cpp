@@ -2,29 +2,88 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "common/TokenReader.h"
+#include "workfiles/WorkingFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <utility>
 
 namespace veltrana {
 
-ImportResult importDataFile(AnalysisState& state, const std::string& path) {
+namespace {
+
+const char* decimalWord(DecimalMark d) {
+    return d == DecimalMark::Comma ? "comma" : d == DecimalMark::Point ? "point" : "auto";
+}
+const char* orderWord(DateOrder o) {
+    return o == DateOrder::DayFirst ? "dmy" : o == DateOrder::MonthFirst ? "mdy" : "unknown";
+}
+
+// "import.tmp": the file, then one "key value" line each.
+std::string settingsText(const std::string& path, const TableOptions& o, const std::optional<DateAxis>& dates) {
+    std::string s = path + "\n";
+    s += "column " + (o.column.number > 0 ? "#" + std::to_string(o.column.number)
+                                         : o.column.name.empty() ? std::string("-") : "=" + o.column.name) + "\n";
+    s += std::string("decimal ") + decimalWord(o.decimal) + "\n";
+    s += std::string("dates ") + orderWord(o.dateOrder) + "\n";
+    s += std::string("fill ") + (o.fill == MissingFill::Linear ? "linear" : "refuse") + "\n";
+    s += "last " + std::to_string(o.lastValues) + "\n";
+    if (dates)
+        s += "axis " + std::to_string(static_cast<int>(dates->form)) + " " + std::to_string(dates->first) + " " +
+             std::to_string(dates->step) + "\n";
+    return s;
+}
+
+long long toNumber(const std::string& s) {
+    long long v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+} // namespace
+
+ImportResult importDataFile(AnalysisState& state, const std::string& path, const TableOptions& options) {
     ImportResult result;
+    result.file = path;
     if (!fileExists(path)) return result;
     for (unsigned char c : path)
         if (c < 0x20 || c == 0x7F) {
             result.status = ImportStatus::BadName;
             return result;
         }
-    if (!readWholeFileChecked(path, &result.error)) {
-        result.status = ImportStatus::Unreadable;
+    TableOptions o = options;
+    o.maxValues = kMaxSeriesLength;
+    TableRead read = readTable(path, o);
+    if (read.refusal) {
+        if (read.refusal->fault == TableFault::Unreadable) {
+            result.status = ImportStatus::Unreadable;
+            result.error = read.refusal->error;
+        } else {
+            result.status = ImportStatus::Refused;
+            result.refusal = std::move(read.refusal);
+        }
         return result;
     }
+    const TableLayout& L = read.layout;
+    const TableNotes& n = read.series.notes;
+    // A file the plain reader reads to the same values needs no word on how it was read.
+    bool plain = L.delimiter == 0 && !L.header && !read.series.dates && n.trimmedLeading == 0 &&
+                 n.trimmedTrailing == 0 && n.filled.empty() && n.droppedOldest == 0;
+    if (plain) {
+        const SeriesRead legacy = readSeries(path, kMaxSeriesLength);
+        plain = legacy.end == SeriesReadEnd::EndOfFile && legacy.values == read.series.values;
+    }
+
     resetPlan(state);
     state.alreadyAnalysed = 0;
     state.currentDataFile = path;
     state.importedFileName = path;
-    result.series = readSeries(path, kMaxSeriesLength);
+    result.series.values = std::move(read.series.values);
+    result.notes = n;
+    result.dates = read.series.dates;
+    result.table = !plain;
     state.seriesLength = static_cast<std::int32_t>(result.series.values.size());
     for (const auto& [file, content] :
          {std::pair{files::kFileName, path + "\n"},
@@ -35,6 +94,13 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path) {
             return result;
         }
     }
+    if (plain) {
+        deleteFile(files::kImport);
+    } else if (!writeWholeFile(files::kImport, settingsText(path, o, result.dates))) {
+        result.status = ImportStatus::WriteFailed;
+        result.fault = {files::kImport, errno != 0 ? errno : EIO};
+        return result;
+    }
     result.status = ImportStatus::Imported;
     return result;
 }
@@ -44,6 +110,80 @@ bool clearPlan(AnalysisState& state) {
     resetPlan(state);
     state.currentDataFile = state.importedFileName;
     return true;
+}
+
+std::optional<ImportSettings> readImportSettings() {
+    const std::vector<std::string> lines = readLines(files::kImport);
+    if (lines.empty()) return std::nullopt;
+    ImportSettings s;
+    s.file = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const std::size_t sp = l.find(' ');
+        if (sp == std::string::npos) continue;
+        const std::string key = l.substr(0, sp), value = l.substr(sp + 1);
+        TableOptions& o = s.options;
+        if (key == "column") {
+            if (value.rfind('#', 0) == 0) o.column.number = static_cast<int>(toNumber(value.substr(1)));
+            else if (value.rfind('=', 0) == 0) o.column.name = value.substr(1);
+        } else if (key == "decimal") {
+            o.decimal = value == "comma" ? DecimalMark::Comma : value == "point" ? DecimalMark::Point : DecimalMark::Auto;
+        } else if (key == "dates") {
+            o.dateOrder = value == "dmy" ? DateOrder::DayFirst : value == "mdy" ? DateOrder::MonthFirst : DateOrder::Unknown;
+        } else if (key == "fill") {
+            o.fill = value == "linear" ? MissingFill::Linear : MissingFill::Refuse;
+        } else if (key == "last") {
+            o.lastValues = static_cast<int>(toNumber(value));
+        } else if (key == "axis") {
+            const std::vector<std::string> parts = splitTokens(value);
+            if (parts.size() == 3 && toNumber(parts[0]) >= 0 && toNumber(parts[0]) <= static_cast<int>(DateForm::Day))
+                s.dates = DateAxis{static_cast<DateForm>(toNumber(parts[0])), toNumber(parts[1]),
+                                   std::max<long long>(1, toNumber(parts[2]))};
+        }
+    }
+    return s;
+}
+
+SeriesRead readDataFile(const std::string& path, int maxCount) {
+    const std::optional<ImportSettings> s = readImportSettings();
+    if (!s || s->file != path) return readSeries(path, maxCount);
+    SeriesRead r;
+    TableOptions o = s->options;
+    o.maxValues = kMaxSeriesLength;
+    TableRead t = readTable(path, o);
+    if (t.refusal) {
+        r.end = SeriesReadEnd::BadToken;
+        r.stopToken = t.refusal->token;
+        return r;
+    }
+    r.values = std::move(t.series.values);
+    if (static_cast<int>(r.values.size()) > maxCount) {
+        r.values.resize(static_cast<std::size_t>(std::max(0, maxCount)));
+        r.end = SeriesReadEnd::LimitReached;
+    }
+    return r;
+}
+
+std::vector<std::string> dataFileLines(const std::string& path) {
+    const std::optional<ImportSettings> s = readImportSettings();
+    if (!s || s->file != path) return readLines(path);
+    std::vector<std::string> lines;
+    for (float v : readDataFile(path, kMaxSeriesLength).values) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        lines.emplace_back(buf, r.ptr);
+    }
+    return lines;
+}
+
+std::optional<DateAxis> dataFileDates(const std::string& path) {
+    const std::optional<ImportSettings> s = readImportSettings();
+    if (!s || s->file != path) return std::nullopt;
+    return s->dates;
+}
+
+std::string valueLabel(const std::optional<DateAxis>& dates, long k) {
+    return dates ? formatAxisDate(*dates, k) : std::to_string(k + 1);
 }
 
 } // namespace veltrana

@@ -1,5 +1,6 @@
 #include "workfiles/TableReader.h"
 
+#include "common/MemoryFolder.h"
 #include "common/TokenReader.h"
 
 #include <date/date.h>
@@ -363,6 +364,14 @@ class LineSource {
     explicit LineSource(const std::string& path) {
         if (path == "-") {
             m_in = &std::cin;
+        } else if (MemoryFolder* memory = currentMemoryFolder()) {
+            const auto entry = memory->files.find(path);
+            if (entry == memory->files.end()) {
+                m_error = ENOENT;
+                return;
+            }
+            m_memory.str(entry->second);
+            m_in = &m_memory;
         } else {
             std::error_code ec;
             if (std::filesystem::is_directory(path, ec)) {
@@ -455,6 +464,7 @@ class LineSource {
         return m_len > 0;
     }
     std::ifstream m_file;
+    std::istringstream m_memory;
     std::istream* m_in = nullptr;
     std::vector<char> m_buf;
     std::string m_carry;
@@ -720,11 +730,17 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
     std::vector<const Line*> nonBlank;
     for (const Line& l : lines)
         if (!blankLine(l.text)) nonBlank.push_back(&l);
-    if (nonBlank.empty()) return TableRefusal{TableFault::NoValues, file, {}, 0, {}, {}};
+    // An empty file is an empty series, as it always was.
+    if (nonBlank.empty()) {
+        L.flat = true;
+        return std::nullopt;
+    }
 
-    // Delimiter: the first whose field count is the same, above one, on every line.
+    // Delimiter: the first whose field count is the same, above one, on every line (a
+    // single line is a list of numbers, whatever it holds).
     L.delimiter = 0;
     for (char cand : {'\t', ';', ','}) {
+        if (nonBlank.size() < 2) break;
         if (cand == ',' && o.decimal == DecimalMark::Comma) continue;
         int count = -2;
         bool same = true;
@@ -735,7 +751,7 @@ std::optional<TableRefusal> decideLayout(const std::vector<Line>& lines, const s
         }
         if (same && count > 1) { L.delimiter = cand; break; }
     }
-    if (L.delimiter == 0)
+    if (L.delimiter == 0 && nonBlank.size() > 1)
         for (char cand : {'\t', ';', ','}) {
             if (cand == ',' && o.decimal == DecimalMark::Comma) continue;
             if (fieldCount(nonBlank.front()->text, cand, f) > 1) { L.delimiter = cand; break; }
@@ -1072,6 +1088,8 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
             return series.open();
         });
     if (streamFault) series.refuse(*streamFault);
+    const bool empty = L.flat && std::none_of(sniffed.begin(), sniffed.end(), [](const Line& l) { return !blankLine(l.text); });
+    if (empty) return r;
     r.series = series.finish(L.dateColumn >= 0 ? &track : nullptr);
     if (r.series.refusal) {
         r.refusal = std::move(r.series.refusal);

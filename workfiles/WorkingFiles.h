@@ -20,6 +20,9 @@ inline constexpr const char* kArimaParams = "par.tmp";
 inline constexpr const char* kSeasonal = "seasonal.tmp";
 // How the last ARIMA fit went, for its report (workfiles/FitMode.h); older copies ignore it.
 inline constexpr const char* kFitInfo = "fitinfo.tmp";
+// How the data file was read when it is a table (workfiles/DataImport.h); older copies
+// ignore it.
+inline constexpr const char* kImport = "import.tmp";
 // The library's list of saved analyses.
 inline constexpr const char* kAnalysisList = "ans";
 // The interface language (workfiles/LanguageFile.h).
@@ -36,7 +39,8 @@ struct AnalysisMember {
 // ".sea", the seasonal part, and ".fit", the fit's note for its report, are new: a copy
 // that knows only the eight designed members neither saves nor restores them, and an
 // analysis without them opens without a seasonal part, its report without the note.
-inline constexpr std::array<AnalysisMember, 10> kAnalysisMembers{{
+// ".imp", how a table was read and its dates, likewise: without it, positions.
+inline constexpr std::array<AnalysisMember, 11> kAnalysisMembers{{
     {".fln", files::kFileName},
     {".fll", files::kFileLength},
     {".tre", files::kTrendBlocks},
@@ -47,6 +51,7 @@ inline constexpr std::array<AnalysisMember, 10> kAnalysisMembers{{
     {".ana", files::kAnalysis},
     {".sea", files::kSeasonal},
     {".fit", files::kFitInfo},
+    {".imp", files::kImport},
 }};
 
 // The checksum member: the length and CRC-32 of each other member a save wrote, so

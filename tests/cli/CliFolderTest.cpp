@@ -168,10 +168,8 @@ TEST_F(CliFolderTest, NamesAreWholeLinesAndBadCallsAreToldEarly) {
 
     writeFile("big.txt", "1\n2\n1e39\n4\n");
     const auto big = runCli({"run", "big.txt", "--arima", "0,1,0"});
-    EXPECT_NE(
-        big.err.find("2 values read; reading stopped at 1e39, a number beyond the range of single precision"),
-        std::string::npos)
-        << big.err;
+    EXPECT_EQ(big.exitStatus, 1);
+    EXPECT_EQ(big.err, dir() + "/big.txt, line 3: 1e39 is beyond the single-precision range (about 3.4E38).\n");
 }
 
 } // namespace

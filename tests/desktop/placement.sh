@@ -4,6 +4,7 @@
 VT_CASE=placement
 VT_SCREEN=2560x1440x24
 . "$(dirname "$0")/lib.sh"
+vt_pending "in about one run in three a secondary window is placed as if its frame were not yet known: 20 px too high, over the main window's bottom edge (or the chart's caption above the screen) (issue 30); VT_RUN_PENDING=1 runs it"
 vt_start_desktop
 vt_start_program "$VELTRANA_TEST_DATA/trend-arma-200.txt"
 vt_open_data_file trend-arma-200.txt

@@ -3,6 +3,7 @@
 #include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <atomic>
 #include <cmath>
@@ -309,6 +310,32 @@ TEST(OrderSearch, TimeLimitKeepsOnlyWhatWasFitted) {
     const OrderSearchResult r = searchArimaOrders(y, options, cannedFit);
     EXPECT_EQ(r.status, OrderSearchStatus::TimedOut);
     EXPECT_FALSE(r.found());
+}
+
+// A fit that would never end on its own stops when the limit passes, because it polls
+// the limit between its passes; its candidate counts as not fitted.
+TEST(OrderSearch, TimeLimitStopsAFitInFlight) {
+    std::vector<double> y(100, 0.0);
+    test::Normal normal(8);
+    for (double& v : y)
+        v = normal();
+    OrderSearchOptions options;
+    options.fixedD = 0;
+    options.timeLimitSeconds = 0.05;
+    std::atomic<int> cut{0};
+    const auto endless = [&cut](std::span<const double>, const CandidateOrder&, int, int) {
+        CandidateFit fit;
+        while (!searchOutOfTime())
+            std::this_thread::yield();
+        fit.cut = true;
+        ++cut;
+        return fit;
+    };
+    const OrderSearchResult r = searchArimaOrders(y, options, endless);
+    EXPECT_EQ(r.status, OrderSearchStatus::TimedOut);
+    EXPECT_FALSE(r.found());
+    EXPECT_GE(cut.load(), 1);
+    EXPECT_FALSE(searchOutOfTime()); // outside a search
 }
 
 TEST(OrderSearch, TooShortAfterDifferencing) {

@@ -18,6 +18,8 @@ class FakeDialogs : public forms::DialogProvider {
         m_files.push_back({name.has_value(), name.value_or(QString())});
     }
     void answerQuestion(forms::Answer a) { m_answers.push_back(a); }
+    // The next item choice returns this index; nullopt cancels it.
+    void answerChoice(std::optional<int> index) { m_choices.push_back(index); }
 
     std::optional<QString> chooseFile(const forms::FileDialogRequest& request) override {
         requests.push_back(request);
@@ -38,11 +40,20 @@ class FakeDialogs : public forms::DialogProvider {
         return a;
     }
     void inform(const QString& title, const QString& text) override { infos.push_back(title + "|" + text); }
+    // Records "text|item|item...".
+    std::optional<int> chooseItem(const QString&, const QString& text, const QStringList& items) override {
+        choices.push_back(text + "|" + items.join(QLatin1Char('|')));
+        if (m_choices.empty()) return std::nullopt;
+        const std::optional<int> c = m_choices.front();
+        m_choices.pop_front();
+        return c;
+    }
 
     std::vector<forms::FileDialogRequest> requests;
     std::vector<QString> errors;
     std::vector<QString> questions;
     std::vector<QString> infos;
+    std::vector<QString> choices;
 
   private:
     struct FileAnswer {
@@ -51,6 +62,7 @@ class FakeDialogs : public forms::DialogProvider {
     };
     std::deque<FileAnswer> m_files;
     std::deque<forms::Answer> m_answers;
+    std::deque<std::optional<int>> m_choices;
 };
 
 } // namespace veltrana::test

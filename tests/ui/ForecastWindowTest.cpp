@@ -155,7 +155,7 @@ TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {
     dialogs.answerFile(QStringLiteral("bounds.csv"));
     exportFromTheList("Export forecast...");
     EXPECT_EQ(readFile("bounds.csv"),
-              forecastTableText(ForecastTable{200, outcome.listValues, iv.bounds}, ','));
+              forecastTableText(ForecastTable{200, outcome.listValues, iv.bounds, std::nullopt}, ','));
     screenshot(mainWindow, QStringLiteral("forecast-bounds-english"));
 }
 

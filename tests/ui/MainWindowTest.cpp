@@ -79,27 +79,31 @@ TEST_F(MainWindowTest, CancelledImportKeepsEverything) {
     EXPECT_EQ(statusText(), "Файл не выбран");
 }
 
-TEST_F(MainWindowTest, ImportStatusTellsABadTokenAndTheLimit) {
+TEST_F(MainWindowTest, ImportRefusesABadTokenAndAsksAboutTheLimit) {
+    importSeries("good.txt", "1\n2\n3\n");
     importSeries("bad.txt", "1\n2\nthree\n4\n");
-    EXPECT_EQ(mainWindow->seriesList->count(), 2);
-    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clAqua);
-    EXPECT_TRUE(statusText().contains("2 values read")) << statusText().toStdString();
-    // The count's noun agrees with it, in either language.
-    importSeries("one.txt", "1\nx\n");
-    EXPECT_EQ(statusText(), "1 value read; reading stopped at a token that is not a number");
-    mainWindow->switchLanguage();
-    importSeries("one.txt", "1\nx\n");
-    EXPECT_EQ(statusText(), QString::fromUtf8("Прочитано 1 число; чтение остановлено на не числе"));
-    importSeries("bad.txt", "1\n2\nthree\n4\n");
-    EXPECT_EQ(statusText(), QString::fromUtf8("Прочитано 2 числа; чтение остановлено на не числе"));
-    mainWindow->switchLanguage();
+    // Refused in red, naming the file, line and token; the series before stays.
+    EXPECT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_EQ(statusText().toStdString(), "bad.txt, line 3: \"three\" is not a number.");
+    EXPECT_EQ(mainWindow->fileNamePanel->caption(), "good.txt");
+    EXPECT_EQ(readFile("filename.tmp"), "good.txt\n");
 
     std::string text;
-    for (int i = 0; i < 1200; ++i)
-        text += "5\n";
+    for (int i = 1; i <= 1200; ++i)
+        text += std::to_string(i) + "\n";
+    // No to the question: refused, nothing cut.
+    dialogs.answerQuestion(forms::Answer::No);
     importSeries("long.txt", text);
-    EXPECT_EQ(mainWindow->seriesList->count(), 999);
-    EXPECT_TRUE(statusText().contains("left out"));
+    EXPECT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_TRUE(statusText().contains("line 1000")) << statusText().toStdString();
+    // Yes: the newest 999, and the note says what was left out.
+    dialogs.answerQuestion(forms::Answer::Yes);
+    importSeries("long.txt", text);
+    ASSERT_EQ(mainWindow->seriesList->count(), 999);
+    EXPECT_EQ(mainWindow->seriesList->itemText(0), "202");
+    EXPECT_TRUE(statusText().contains("oldest 201 values")) << statusText().toStdString();
 
     importSeries("empty.txt", "");
     EXPECT_EQ(mainWindow->seriesList->count(), 0);

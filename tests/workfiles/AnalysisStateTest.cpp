@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace veltrana {
 namespace {
 
@@ -63,12 +65,7 @@ TEST_F(AnalysisStateTest, ImportReadsTheNumbersAndWritesNameAndLength) {
     const struct {
         const char* text;
         size_t count;
-        SeriesReadEnd end;
-    } cases[] = {
-        {"1\n2\n3\n", 3, SeriesReadEnd::EndOfFile},   {"1\n2\n3", 3, SeriesReadEnd::EndOfFile},
-        {"1 2.5\t-3\n", 3, SeriesReadEnd::EndOfFile}, {"", 0, SeriesReadEnd::EndOfFile},
-        {"hello\n", 0, SeriesReadEnd::BadToken},      {"4\n5\nx6\n7\n", 2, SeriesReadEnd::BadToken},
-    };
+    } cases[] = {{"1\n2\n3\n", 3}, {"1\n2\n3", 3}, {"1 2.5\t-3\n", 3}, {"", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         writeFile("series.txt", c.text);
@@ -76,24 +73,50 @@ TEST_F(AnalysisStateTest, ImportReadsTheNumbersAndWritesNameAndLength) {
         ImportResult r = importDataFile(s, "series.txt");
         ASSERT_EQ(r.status, ImportStatus::Imported);
         EXPECT_EQ(r.series.values.size(), c.count);
-        EXPECT_EQ(r.series.end, c.end);
+        EXPECT_FALSE(r.table);
         EXPECT_EQ(s.seriesLength, static_cast<int>(c.count));
         EXPECT_EQ(readFile("filename.tmp"), "series.txt\n");
         EXPECT_EQ(readFile("filelenght.tmp"), std::to_string(c.count) + "\n");
+        EXPECT_FALSE(exists("import.tmp"));
     }
 }
 
-TEST_F(AnalysisStateTest, ImportKeepsTheFirst999Values) {
+// A token that is not wholly a number, or more than 999 values, is refused whole: the
+// working files and the state stay as they were.
+TEST_F(AnalysisStateTest, ImportRefusesBadTokensAndTooManyValuesUnlessTheNewestAreAsked) {
     std::string text;
     for (int i = 1; i <= 1005; ++i)
         text += std::to_string(i) + "\n";
     writeFile("long.txt", text);
+    writeFile("bad.txt", "4\n5\nx6\n7\n");
+    writeFile("hello.txt", "hello\n");
+    writeFile("filelenght.tmp", "3\n");
+    for (const auto& [file, fault, line] : {std::tuple{"long.txt", TableFault::TooManyValues, 1000L},
+                                            std::tuple{"bad.txt", TableFault::NotANumber, 3L},
+                                            std::tuple{"hello.txt", TableFault::NoValues, 0L}}) {
+        SCOPED_TRACE(file);
+        AnalysisState s;
+        s.seriesLength = 3;
+        const ImportResult r = importDataFile(s, file);
+        ASSERT_EQ(r.status, ImportStatus::Refused);
+        EXPECT_EQ(r.refusal->fault, fault);
+        EXPECT_EQ(r.refusal->line, line);
+        EXPECT_EQ(s.seriesLength, 3);
+        EXPECT_EQ(readFile("filelenght.tmp"), "3\n");
+    }
     AnalysisState s;
-    ImportResult r = importDataFile(s, "long.txt");
-    EXPECT_EQ(r.series.values.size(), 999u);
-    EXPECT_EQ(r.series.values.back(), 999.0f);
-    EXPECT_EQ(r.series.end, SeriesReadEnd::LimitReached);
+    TableOptions newest;
+    newest.lastValues = 999;
+    const ImportResult r = importDataFile(s, "long.txt", newest);
+    ASSERT_EQ(r.status, ImportStatus::Imported);
+    ASSERT_EQ(r.series.values.size(), 999u);
+    EXPECT_EQ(r.series.values.front(), 7.0f);
+    EXPECT_EQ(r.notes.droppedOldest, 6);
     EXPECT_EQ(readFile("filelenght.tmp"), "999\n");
+    // The runs after the import read the same newest values through "import.tmp".
+    EXPECT_TRUE(r.table);
+    EXPECT_EQ(readDataFile("long.txt", 999).values, r.series.values);
+    EXPECT_EQ(dataFileLines("long.txt").front(), "7");
 }
 
 TEST_F(AnalysisStateTest, ImportOfAMissingFileChangesNothing) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,14 @@ QtDialogs& qtDialogs() {
 DialogProvider* g_provider = nullptr;
 
 } // namespace
+
+std::optional<int> DialogProvider::chooseItem(const QString& title, const QString& text, const QStringList& items) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, text, items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    const int index = static_cast<int>(items.indexOf(item));
+    return index >= 0 ? std::optional<int>(index) : std::nullopt;
+}
 
 DialogProvider& dialogs() {
     return g_provider ? *g_provider : qtDialogs();

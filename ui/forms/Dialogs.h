@@ -27,6 +27,9 @@ class DialogProvider {
     // Escape and the close box answer No).
     virtual Answer ask(const QString& title, const QString& text, const QString& yes, const QString& no) = 0;
     virtual void inform(const QString& title, const QString& text) = 0;
+    // The index of the item chosen from `items` (the first preselected), below `text`;
+    // nullopt when cancelled.
+    virtual std::optional<int> chooseItem(const QString& title, const QString& text, const QStringList& items);
 };
 
 // The provider in use; the real one shows Qt dialogs. Passing nullptr restores it.

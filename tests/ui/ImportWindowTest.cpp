@@ -1,0 +1,106 @@
+// The fixture table of data files through the window: the "Open Data File" button
+// clicked, the file dialog and the import's questions answered as a user would.
+#include "ui/MainWindow.h"
+#include "ui/forms/Colors.h"
+#include "support/ImportCases.h"
+#include "support/WindowsFixture.h"
+
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+class ImportWindowTest : public test::WindowsTest {
+  protected:
+    QString statusText() const { return mainWindow->statusPanel->caption(); }
+    void clickOpen(const std::string& path) {
+        dialogs.answerFile(QString::fromStdString(path));
+        QTest::mouseClick(mainWindow->openDataFileButton, Qt::LeftButton);
+    }
+};
+
+TEST_F(ImportWindowTest, EveryImportCaseGivesItsValuesOrItsRefusalInRed) {
+    for (const test::ImportCase& c : test::importCases()) {
+        // The window has questions for gaps, the newest 999 and the date order; the
+        // column and the decimal comma are the runner's options.
+        if (c.table.column.chosen() || c.table.decimal == DecimalMark::Comma) continue;
+        // An ambiguous order is always asked, so it has no refusal here.
+        if (c.refused && c.fault == "AmbiguousDates") continue;
+        SCOPED_TRACE(c.label());
+        writeFile("base.txt", "7\n8\n9\n");
+        clickOpen("base.txt");
+        ASSERT_EQ(mainWindow->seriesList->count(), 3);
+        const std::size_t asked = dialogs.questions.size();
+        const bool yes = c.table.fill == MissingFill::Linear || c.table.lastValues > 0 ||
+                         c.table.dateOrder == DateOrder::DayFirst;
+        if (yes) dialogs.answerQuestion(forms::Answer::Yes);
+        const std::string path = test::importCasePath(c.file);
+        clickOpen(path);
+        if (c.table.dateOrder != DateOrder::Unknown || yes) {
+            EXPECT_EQ(dialogs.questions.size(), asked + 1);
+        }
+        if (c.refused) {
+            EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+            EXPECT_EQ(mainWindow->seriesList->count(), 3); // the series before stays
+            if (std::filesystem::exists(path)) {
+                const std::string text = statusText().toStdString();
+                EXPECT_NE(text.find(path), std::string::npos) << text;
+                if (c.keys.at("line") != "0") {
+                    EXPECT_NE(text.find("line " + c.keys.at("line")), std::string::npos) << text;
+                }
+            }
+            continue;
+        }
+        EXPECT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
+        ASSERT_EQ(mainWindow->seriesList->count(), c.count);
+        EXPECT_EQ(mainWindow->seriesList->itemText(0).toFloat(), std::stof(c.keys.at("first")));
+        EXPECT_EQ(mainWindow->seriesList->itemText(static_cast<int>(c.count) - 1).toFloat(),
+                  std::stof(c.keys.at("last")));
+        EXPECT_EQ(mainWindow->fileNamePanel->caption().toStdString(), path);
+    }
+}
+
+// Several columns of numbers: the choice shows the first rows and the columns, and
+// reads the chosen one; its last item reads the commas as decimal commas.
+TEST_F(ImportWindowTest, TheColumnIsChosenOverTheFirstRows) {
+    const std::string two = test::importCasePath("two-values.csv");
+    dialogs.answerChoice(1);
+    clickOpen(two);
+    ASSERT_EQ(dialogs.choices.size(), 1u);
+    EXPECT_TRUE(dialogs.choices[0].contains(QStringLiteral("\na | b\n1.5 | 2\n2.5 | 4\n")))
+        << dialogs.choices[0].toStdString();
+    EXPECT_TRUE(dialogs.choices[0].endsWith(QStringLiteral("|a|b|(none: the commas are decimal commas)")));
+    ASSERT_EQ(mainWindow->seriesList->count(), 5);
+    EXPECT_EQ(mainWindow->seriesList->itemText(4), "10");
+
+    dialogs.answerChoice(2);
+    clickOpen(test::importCasePath("decimal-comma-lines.txt"));
+    ASSERT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->seriesList->itemText(0), "1.5");
+
+    // Cancelled: refused in red, the series kept.
+    clickOpen(two);
+    EXPECT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_TRUE(statusText().contains(QStringLiteral("several columns of numbers (a, b)")));
+}
+
+TEST_F(ImportWindowTest, TheQuestionsFollowTheLanguage) {
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    ASSERT_EQ(mainWindow->state.UiLanguage, Language::Russian);
+    const std::string path = test::importCasePath("na-inside.csv");
+    clickOpen(path);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_TRUE(dialogs.questions[0].contains(QString::fromUtf8("Заполнить их линейной интерполяцией?")))
+        << dialogs.questions[0].toStdString();
+    EXPECT_EQ(statusText().toStdString(),
+              path + ", строка 11: пропуски внутри ряда, строки 11; заполните их линейной интерполяцией или "
+                     "исправьте файл.");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    screenshot(mainWindow, QStringLiteral("import-refused-russian"));
+}
+
+} // namespace
+} // namespace veltrana
