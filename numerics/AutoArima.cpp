@@ -66,4 +66,9 @@ OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderS
     return searchArimaOrders(series, options, preciseCandidatePart, kPreciseCandidateParts, cancel, progress);
 }
 
+CandidateResult refitArimaOrder(std::span<const double> series, const OrderSearchOptions& options, int d, int D,
+                                const CandidateOrder& order) {
+    return fitSearchedOrder(series, options, preciseCandidatePart, kPreciseCandidateParts, d, D, order);
+}
+
 } // namespace veltrana

@@ -25,4 +25,8 @@ OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderS
                                     const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});
 
+// fitSearchedOrder with the parts of preciseCandidatePart.
+CandidateResult refitArimaOrder(std::span<const double> series, const OrderSearchOptions& options, int d, int D,
+                                const CandidateOrder& order);
+
 } // namespace veltrana

@@ -335,4 +335,34 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     return result;
 }
 
+CandidateResult fitSearchedOrder(std::span<const double> series, const OrderSearchOptions& options,
+                                 const CandidatePartFitter& fitter, int parts, int d, int D,
+                                 const CandidateOrder& order) {
+    CandidateResult r;
+    r.order = order;
+    r.parameters = order.parameterCount();
+    r.verdict = CandidateVerdict::FitFailed;
+    std::vector<double> w(series.begin(), series.end());
+    const int s = options.seasonal() ? options.period : 0;
+    if (s >= 2)
+        for (int i = 0; i<D&& static_cast<int>(w.size())> s; ++i)
+            w = difference(w, s);
+    for (int i = 0; i < d && !w.empty(); ++i)
+        w = difference(w);
+    const int n = static_cast<int>(w.size());
+    // The first residual of the search's common span on this series.
+    const int maxP = std::clamp(options.maxP, 0, std::min(kMaxSearchOrder, n / 3));
+    const int maxSP = s >= 2 ? std::clamp(options.maxSeasonalP, 0, std::min(kMaxSeasonalOrder, n / (3 * s))) : 0;
+    if (order.p > maxP || order.P > maxSP) return r;
+    const int first = maxP + maxSP * s + 1;
+    const int m = n - first + 1;
+    if (m < kResidualsPerParameter * r.parameters || m <= r.parameters + 2 || m <= 3) {
+        r.verdict = CandidateVerdict::TooFewResiduals;
+        return r;
+    }
+    r.fit = fitWhole(fitter, std::max(parts, 1), w, order, s, first);
+    judge(r);
+    return r;
+}
+
 } // namespace veltrana

@@ -216,4 +216,12 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
                                     const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});
 
+// One order refitted as a search with `options` on `series` would fit it when d and D are
+// given: the same differences, the same first residual (from the orders the series allows),
+// both parts, the same verdict (Accepted when healthy). For reusing a search's choice on a
+// longer or shorter stretch of the series without searching again.
+CandidateResult fitSearchedOrder(std::span<const double> series, const OrderSearchOptions& options,
+                                 const CandidatePartFitter& fitter, int parts, int d, int D,
+                                 const CandidateOrder& order);
+
 } // namespace veltrana

@@ -1,5 +1,6 @@
 #include "session/MethodForecast.h"
 
+#include "common/Parallel.h"
 #include "numerics/AutoArima.h"
 
 #include <algorithm>
@@ -36,25 +37,30 @@ MethodMember fitThetaMember(std::span<const double> y, int period, int h, std::s
     return m;
 }
 
-MethodMember fitArimaMember(std::span<const double> y, int period, int h, std::span<const double> levels) {
-    MethodMember m;
-    m.method = ForecastMethod::Arima;
+// The orders, constant and differences a search chose, to refit without searching again.
+struct ArimaOrders {
+    OrderSearchOptions options;
+    int d = 0, D = 0;
+    CandidateOrder order;
+};
+
+OrderSearchOptions arimaOptions(std::span<const double> y, int period) {
     // A season needs two full cycles beyond the differencing; shorter series go without.
     const int usable = static_cast<int>(y.size()) >= 3 * period ? period : 0;
-    OrderSearchOptions options = autoSearchOptions(0, usable >= 2 ? usable : 0, false);
-    const OrderSearchResult r = chooseArimaOrders(y, options);
-    if (!r.found()) {
-        m.message = "no ARIMA candidate";
-        return m;
-    }
-    const CandidateResult& w = r.winner();
+    return autoSearchOptions(0, usable >= 2 ? usable : 0, false);
+}
+
+MethodMember arimaMemberOf(std::span<const double> y, const CandidateResult& w, int d, int D, int period, int h,
+                           std::span<const double> levels) {
+    MethodMember m;
+    m.method = ForecastMethod::Arima;
     m.p = w.order.p;
     m.q = w.order.q;
     m.P = w.order.P;
     m.Q = w.order.Q;
-    m.arima.d = r.d;
-    m.arima.D = r.D;
-    m.arima.period = r.period;
+    m.arima.d = d;
+    m.arima.D = D;
+    m.arima.period = period;
     m.arima.phi = w.fit.phi;
     m.arima.theta = w.fit.theta;
     m.arima.mean = w.order.withMean ? w.fit.mean : 0.0;
@@ -64,6 +70,33 @@ MethodMember fitArimaMember(std::span<const double> y, int period, int h, std::s
            std::all_of(m.forecast.mean.begin(), m.forecast.mean.end(), [](double v) { return std::isfinite(v); });
     m.message = m.ok ? "done" : "the ARIMA forecast is not finite";
     return m;
+}
+
+MethodMember fitArimaMember(std::span<const double> y, int period, int h, std::span<const double> levels,
+                            std::optional<ArimaOrders>* chosen = nullptr) {
+    const OrderSearchOptions options = arimaOptions(y, period);
+    const OrderSearchResult r = chooseArimaOrders(y, options);
+    if (!r.found()) {
+        MethodMember m;
+        m.method = ForecastMethod::Arima;
+        m.message = "no ARIMA candidate";
+        return m;
+    }
+    if (chosen) *chosen = ArimaOrders{options, r.d, r.D, r.winner().order};
+    return arimaMemberOf(y, r.winner(), r.d, r.D, r.period, h, levels);
+}
+
+// The chosen orders fitted on y; not ok when that fit is unhealthy.
+MethodMember refitArimaMember(std::span<const double> y, const ArimaOrders& orders, int h,
+                              std::span<const double> levels) {
+    const CandidateResult r = refitArimaOrder(y, orders.options, orders.d, orders.D, orders.order);
+    if (r.verdict != CandidateVerdict::Accepted) {
+        MethodMember m;
+        m.method = ForecastMethod::Arima;
+        m.message = "the chosen ARIMA orders do not fit";
+        return m;
+    }
+    return arimaMemberOf(y, r, orders.d, orders.D, orders.options.period, h, levels);
 }
 
 MethodMember fitMember(ForecastMethod method, std::span<const double> y, const MethodRequest& request, int h,
@@ -94,23 +127,41 @@ MethodRun runClosingMethod(std::span<const double> y, const MethodRequest& reque
         break;
     case ClosingMethod::Theta: run.members.push_back(fitThetaMember(y, request.period, h, request.levels)); break;
     case ClosingMethod::Choice: {
+        // The ARIMA orders are searched once, on the shortest hold-out's training values
+        // (so no hold-out sees its own future), and refitted everywhere else.
+        const int n = static_cast<int>(y.size()), minTraining = holdOutMinimum(request.period);
+        const int shortest = std::max(n - h - (kHoldOutOrigins - 1), minTraining);
+        std::optional<ArimaOrders> orders;
+        if (shortest <= n - h)
+            fitArimaMember(y.first(static_cast<std::size_t>(shortest)), request.period, h, {}, &orders);
         std::vector<MethodEntry> entries;
         for (ForecastMethod method : kAllMethods)
-            entries.push_back({method, [method, &request](std::span<const double> v, int steps,
-                                                          std::span<const double> levels) -> std::optional<PointForecast> {
-                                   MethodMember m = fitMember(method, v, request, steps, levels);
+            entries.push_back({method, [method, &request, &orders](std::span<const double> v, int steps,
+                                                                   std::span<const double> levels)
+                                           -> std::optional<PointForecast> {
+                                   if (method == ForecastMethod::Arima && !orders) return std::nullopt;
+                                   MethodMember m = method == ForecastMethod::Arima
+                                                        ? refitArimaMember(v, *orders, steps, levels)
+                                                        : fitMember(method, v, request, steps, levels);
                                    if (!m.ok) return std::nullopt;
                                    return std::move(m.forecast);
                                }});
-        run.choice = chooseForecastMethod(y, h, entries, holdOutMinimum(request.period), ForecastMethod::Theta,
-                                          kHoldOutOrigins, true);
-        if (run.choice->chosen == ForecastMethod::Combination) {
-            for (ForecastMethod method : kAllMethods)
-                run.members.push_back(fitMember(method, y, request, h, request.levels));
-            break;
-        }
-        run.members.push_back(fitMember(run.choice->chosen, y, request, h, request.levels));
-        if (!run.members.back().ok && run.choice->chosen != ForecastMethod::Theta)
+        run.choice = chooseForecastMethod(y, h, entries, minTraining, ForecastMethod::Theta, kHoldOutOrigins, true);
+        std::vector<ForecastMethod> wanted;
+        if (run.choice->chosen == ForecastMethod::Combination)
+            wanted.assign(std::begin(kAllMethods), std::end(kAllMethods));
+        else
+            wanted.push_back(run.choice->chosen);
+        run.members.resize(wanted.size());
+        parallelFor(static_cast<int>(wanted.size()), [&](int i) {
+            const ForecastMethod method = wanted[static_cast<std::size_t>(i)];
+            MethodMember& m = run.members[static_cast<std::size_t>(i)];
+            if (method == ForecastMethod::Arima && orders) m = refitArimaMember(y, *orders, h, request.levels);
+            // Without usable orders, the whole series gets its own search.
+            if (method != ForecastMethod::Arima || !m.ok) m = fitMember(method, y, request, h, request.levels);
+        });
+        if (run.choice->chosen != ForecastMethod::Combination && !run.members.back().ok &&
+            run.choice->chosen != ForecastMethod::Theta)
             run.members.push_back(fitMember(ForecastMethod::Theta, y, request, h, request.levels));
         break;
     }

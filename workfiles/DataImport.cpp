@@ -1,11 +1,14 @@
 #include "workfiles/DataImport.h"
 
+#include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/WorkingFiles.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
 #include <cerrno>
 #include <charconv>
 #include <utility>
@@ -40,6 +43,52 @@ long long toNumber(const std::string& s) {
     long long v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     return v;
+}
+
+} // namespace
+
+namespace {
+
+// The last table read on disk, by its settings, size and time: a run reads the data
+// file several times, and a long file with the newest values asked for costs a pass each.
+struct LastTableRead {
+    std::string settings;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    TableRead read;
+};
+
+std::mutex g_lastGuard;
+std::optional<LastTableRead> g_last;
+
+// Keeps `read` as the read of path under the current "import.tmp".
+void rememberTableRead(const std::string& path, const TableRead& read) {
+    if (currentMemoryFolder() != nullptr) return;
+    std::error_code ec, ec2;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec2);
+    if (ec || ec2) return;
+    const std::lock_guard<std::mutex> lock(g_lastGuard);
+    g_last = LastTableRead{readWholeFile(files::kImport), size, time, read};
+}
+
+TableRead cachedTableRead(const std::string& path, const TableOptions& o) {
+    if (currentMemoryFolder() != nullptr) return readTable(path, o);
+    std::mutex& guard = g_lastGuard;
+    std::optional<LastTableRead>& last = g_last;
+    std::error_code ec, ec2;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec2);
+    const std::string settings = readWholeFile(files::kImport);
+    if (ec || ec2) return readTable(path, o);
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (last && last->settings == settings && last->size == size && last->time == time) return last->read;
+    }
+    TableRead read = readTable(path, o);
+    const std::lock_guard<std::mutex> lock(guard);
+    last = LastTableRead{settings, size, time, read};
+    return read;
 }
 
 } // namespace
@@ -100,6 +149,9 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path, const
         result.status = ImportStatus::WriteFailed;
         result.fault = {files::kImport, errno != 0 ? errno : EIO};
         return result;
+    } else {
+        read.series.values = result.series.values;
+        rememberTableRead(path, read);
     }
     result.status = ImportStatus::Imported;
     return result;
@@ -150,7 +202,7 @@ SeriesRead readDataFile(const std::string& path, int maxCount) {
     SeriesRead r;
     TableOptions o = s->options;
     o.maxValues = kMaxSeriesLength;
-    TableRead t = readTable(path, o);
+    TableRead t = cachedTableRead(path, o);
     if (t.refusal) {
         r.end = SeriesReadEnd::BadToken;
         r.stopToken = t.refusal->token;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -149,6 +150,36 @@ TEST(AutoArima, HannanRissanenStartIsNearTheTruth) {
     ASSERT_EQ(start.size(), 2u);
     EXPECT_NEAR(start[0], 0.7, 0.05);
     EXPECT_NEAR(start[1], -0.4, 0.05);
+}
+
+// A winner refitted on the series it was chosen on is the search's own fit, bit for bit
+// (the method choice relies on it), seasonal or not; an order the series cannot carry is
+// refused rather than fitted.
+TEST(AutoArima, RefittedWinnerIsTheSearchFit) {
+    std::vector<double> seasonal = test::simulateArma({0.6}, {}, 0.0, 144, 31);
+    for (size_t t = 0; t < seasonal.size(); ++t)
+        seasonal[t] += 50 + 0.3 * static_cast<double>(t) + 8 * std::sin(2 * 3.14159265358979 * static_cast<double>(t) / 12);
+    const struct {
+        const char* name;
+        std::vector<double> y;
+        int period;
+    } cases[] = {{"ARMA(1,1)", test::simulateArma({0.7}, {-0.4}, 5.0, 200, 12), 0}, {"seasonal", seasonal, 12}};
+    for (const auto& c : cases) {
+        const OrderSearchOptions options = autoSearchOptions(0, c.period, false);
+        const OrderSearchResult r = chooseArimaOrders(c.y, options);
+        ASSERT_TRUE(r.found()) << c.name;
+        const CandidateResult again = refitArimaOrder(c.y, options, r.d, r.D, r.winner().order);
+        EXPECT_EQ(again.verdict, CandidateVerdict::Accepted) << c.name;
+        EXPECT_EQ(again.fit.phi, r.winner().fit.phi) << c.name;
+        EXPECT_EQ(again.fit.theta, r.winner().fit.theta) << c.name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(again.fit.mean), std::bit_cast<std::uint64_t>(r.winner().fit.mean))
+            << c.name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(again.sigma2), std::bit_cast<std::uint64_t>(r.winner().sigma2))
+            << c.name;
+    }
+    // 12 values leave p <= 4 after no difference.
+    const std::vector<double> shortOne = test::simulateArma({0.5}, {}, 0.0, 12, 5);
+    EXPECT_NE(refitArimaOrder(shortOne, OrderSearchOptions{}, 0, 0, {5, 0}).verdict, CandidateVerdict::Accepted);
 }
 
 class AutoSeriesTest : public test::TempDirTest {};

@@ -30,6 +30,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace veltrana {
 namespace {
@@ -484,6 +486,38 @@ TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {
     expectSvgSize("b.svg", QSize(640, 480));
     EXPECT_NE(readFile("b.svg").find("Позиция"), std::string::npos);
     EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 4); // the list still goes to the output
+}
+
+// The runner's outputs by the rule of every user output: "-" is standard output, a
+// link's target is replaced and the link stays, a FIFO nobody reads is refused without
+// waiting (exit 1, the reason given), and the program's own files are refused.
+TEST_F(ChartWindowTest, RunnerOutputsFollowTheOutputRule) {
+    writeFile("s.txt", readFile(test::dataFile("mean500-200.txt")));
+    const auto piped = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--chart", "-"});
+    ASSERT_EQ(piped.exitStatus, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_FALSE(exists("-"));
+
+    writeFile("old.png", "old picture");
+    std::filesystem::create_symlink("old.png", "link.png");
+    const auto linked = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--chart", "link.png"});
+    ASSERT_EQ(linked.exitStatus, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink("link.png"));
+    EXPECT_EQ(QImage(QStringLiteral("old.png")).size(), QSize(1200, 700));
+
+    ASSERT_EQ(::mkfifo("fifo.png", 0600), 0);
+    const auto unread = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--chart", "fifo.png"});
+    EXPECT_EQ(unread.exitStatus, 1);
+    EXPECT_NE(unread.err.find("The chart picture fifo.png was not written: no program reads that FIFO\n"),
+              std::string::npos)
+        << unread.err;
+
+    const auto own = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--forecast", "200,3", "--export", "par.tmp"});
+    EXPECT_EQ(own.exitStatus, 1);
+    EXPECT_EQ(own.err, "Could not write the forecast to \"par.tmp\": it is a working file of the program\n");
+    const auto csv = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--forecast", "200,1", "--export", "-"});
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, 48), "position,value,lower80,upper80,lower95,upper95\r\n");
 }
 
 } // namespace
