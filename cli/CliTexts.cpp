@@ -116,8 +116,9 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 batch     forecasts every series of the table INPUT ("-": standard input) with the
           model options of run (--trend, --arima, --arima-variant, --max-order,
-          --season, --precise, --all-values, --forecast end,STEPS[,LAST],
-          --intervals): each series as run would on it alone, to the bit, in
+          --season, --precise, --all-values, --constant, --exclude-zero, --ets,
+          --theta, --method, --forecast end,STEPS[,LAST], --intervals): each
+          series as run would on it alone, to the bit, in
           memory (no working files, no lock), one series per core. INPUT is a long
           table with the columns id, value and optionally date (one row per value),
           or a wide one (a column per series, optionally a date column), read by
@@ -279,8 +280,9 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
           параметрами модели run (--trend, --arima, --arima-variant, --max-order,
-          --season, --precise, --all-values, --forecast end,ШАГИ[,ПОСЛЕДНИЕ],
-          --intervals): каждый ряд так же, как run на нем одном, бит в бит, в
+          --season, --precise, --all-values, --constant, --exclude-zero, --ets,
+          --theta, --method, --forecast end,ШАГИ[,ПОСЛЕДНИЕ], --intervals):
+          каждый ряд так же, как run на нем одном, бит в бит, в
           памяти (без рабочих файлов и блокировки), по ряду на ядро. ВХОД - длинная
           таблица со столбцами id, value и, если есть, date (строка на значение)
           или широкая (столбец на ряд, может быть столбец date). Ряд, который не

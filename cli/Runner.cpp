@@ -392,6 +392,8 @@ class Runner {
             warn(stepReportMessage(remark, m_lang));
         if (outcome.failure) return refuse(stepReportMessage(*outcome.failure, m_lang));
         if (outcome.listRebuilt) items = outcome.listLines.size();
+        // The working files are read once for the health, the report, the forecast and the chart.
+        m_analysis = loadAnalysis();
         warnOfHealth();
         if (m_call.run.report) printReport();
 
@@ -487,7 +489,8 @@ class Runner {
     int chart(const std::vector<bool>& ticks, bool excludeZeros) {
         if (!m_call.chart) return kExitDone;
         // The chart takes the bands and residual checks from the working files itself.
-        const ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        inputs.analysis = m_analysis ? &*m_analysis : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
             writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
@@ -523,12 +526,13 @@ class Runner {
         request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
-        const ForecastOutcome outcome = computeForecast(m_state, request);
+        const ForecastView view = forecastAnalysis(m_state, request, *m_analysis);
+        const ForecastOutcome& outcome = view.outcome;
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
                             dataFileDates(m_state.currentDataFile)};
         if (f.intervals || f.exportFile) {
-            const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
+            const ForecastIntervals& iv = view.intervals;
             table.bounds = iv.bounds;
             if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
         }
@@ -557,6 +561,7 @@ class Runner {
         if (!listNaming(m_call.name)) return kExitRefused;
         const OpenResult opened = openAnalysis(m_state, m_call.name);
         if (opened.status != OpenStatus::Opened) return refuse(libraryTexts::openFailure(opened, m_lang));
+        m_analysis = loadAnalysis();
         warnOfHealth();
         if (m_call.run.report) printReport();
         // The series list shows the data file's lines, as after a run.
@@ -566,12 +571,12 @@ class Runner {
 
     // A model of the working files that is not stationary or not invertible.
     void warnOfHealth() {
-        const std::optional<ModelHealth> health = fittedModelHealth();
+        const std::optional<ModelHealth> health = modelHealthOf(*m_analysis, fitReportOf(*m_analysis));
         if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
     }
 
     void printReport() {
-        for (const auto& line : fitReportTexts::reportLines(computeFitReport(), m_lang))
+        for (const auto& line : fitReportTexts::reportLines(fitReportOf(*m_analysis), m_lang))
             m_io.out << line.key << ": " << line.value << '\n';
     }
 
@@ -581,6 +586,7 @@ class Runner {
     Language m_lang;
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
+    std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;
     bool m_allValues = false;

@@ -5,7 +5,9 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "numerics/ResidualChecks.h"
+#include "workfiles/AnalysisFiles.h"
 #include "workfiles/TrendBlocks.h"
+#include "session/FitReport.h"
 #include "session/WorkingIntervals.h"
 
 #include <algorithm>
@@ -30,23 +32,20 @@ double trendAt(const FittedRecord& r, int t) {
     return v;
 }
 
-// The fitted records of each trend step that "analysis.tmp" lists, in run order.
-std::vector<std::vector<FittedRecord>> fittedTrendSteps() {
+// The fitted records of each trend step that the plan's codes list, in run order.
+std::vector<std::vector<FittedRecord>> fittedTrendSteps(const std::optional<ForecastTrendInput>& trends) {
     std::vector<std::vector<FittedRecord>> steps;
-    if (!fileExists(files::kTrendBlocks) || !fileExists(files::kTrendParams)) return steps;
-    const std::vector<TrendBlock> blocks = readTrendBlocks(files::kTrendBlocks);
-    TokenReader pairs(files::kTrendParams);
-    TokenReader codes(files::kAnalysis);
-    size_t nextBlock = 0;
-    while (std::optional<int> code = codes.readInt()) {
-        if (*code != kMethodTrend) continue;
+    if (!trends) return steps;
+    const std::vector<TrendBlock>& blocks = trends->blocks;
+    size_t nextBlock = 0, nextPair = 0;
+    for (int code : trends->planCodes) {
+        if (code != kMethodTrend) continue;
         if (nextBlock >= blocks.size()) break;
         std::vector<FittedRecord>& step = steps.emplace_back();
         for (const TrendRecord& record : blocks[nextBlock++].records) {
-            std::optional<float> w = pairs.readFloat();
-            std::optional<float> a = pairs.readFloat();
-            if (!w || !a) break;
-            step.push_back({record, *w, *a});
+            if (nextPair + 1 >= trends->pairs.size()) break;
+            step.push_back({record, trends->pairs[nextPair], trends->pairs[nextPair + 1]});
+            nextPair += 2;
         }
     }
     return steps;
@@ -70,8 +69,8 @@ double trendSum(const std::vector<std::vector<FittedRecord>>& steps, size_t upTo
     return sum;
 }
 
-std::vector<ChartTrend> chartTrends(int lastPosition) {
-    const std::vector<std::vector<FittedRecord>> steps = fittedTrendSteps();
+std::vector<ChartTrend> chartTrends(int lastPosition, const std::optional<ForecastTrendInput>& stored) {
+    const std::vector<std::vector<FittedRecord>> steps = fittedTrendSteps(stored);
     std::vector<ChartTrend> trends;
     for (size_t s = 0; s < steps.size(); ++s) {
         if (steps[s].empty()) continue;
@@ -174,11 +173,14 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     const ForecastIntervals* intervals = inputs.intervals;
     const ResidualChecks* checks = inputs.residuals;
     if (!checks) {
-        ownChecks = residualChecksFromWorkingFiles(state);
+        ownChecks = inputs.analysis ? residualChecksFromReport(fitReportOf(*inputs.analysis), state)
+                                    : residualChecksFromWorkingFiles(state);
         if (ownChecks) checks = &*ownChecks;
     }
     if (state.resultsReady == 1 && forecastDone && !intervals)
-        intervals = &ownIntervals.emplace(intervalsFromWorkingFiles(*inputs.forecast));
+        intervals = &ownIntervals.emplace(inputs.analysis
+                                              ? intervalsFromReport(*inputs.forecast, fitReportOf(*inputs.analysis))
+                                              : intervalsFromWorkingFiles(*inputs.forecast));
     if (forecastDone) {
         ChartForecast f;
         f.origin = inputs.forecast->result.origin;
@@ -192,7 +194,9 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     }
     if (checks && !checks->acf.empty())
         data.autocorrelation = ChartAutocorrelation{checks->acf, checks->acfBound};
-    if (state.resultsReady == 1) data.trends = chartTrends(data.lastPosition());
+    if (state.resultsReady == 1)
+        data.trends =
+            chartTrends(data.lastPosition(), inputs.analysis ? inputs.analysis->trends : loadAnalysis().trends);
     return data;
 }
 

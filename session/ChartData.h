@@ -6,6 +6,7 @@
 #include "session/Forecast.h"
 #include "numerics/Intervals.h"
 #include "i18n/Language.h"
+#include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
 
 #include <iosfwd>
@@ -73,6 +74,7 @@ struct ChartInputs {
     // Bands and residual checks to draw instead of those of the working files.
     const ForecastIntervals* intervals = nullptr;
     const ResidualChecks* residuals = nullptr;
+    const LoadedAnalysis* analysis = nullptr; // the working files already read; none: read here
 };
 
 // Collects the chart of the current analysis:

@@ -7,8 +7,10 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "numerics/PreciseFit.h"
+#include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,34 +84,30 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
     return r;
 }
 
-namespace {
-
-std::vector<double> readParameters() {
-    std::vector<double> out;
-    TokenReader in(files::kArimaParams);
-    while (auto v = in.read<double>())
-        out.push_back(*v);
-    return out;
-}
-
-} // namespace
-
-std::optional<FittedModel> readFittedModel() {
-    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
-    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return std::nullopt;
-    FitReport r = computeFitReport(record.settings, {}, readParameters());
+std::optional<FittedModel> fittedModelOf(const LoadedAnalysis& analysis) {
+    const ArimaRecordRead record = recordOf(analysis);
+    if (record.status != ArimaRecordStatus::Read || !analysis.parametersText) return std::nullopt;
+    FitReport r = computeFitReport(record.settings, {}, parameterValues(analysis));
     if (r.status == FitReportStatus::NoModel) return std::nullopt;
     return r.model;
 }
 
-std::optional<ModelHealth> fittedModelHealth() {
+std::optional<FittedModel> readFittedModel() {
+    return fittedModelOf(loadAnalysis());
+}
+
+std::optional<ModelHealth> modelHealthOf(const LoadedAnalysis& analysis, const FitReport& report) {
     // The whole report knows a seasonal part; without the data it cannot be made, and
     // the factors of "par.tmp" are what there is.
-    const FitReport r = computeFitReport();
-    if (r.status == FitReportStatus::Done) return r.health;
-    const std::optional<FittedModel> m = readFittedModel();
+    if (report.status == FitReportStatus::Done) return report.health;
+    const std::optional<FittedModel> m = fittedModelOf(analysis);
     if (!m) return std::nullopt;
     return modelHealth(m->phi, m->theta);
+}
+
+std::optional<ModelHealth> fittedModelHealth() {
+    const LoadedAnalysis analysis = loadAnalysis();
+    return modelHealthOf(analysis, fitReportOf(analysis));
 }
 
 namespace {
@@ -257,28 +255,28 @@ FitReport fitReportOf(const ArimaSettings& record, std::span<const float> values
     return r;
 }
 
-FitReport computeFitReport() {
-    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
-    if (record.status != ArimaRecordStatus::Read || !fileExists(files::kArimaParams)) return FitReport{};
-    std::vector<float> values;
-    TokenReader data(files::kData0);
-    while (static_cast<int>(values.size()) < record.settings.analysisCount) {
-        const std::optional<float> v = data.readFloat();
-        if (!v) break;
-        values.push_back(*v);
-    }
-    const std::optional<SeasonalPart> seasonal = readSeasonalPart();
+FitReport fitReportOf(const LoadedAnalysis& analysis) {
+    const ArimaRecordRead record = recordOf(analysis);
+    if (record.status != ArimaRecordStatus::Read || !analysis.parametersText) return FitReport{};
+    const int count = std::max(record.settings.analysisCount, 0);
+    const std::span<const float> values = std::span<const float>(analysis.data0)
+                                              .first(std::min<size_t>(analysis.data0.size(), static_cast<size_t>(count)));
+    const std::optional<SeasonalPart>& seasonal = analysis.seasonal;
     const bool seasonalModel = seasonal && seasonal->settings.active() && seasonal->fitted;
-    std::vector<double> parameters = readParameters();
+    const std::vector<double> parameters = parameterValues(analysis);
     if (seasonalModel && static_cast<int>(parameters.size()) < record.settings.p + record.settings.q + 1)
         return FitReport{};
     // Whether the model has a constant only the fit note says, when the fit was told.
-    const std::optional<FitInfo> info = readFitInfo(readWholeFile(files::kArimaParams));
+    const std::optional<FitInfo> info = fitNoteOf(analysis);
     const ConstantChoice constant = info && info->constant ? (*info->constant ? ConstantChoice::Yes : ConstantChoice::No)
                                                            : ConstantChoice::Auto;
     FitReport r = fitReportOf(record.settings, values, parameters, seasonal, constant);
     r.info = info;
     return r;
+}
+
+FitReport computeFitReport() {
+    return fitReportOf(loadAnalysis());
 }
 
 } // namespace veltrana

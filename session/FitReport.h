@@ -17,6 +17,7 @@
 #include "workfiles/FitMode.h"
 #include "workfiles/SeasonalPart.h"
 #include "numerics/ModelHealth.h"
+#include "workfiles/AnalysisFiles.h"
 #include "numerics/SeasonalModel.h"
 
 #include <optional>
@@ -91,6 +92,12 @@ FitReport computeFitReport(const ArimaSettings& settings, std::span<const float>
 
 // From the working files in the current folder.
 FitReport computeFitReport();
+// The same on working files already read.
+FitReport fitReportOf(const LoadedAnalysis& analysis);
+std::optional<FittedModel> fittedModelOf(const LoadedAnalysis& analysis);
+// The health of the model in the files: the report's when it could be made, else that of
+// the factors in "par.tmp".
+std::optional<ModelHealth> modelHealthOf(const LoadedAnalysis& analysis, const FitReport& report);
 
 // The report of a model in memory: the record, the series it was fitted on (at least N
 // values), the parameters as "par.tmp" holds them and the seasonal part, if any; no fit

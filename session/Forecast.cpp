@@ -4,6 +4,8 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/SeasonalPart.h"
+#include "session/FitReport.h"
+#include "session/WorkingIntervals.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/TrendBlocks.h"
 
@@ -12,62 +14,80 @@
 
 namespace veltrana {
 
-ForecastInputs readForecastInputs(int seriesLength) {
+ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength) {
     ForecastInputs in;
     in.seriesLength = seriesLength;
-    {
-        TokenReader data(files::kData0);
-        for (int t = 1; t <= seriesLength; ++t) {
-            std::optional<float> v = data.readFloat();
-            if (!v) break;
-            in.values.push_back(*v);
-        }
-    }
-    if (fileExists(files::kArimaRecords) && fileExists(files::kArimaParams)) {
+    in.values.assign(analysis.data0.begin(),
+                     analysis.data0.begin() + std::min<std::ptrdiff_t>(std::max(seriesLength, 0),
+                                                                       std::ssize(analysis.data0)));
+    if (analysis.recordText && analysis.parametersText) {
         ForecastArimaInput& m = in.arima.emplace();
         ArimaSettings start;
         start.d = start.p = start.q = 0;
         start.scaleDivisor = m.scaleDivisor;
-        const ArimaSettings s = readArimaRecord(files::kArimaRecords, start).settings;
+        const ArimaSettings s = recordOf(analysis, start).settings;
         m.d = s.d;
         m.p = s.p;
         m.q = s.q;
         m.scaleDivisor = s.scaleDivisor;
-        TokenReader par(files::kArimaParams);
+        TokenReader par(TokenReader::FromText{}, *analysis.parametersText);
         for (int k = 1; k <= m.p; ++k)
             if (auto v = par.readFloat()) m.phi.push_back(*v);
         par.readInto(m.c0);
         for (int v = 1; v <= m.q; ++v)
             if (auto t = par.readFloat()) m.theta.push_back(*t);
-        if (std::optional<SeasonalPart> seasonal = readSeasonalPart();
-            seasonal && seasonal->settings.active() && seasonal->fitted)
-            m.seasonal = std::move(seasonal);
+        if (analysis.seasonal && analysis.seasonal->settings.active() && analysis.seasonal->fitted)
+            m.seasonal = analysis.seasonal;
     }
-    if (fileExists(files::kTrendBlocks) && fileExists(files::kTrendParams)) {
-        ForecastTrendInput& t = in.trends.emplace();
-        t.blocks = readTrendBlocks(files::kTrendBlocks);
-        TokenReader pairs(files::kTrendParams);
-        while (std::optional<float> v = pairs.readFloat())
-            t.pairs.push_back(*v);
-        TokenReader steps(files::kAnalysis);
-        while (std::optional<int> code = steps.readInt())
-            t.planCodes.push_back(*code);
-    }
+    in.trends = analysis.trends;
     return in;
 }
 
-ForecastOutcome computeForecast(const AnalysisState& state, const ForecastRequest& request) {
+namespace {
+
+std::optional<ForecastOutcome> refusedForecast(const AnalysisState& state, const ForecastRequest& request) {
+    ForecastOutcome outcome;
     if (state.resultsReady != 1) {
-        ForecastOutcome outcome;
         outcome.status = ForecastStatus::NotComplete;
         return outcome;
     }
     if (!request.fromEnd && (!request.origin || *request.origin < 0)) {
-        ForecastOutcome outcome;
         outcome.status = ForecastStatus::NoStartPoint;
         return outcome;
     }
-    return forecastFromInputs(readForecastInputs(std::max(state.seriesLength, 0)), request);
+    return std::nullopt;
+}
+
+} // namespace
+
+ForecastOutcome computeForecast(const AnalysisState& state, const ForecastRequest& request) {
+    if (auto refused = refusedForecast(state, request)) return *refused;
+    return forecastFromInputs(forecastInputsOf(loadAnalysis(), std::max(state.seriesLength, 0)), request);
+}
+
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request) {
+    if (auto refused = refusedForecast(state, request)) {
+        ForecastView view;
+        view.outcome = *refused;
+        return view;
+    }
+    return forecastAnalysis(state, request, loadAnalysis());
+}
+
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis) {
+    ForecastView view;
+    if (auto refused = refusedForecast(state, request)) {
+        view.outcome = *refused;
+        return view;
+    }
+    view.analysis = std::move(analysis);
+    view.outcome = forecastFromInputs(forecastInputsOf(view.analysis, std::max(state.seriesLength, 0)), request);
+    if (view.outcome.status != ForecastStatus::Done) return view;
+    const FitReport report = fitReportOf(view.analysis);
+    view.intervals = intervalsFromReport(view.outcome, report);
+    view.residualChecks = residualChecksFromReport(report, state);
+    view.health = modelHealthOf(view.analysis, report);
+    return view;
 }
 
 std::vector<std::string> forecastListTexts(const ForecastOutcome& outcome, char decimalSeparator) {

@@ -3,6 +3,10 @@
 // start point, the exponential trends added back, and what the list and the chart show.
 // Reads only working files and writes nothing.
 #include "numerics/ForecastModel.h"
+#include "numerics/Intervals.h"
+#include "numerics/ModelHealth.h"
+#include "numerics/ResidualChecks.h"
+#include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
 
 #include <optional>
@@ -30,8 +34,22 @@ namespace veltrana {
 //   files, or when no trend record was applied, they come from every value.
 ForecastOutcome computeForecast(const AnalysisState& state, const ForecastRequest& request);
 
-// What the forecast reads from the working files, for seriesLength values.
-ForecastInputs readForecastInputs(int seriesLength);
+// What the forecast takes from the working files, for seriesLength values.
+ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength);
+
+// "Forecast !" and `veltrana-cli ... --forecast`: the working files read once, then the
+// forecast, its bounds, the residual checks and the model's health from them. Only the
+// outcome is set when the forecast did not complete.
+struct ForecastView {
+    ForecastOutcome outcome;
+    ForecastIntervals intervals;
+    std::optional<ResidualChecks> residualChecks;
+    std::optional<ModelHealth> health;
+    LoadedAnalysis analysis; // what was read, for the chart
+};
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request);
+// The same on the working files already read.
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis);
 
 // The items of the forecast list: each list value with at most 15 significant digits and
 // the system's decimal separator.

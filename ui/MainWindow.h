@@ -7,6 +7,7 @@
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
+#include "numerics/ModelHealth.h"
 #include "workfiles/AnalysisState.h"
 
 #include <functional>
@@ -24,6 +25,7 @@ class BrowserWindow;
 namespace veltrana {
 class ChartWindow;
 class FitReportWindow;
+struct LoadedAnalysis;
 struct ForecastOutcome;
 } // namespace veltrana
 
@@ -143,7 +145,8 @@ class MainWindow : public forms::Form {
     // "Service" > "Fit report": the fitted model of the working files.
     void showFitReport();
     void updateChart(const veltrana::ForecastOutcome* forecast = nullptr,
-                     const veltrana::ForecastIntervals* intervals = nullptr);
+                     const veltrana::ForecastIntervals* intervals = nullptr,
+                     const veltrana::LoadedAnalysis* analysis = nullptr);
     // A new series (import, open): no exclusion marks until a run.
     void restartChart();
     veltrana::ChartWindow* chartWindow = nullptr;
@@ -167,6 +170,7 @@ class MainWindow : public forms::Form {
     // The fitted model's health warning after `before` (yellow), when the model in the
     // working files is not stationary or not invertible.
     void showHealthWarning(QStringList before);
+    void showHealthWarning(QStringList before, const std::optional<veltrana::ModelHealth>& health);
     void showError(const veltrana::Text& text) { showError(tr(text)); }
     // The text of a pair in the current language.
     QString tr(const veltrana::Text& text) const;

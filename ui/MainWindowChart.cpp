@@ -9,7 +9,8 @@ void MainWindow::showChart() {
     if (chartWindow) chartWindow->Show();
 }
 
-void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastIntervals* intervals) {
+void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastIntervals* intervals,
+                             const LoadedAnalysis* analysis) {
     if (!chartWindow) return;
     ChartInputs inputs;
     inputs.ticks = chartTicks;
@@ -18,6 +19,7 @@ void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastInte
     // The bands are the forecast list's own; the chart reads the residual bars from the
     // working files itself.
     inputs.intervals = intervals;
+    inputs.analysis = analysis;
     chartWindow->showData(collectChartData(state, inputs));
 }
 

@@ -137,7 +137,10 @@ void MainWindow::showFitReport() {
 }
 
 void MainWindow::showHealthWarning(QStringList before) {
-    const std::optional<ModelHealth> health = fittedModelHealth();
+    showHealthWarning(std::move(before), fittedModelHealth());
+}
+
+void MainWindow::showHealthWarning(QStringList before, const std::optional<ModelHealth>& health) {
     if (!health || health->healthy()) return;
     before << QString::fromStdString(arimaTexts::healthWarning(*health, state.UiLanguage));
     showWarning(before.join(QStringLiteral("; ")));
@@ -153,17 +156,19 @@ void MainWindow::forecast() {
     // A typed value beyond the limits shows the limit the forecast takes.
     quantitySpin->setValue(request.steps);
     useLastSpin->setValue(request.lastNumbers);
-    const ForecastOutcome outcome = computeForecast(state, request);
+    // The working files are read once for the list, its bounds, the chart and the health.
+    const ForecastView view = forecastAnalysis(state, request);
+    const ForecastOutcome& outcome = view.outcome;
     if (outcome.status != ForecastStatus::Done) {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
         return;
     }
-    const ForecastIntervals intervals = intervalsFromWorkingFiles(outcome);
+    const ForecastIntervals& intervals = view.intervals;
     showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds,
                                    dataFileDates(state.currentDataFile)},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
-    updateChart(&outcome, &intervals);
-    showHealthWarning({});
+    updateChart(&outcome, &intervals, &view.analysis);
+    showHealthWarning({}, view.health);
 }

@@ -53,9 +53,13 @@ ArimaRecordRead readArimaRecord(const std::string& path) {
 }
 
 ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& start) {
+    TokenReader in(path);
+    return readArimaRecord(in, start);
+}
+
+ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start) {
     ArimaRecordRead result;
     result.settings = start;
-    TokenReader in(path);
     if (!in.isOpen()) return result;
     ArimaSettings& s = result.settings;
     const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(s.zeroDataFlag) &&

@@ -1,6 +1,7 @@
 #pragma once
 // The ARIMA record of "arma.tmp": eleven values, one per line. The dialog appends one
 // record each time it closes; every reader takes the first record of the file.
+#include "common/TokenReader.h"
 #include "numerics/ArimaSettings.h"
 #include "workfiles/AnalysisState.h"
 
@@ -44,6 +45,7 @@ ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaRecords);
 // The tolerant read: the fields found before the first missing one are taken over
 // `start`, the rest keep the values of `start` (status says how far it got).
 ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& start);
+ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start);
 
 // What the ARIMA dialog keeps beside its controls for the lifetime of the process, and
 // the rules of its closing: every close appends one record, "O. K." included, and the

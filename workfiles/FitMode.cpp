@@ -92,8 +92,11 @@ bool fitInfoWellFormed(std::string text) {
 
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters, const std::string& path) {
     if (!fileExists(path)) return std::nullopt;
+    return parseFitInfo(currentParameters, readWholeFile(path));
+}
+
+std::optional<FitInfo> parseFitInfo(const std::string& currentParameters, std::string whole) {
     // An analysis opened from the library brings the note back with CR LF line ends.
-    std::string whole = readWholeFile(path);
     std::erase(whole, '\r');
     const std::string marker = std::string("\n") + kParametersKey + "\n";
     const size_t at = whole.find(marker);

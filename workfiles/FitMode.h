@@ -57,5 +57,7 @@ bool fitInfoWellFormed(std::string text);
 // `currentParameters` (line breaks aside).
 std::optional<FitInfo> readFitInfo(const std::string& currentParameters,
                                    const std::string& path = files::kFitInfo);
+// The same from the note's text.
+std::optional<FitInfo> parseFitInfo(const std::string& currentParameters, std::string note);
 
 } // namespace veltrana

@@ -11,6 +11,10 @@ namespace veltrana {
 std::optional<SeasonalPart> readSeasonalPart(const std::string& path) {
     if (!fileExists(path)) return std::nullopt;
     TokenReader in(path);
+    return readSeasonalPart(in);
+}
+
+std::optional<SeasonalPart> readSeasonalPart(TokenReader& in) {
     SeasonalPart part;
     const auto s = in.readInt(), D = in.readInt(), P = in.readInt(), Q = in.readInt();
     if (!s || !D || !P || !Q) return std::nullopt;

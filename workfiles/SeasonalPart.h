@@ -11,6 +11,7 @@
 //     Phi_1..Phi_P and Theta_1..Theta_Q (reals in the "%g" form of every working file).
 // A missing file, or a period below 2, means no seasonal part. The saved analysis keeps
 // it as member ".sea".
+#include "common/TokenReader.h"
 #include "numerics/SeasonalModel.h"
 #include "workfiles/WorkingFiles.h"
 
@@ -22,6 +23,8 @@ namespace veltrana {
 
 // The file's content; nothing when it is missing, short or out of the limits.
 std::optional<SeasonalPart> readSeasonalPart(const std::string& path = files::kSeasonal);
+// The same from a reader at the file's start.
+std::optional<SeasonalPart> readSeasonalPart(TokenReader& in);
 // Writes the settings alone (a fit adds the coefficients); an inactive part deletes the
 // file, so the plan is non-seasonal as before.
 [[nodiscard]] bool writeSeasonalSettings(const SeasonalSettings& s,

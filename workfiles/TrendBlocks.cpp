@@ -79,8 +79,12 @@ TrendBlock readTrendBlock(const std::string& path, int step) {
 }
 
 std::vector<TrendBlock> readTrendBlocks(const std::string& path) {
-    std::vector<TrendBlock> blocks;
     TokenReader in(path);
+    return readTrendBlocks(in);
+}
+
+std::vector<TrendBlock> readTrendBlocks(TokenReader& in) {
+    std::vector<TrendBlock> blocks;
     while (true) {
         TrendBlock b = readNextBlock(in);
         if (!b.found) break;

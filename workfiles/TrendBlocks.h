@@ -6,6 +6,7 @@
 // File format: decimal integers, one per line ("\n"), no header. An interval record is
 // seven lines: model code, analysis length, analysis from, analysis to, separation
 // length, separation from, separation to. A block ends with a line "314159".
+#include "common/TokenReader.h"
 #include "numerics/TrendRecord.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ TrendBlock readTrendBlock(const std::string& path, int step);
 
 // Every block of the file in order (the last one possibly incomplete).
 std::vector<TrendBlock> readTrendBlocks(const std::string& path);
+std::vector<TrendBlock> readTrendBlocks(TokenReader& in);
 
 // The tiling state of the trend dialog: where the next separation interval starts and
 // whether the button has closed the dialog. The window keeps one of these and hands it

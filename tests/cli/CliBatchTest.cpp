@@ -60,6 +60,8 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
         {"--arima-variant", "2", "--all-values", "--forecast", "end,4,3"},
         {"--trend", "1-100/100", "--arima", "0,1,1", "--precise", "--forecast", "end,6"},
         {"--arima", "auto", "--season", "12", "--forecast", "end,13"},
+        {"--ets", "auto", "--forecast", "end,3"},
+        {"--method", "auto", "--forecast", "end,3"},
     };
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args{"batch", "table.csv", "--output", "f.csv", "--summary", "s.csv", "--intervals"};

@@ -87,9 +87,20 @@ vt_start_desktop() {
     done
     export DISPLAY=":$(head -1 "$VT_TMP/display")"
     unset WAYLAND_DISPLAY
-    openbox --sm-disable >"$VT_TMP/openbox.log" 2>&1 &
-    VT_PIDS="$! $VT_PIDS"
-    vt_until "$VT_WAIT" "window manager" vt_wm_ready
+    # A window manager that gave up on a loaded machine is started again, twice at most.
+    local tries
+    for tries in 1 2 3; do
+        openbox --sm-disable >>"$VT_TMP/openbox.log" 2>&1 &
+        VT_WM=$!
+        VT_PIDS="$VT_WM $VT_PIDS"
+        end=$(($(date +%s) + VT_WAIT))
+        while [ "$(date +%s)" -lt "$end" ] && kill -0 "$VT_WM" 2>/dev/null; do
+            vt_wm_ready && return 0
+            sleep 0.1
+        done
+        vt_wm_ready && return 0
+    done
+    vt_fail "no window manager after $tries starts: $(tail -3 "$VT_TMP/openbox.log" | tr '\n' ' ')"
 }
 
 vt_wm_ready() {
