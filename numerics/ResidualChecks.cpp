@@ -1,56 +1,17 @@
 #include "numerics/ResidualChecks.h"
 
+#include <boost/math/special_functions/gamma.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 namespace veltrana {
-namespace {
-
-// Regularised lower incomplete gamma P(a, x) by its power series; converges fast for
-// x < a + 1.
-double lowerGammaSeries(double a, double x) {
-    double term = 1.0 / a;
-    double sum = term;
-    for (int n = 1; n < 1000; ++n) {
-        term *= x / (a + n);
-        sum += term;
-        if (std::fabs(term) < std::fabs(sum) * 1e-16) break;
-    }
-    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
-// Regularised upper incomplete gamma Q(a, x) by its continued fraction (modified
-// Lentz); for x >= a + 1.
-double upperGammaFraction(double a, double x) {
-    constexpr double tiny = 1e-300;
-    double b = x + 1.0 - a;
-    double c = 1.0 / tiny;
-    double d = 1.0 / b;
-    double h = d;
-    for (int i = 1; i < 1000; ++i) {
-        const double an = -i * (i - a);
-        b += 2.0;
-        d = an * d + b;
-        if (std::fabs(d) < tiny) d = tiny;
-        c = b + an / c;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        const double delta = d * c;
-        h *= delta;
-        if (std::fabs(delta - 1.0) < 1e-16) break;
-    }
-    return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
-}
-
-} // namespace
 
 double chiSquareUpperTail(double x, int df) {
     if (!(x > 0.0)) return 1.0;
-    const double a = 0.5 * df;
-    const double half = 0.5 * x;
-    if (half < a + 1.0) return 1.0 - lowerGammaSeries(a, half);
-    return upperGammaFraction(a, half);
+    // Q(df/2, x/2), the regularised upper incomplete gamma function.
+    return boost::math::gamma_q(0.5 * df, 0.5 * x);
 }
 
 ResidualChecks residualChecks(const std::vector<double>& residuals, int p, int q) {

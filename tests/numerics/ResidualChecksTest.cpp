@@ -1,5 +1,6 @@
 // Residual autocorrelations and the Ljung-Box test against hand computations and the
 // printed chi-square tables.
+#include "numerics/PointForecast.h"
 #include "numerics/ResidualChecks.h"
 #include "session/ResidualCheckTexts.h"
 
@@ -85,6 +86,25 @@ TEST(ResidualChecksTest, TheSentenceInBothLanguages) {
     EXPECT_EQ(
         whiteNoiseSentence(c, Language::English).rfind("The residuals do not look like white noise at 5%", 0),
         0u);
+}
+
+// The critical values of the published tables (Abramowitz and Stegun 26.2, 26.4): the
+// chi-square tail at them is the level, and the normal quantile of a two-sided level is
+// its critical value.
+TEST(Distributions, MatchThePublishedTables) {
+    struct Chi {
+        double x;
+        int df;
+        double tail;
+    };
+    for (const Chi& c : {Chi{3.841459, 1, 0.05}, Chi{6.634897, 1, 0.01}, Chi{18.307038, 10, 0.05},
+                         Chi{23.209251, 10, 0.01}, Chi{36.415029, 24, 0.05}, Chi{42.979820, 24, 0.01}})
+        EXPECT_NEAR(chiSquareUpperTail(c.x, c.df), c.tail, 1e-7) << c.x << " df " << c.df;
+    struct Z {
+        double level, z;
+    };
+    for (const Z& z : {Z{50, 0.6744898}, Z{80, 1.2815516}, Z{90, 1.6448536}, Z{95, 1.9599640}, Z{99, 2.5758293}})
+        EXPECT_NEAR(normalBoundFactor(z.level), z.z, 1e-7) << z.level;
 }
 
 } // namespace
