@@ -83,7 +83,7 @@ BENCHMARK(BM_CramerDeterminants)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The designed fit of a sunspot-like series (289 yearly values of an 11-year cycle, mean
+// The float fit of a sunspot-like series (289 yearly values of an 11-year cycle, mean
 // 50) with the dialog's settings: preparation, initial estimates and refinement in memory,
 // against the same with the plain refinement (tests/numerics/PlainRefinement.h), which must
 // give the same bits. Each iteration runs both; "x_plain" is the plain one's time over

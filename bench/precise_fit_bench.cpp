@@ -1,7 +1,7 @@
-// The precise ARIMA fit against the designed one on 500 values, orders with p + q <= 10,
+// The precise ARIMA fit against the float fit on 500 values, orders with p + q <= 10,
 // and the precise fit against its plain transcription (tests/numerics/PlainPreciseFit.h).
 // The precise fit itself is serial (many candidate fits run side by side instead); the
-// designed fit shares its derivative sequences out, so run also with VELTRANA_THREADS=2.
+// float fit shares its derivative sequences out, so run also with VELTRANA_THREADS=2.
 #include "bench/SideBySide.h"
 #include "common/WorkerThreads.h"
 #include "numerics/ArimaFit.h"
@@ -41,15 +41,15 @@ void fitBench(benchmark::State& state, int p, int q, bool precise) {
 }
 
 BENCHMARK_CAPTURE(fitBench, precise_p2_q1, 2, 1, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, designed_p2_q1, 2, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fitBench, float_p2_q1, 2, 1, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fitBench, precise_p7_q3, 7, 3, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, designed_p7_q3, 7, 3, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fitBench, float_p7_q3, 7, 3, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fitBench, precise_p5_q5, 5, 5, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, designed_p5_q5, 5, 5, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fitBench, float_p5_q5, 5, 5, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fitBench, precise_p10_q0, 10, 0, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, designed_p10_q0, 10, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fitBench, float_p10_q0, 10, 0, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fitBench, precise_p0_q10, 0, 10, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fitBench, designed_p0_q10, 0, 10, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fitBench, float_p0_q10, 0, 10, false)->Unit(benchmark::kMillisecond);
 
 // Both starts of the precise fit (Hannan-Rissanen and the default), as the ARIMA step
 // takes them; the fits' parameters of each start, for the comparison.

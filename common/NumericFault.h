@@ -1,5 +1,5 @@
 #pragma once
-// Floating-point faults of the numeric routines. The original arithmetic traps on
+// Floating-point faults of the numeric routines. The x87 arithmetic of the float fit traps on
 // overflow, division by zero and invalid operations; here small checked helpers detect
 // them where they happen and throw NumericFault, which names the routine and the fault.
 // The routine stops there and what it had written stays written.

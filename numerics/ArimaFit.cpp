@@ -687,7 +687,7 @@ ArimaRefusal takeArimaRecord(ArimaFitOutcome& out, const ArimaSettings& settings
 
 namespace {
 
-// The designed stages 1 to 3 on checked input.
+// The float fit's stages 1 to 3 on checked input.
 void fitDesigned(const ArimaSettings& settings, std::span<const float> values, const ArimaProgress& progress,
                  ArimaFitOutcome& out) {
     const ArimaSeries series = prepareArimaSeries(settings, values);

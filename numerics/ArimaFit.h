@@ -110,10 +110,10 @@ struct ArimaFitOutcome {
 
 struct ArimaFitOptions {
     // Minimise the same conditional sum of squares in double precision with exact
-    // derivatives (Levenberg-Marquardt) instead of the designed refinement.
+    // derivatives (Levenberg-Marquardt) instead of the float refinement.
     bool precise = false;
-    // Yes or Auto: mu is refined (the designed fit); No: mu is 0, and the fit is the
-    // precise one, since the designed refinement always refines mu.
+    // Yes or Auto: mu is refined (the float fit); No: mu is 0, and the fit is the
+    // precise one, since the float refinement always refines mu.
     ConstantChoice constant = ConstantChoice::Auto;
 };
 
@@ -123,7 +123,7 @@ constexpr int kFitResidualsPerParameter = 3;
 // The fit in memory: the record's settings and (at least) its first N values. Reads
 // and writes no file. Refusals are decided before any arithmetic (CannotWrite* and the
 // file refusals come only from the file step). Without options.precise the numbers are
-// the designed ones to the bit.
+// the float fit's to the bit.
 ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const float> values,
                               const ArimaFitOptions& options = {}, const ArimaProgress& progress = {});
 
@@ -132,7 +132,7 @@ ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const flo
 std::string arimaParametersText(const ArimaFitOutcome& outcome);
 
 // Why the refinement stopped, as the fit report names it: "converged", "pass-limit",
-// "damping-overflow" (designed); "sum-converged", "step-converged", "pass-limit",
+// "damping-overflow" (float fit); "sum-converged", "step-converged", "pass-limit",
 // "no-descent", "zero-sum" (precise).
 std::string arimaStopName(const ArimaFitOutcome& outcome);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Prediction intervals of the forecast and the checks of the fit's residuals. All in
-// double: nothing here is stored in a designed file, and none of it feeds back into the
-// designed arithmetic.
+// double: nothing here is stored in a saved-analysis file, and none of it feeds back into the
+// float fit's arithmetic.
 #include "numerics/ForecastModel.h"
 #include "numerics/ResidualChecks.h" // the residual side of the same model
 

@@ -41,7 +41,7 @@ struct CandidateFit {
     double arRootMax = 0;      // largest modulus of the inverse AR roots (0 without AR)
     double maRootMax = 0;      // the same for the MA part
     std::vector<double> phi;   // phi_1..phi_p as fitted
-    std::vector<double> theta; // theta_1..theta_q, the sign of the designed recursion
+    std::vector<double> theta; // theta_1..theta_q, the sign of the float fit's recursion
     double mean = 0;
     bool cut = false; // stopped because searchOutOfTime() said so: the candidate counts as not fitted
 };
@@ -164,7 +164,7 @@ struct OrderSearchResult {
 };
 
 // Whether a model refines a mean by default: always without a seasonal part (as the
-// designed fit does); with one only while d + D < 2, since a constant after two
+// float fit does); with one only while d + D < 2, since a constant after two
 // differences is a trend in the slope that a forecast should not extrapolate.
 inline bool seasonalModelHasMean(bool seasonal, int d, int D) {
     return !seasonal || d + D < 2;

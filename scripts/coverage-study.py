@@ -5,7 +5,7 @@ For each model, simulates series of 200 values plus 10 held out, fits them with
 veltrana-cli, forecasts the 10 held-out positions after the last value with --intervals,
 and counts how many held-out values fall inside the 80% and 95% bounds, per step.
 
-    scripts/coverage-study.py CLI [--series 1000] [--jobs 3] [--mode designed|precise]
+    scripts/coverage-study.py CLI [--series 1000] [--jobs 3] [--mode float|precise]
                               [--last 200] [--seed 1]
 
 Box-Jenkins signs, as the program's models: w_t = phi w_(t-1) + e_t - theta e_(t-1).
@@ -74,7 +74,7 @@ def main():
     ap.add_argument("cli")
     ap.add_argument("--series", type=int, default=1000)
     ap.add_argument("--jobs", type=int, default=3)
-    ap.add_argument("--mode", choices=["designed", "precise"], default="designed")
+    ap.add_argument("--mode", choices=["float", "precise"], default="float")
     ap.add_argument("--last", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args()

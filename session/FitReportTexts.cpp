@@ -25,7 +25,8 @@ constexpr Text kNoResidual{"the record leaves no residual position", "запис
 constexpr Text kUnknown{"unknown", "неизвестно"};
 constexpr Text kNone{"none", "нет"};
 constexpr Text kPrecise{"precise", "точная"};
-constexpr Text kDesigned{"designed", "исходная"};
+// The float fit's word as reports and saved notes have always printed it.
+constexpr Text kFloatFitMethod{"designed", "исходная"};
 
 struct Label {
     const char* key;
@@ -184,7 +185,7 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     plain("aicc", number(r.criteria.aicc));
     plain("bic", number(r.criteria.bic));
     const std::string unknown = kUnknown.pick(language);
-    plain("method", r.info ? (r.info->precise ? kPrecise : kDesigned).pick(language) : unknown);
+    plain("method", r.info ? (r.info->precise ? kPrecise : kFloatFitMethod).pick(language) : unknown);
     plain("passes", r.info ? std::to_string(r.info->passes) : unknown);
     plain("stop", r.info ? stopText(r.info->stop, language) : unknown);
     plain("ar_root_max", number(r.health.arRootMax));

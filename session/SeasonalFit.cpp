@@ -100,7 +100,7 @@ std::string seasonalParametersText(const SeasonalModelFit& fit) {
 
 SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass) {
     SeasonalFitOutcome out;
-    // As the designed fit: "par.tmp" stays empty unless the fit completes, and an earlier
+    // As the float fit: "par.tmp" stays empty unless the fit completes, and an earlier
     // fit's note goes with its parameters.
     deleteFile(files::kFitInfo);
     if (!writeWholeFile(files::kArimaParams, "")) {

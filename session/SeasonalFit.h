@@ -52,7 +52,7 @@ SeasonalModelFit fitSeasonalModel(const ArimaSettings& arima, const SeasonalSett
 std::string seasonalParametersText(const SeasonalModelFit& fit);
 
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"
-// (divided by the record's scale divisor); writes "par.tmp" in its designed format (the
+// (divided by the record's scale divisor); writes "par.tmp" in its saved-analysis format (the
 // non-seasonal phi, c0 = (1 - sum phi)(1 - sum Phi) mu, theta) and the seasonal
 // coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels.
 SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant = ConstantChoice::Auto,

@@ -12,7 +12,7 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-// The designed 360 pixels, and the automatic choice beside them.
+// The fixed 360 pixels, and the automatic choice beside them.
 constexpr int kClientWidth = 760;
 constexpr int kClientHeight = 322;
 constexpr int kDesignedCountLimit = 10000;

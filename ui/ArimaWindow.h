@@ -37,7 +37,7 @@ class ArimaWindow : public forms::Form {
     forms::CheckBox* allValuesCheck;  // "Use every value": first residual at p + 1
     forms::CheckBox* constantCheck;   // "Constant (mean or drift)": ticked, unticked, or partly: the default
 
-    // The automatic choice, to the right of the designed controls.
+    // The automatic choice, to the right of the fixed controls.
     forms::Button* autoButton;        // "Auto": search, then fill d, p, q with the winner
     forms::CheckBox* wideSearchCheck; // "Orders up to 10" instead of 5
     forms::Label* searchSummaryLabel; // what the search did, red when it could not

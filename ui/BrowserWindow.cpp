@@ -14,7 +14,7 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-// The designed window is 1032 x 748 with its frame and caption.
+// The window is 1032 x 748 with its frame and caption.
 constexpr int kClientWidth = 1024;
 constexpr int kClientHeight = 720;
 
@@ -44,7 +44,7 @@ Panel* clickPanel(QWidget* parent, int x, int y, int w, int h, const QColor& col
     return p;
 }
 
-// The designed captions are wider in the fonts available here than in the designed one:
+// The captions are wider in the fonts available here than in the narrow sans font they were laid out for:
 // shrink the font until the caption fits its control.
 template <class Control>
 void setFittedCaption(Control* c, const QString& caption, int pixelSize, int margin) {

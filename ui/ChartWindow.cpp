@@ -30,7 +30,7 @@
 namespace veltrana {
 namespace {
 
-// The designed windows are fixed; this one starts at this size and may be resized.
+// The other windows have a fixed size; this one starts at this size and may be resized.
 constexpr int kStartWidth = 960;
 constexpr int kStartHeight = 640;
 // How near (in pixels) the cursor must be to a point for the readout to name it.
@@ -184,7 +184,7 @@ QString ChartView::pointNear(QPointF viewPos) const {
 }
 
 ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
-    // Unlike the designed windows, this one grows with its frame.
+    // Unlike the fixed-size windows, this one grows with its frame.
     client()->setMinimumSize(560, 380);
     client()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);

@@ -2,7 +2,7 @@
 // The "Chart" window: the analysis drawn large, with axes, a legend, a hover readout,
 // zoom, pan and export, beside the main window's small sketch. It shows what it is
 // given (showData); the main window gives it the chart of every import, open, run and
-// forecast. Resizable, unlike the designed windows.
+// forecast. Resizable, unlike the fixed-size windows.
 #include "ui/chart/ChartScene.h"
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"

@@ -10,7 +10,7 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-// The designed window is 998 x 703 with its frame, caption and main menu.
+// The window is 998 x 703 with its frame, caption and main menu.
 constexpr int kClientWidth = 990;
 constexpr int kClientHeight = 651;
 
@@ -48,7 +48,7 @@ HelpWindow::HelpWindow() : Form(kClientWidth, kClientHeight) {
     setColor(clTeal);
     browser = createWebBrowser(c);
     place(browser, 8, 64, 977, 585);
-    // The designed captions; the caption table replaces them on creation.
+    // The default captions; the caption table replaces them on creation.
     backPanel = greenPanel(c, 296, "<<<<<  Backward");
     forwardPanel = greenPanel(c, 520, "Forward  >>>>>");
     backPanel->onClick = [this] { goBack(); };

@@ -28,7 +28,7 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-// The designed window is 812 x 612 with its frame, caption and main menu.
+// The window is 812 x 612 with its frame, caption and main menu.
 constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
@@ -164,7 +164,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     deleteAnalysisItem->onClick = [this] { deleteAnalysis(); };
     analysesPopup->attachTo(analysesList);
 
-    // Beyond the designed size the lists grow; what lies right of or below them moves.
+    // Beyond the default size the lists grow; what lies right of or below them moves.
     const auto anchor = [this](QWidget* w, bool right, bool down, bool wider, bool taller) {
         anchors.push_back({w, w->geometry(), right, down, wider, taller});
     };
@@ -230,7 +230,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::onClientResized(const QSize& size) {
     growth = (size - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
     for (const Anchor& a : anchors)
-        a.control->setGeometry(a.designed.translated(a.right ? growth.width() : 0, a.down ? growth.height() : 0)
+        a.control->setGeometry(a.base.translated(a.right ? growth.width() : 0, a.down ? growth.height() : 0)
                                    .adjusted(0, 0, a.wider ? growth.width() : 0, a.taller ? growth.height() : 0));
     layOutLists();
 }
@@ -243,7 +243,7 @@ void MainWindow::layOutLists() {
         seriesList->setGeometry(424, top, width, height);
         return;
     }
-    // The series keeps the designed 100 pixels (more as the window grows); the forecast
+    // The series keeps its default 100 pixels (more as the window grows); the forecast
     // takes the rest of the column, wide enough for a list number.
     const int seriesWidth = kForecastSeriesListWidth + growth.width() / 2;
     seriesList->setGeometry(424, top, seriesWidth, height);

@@ -72,7 +72,7 @@ class MainWindow : public forms::Form {
     forms::MenuItem* arimaMenuItem;
     forms::MenuItem* helpMenuItem;
     forms::MenuItem* browserMenuItem;
-    forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the designed items
+    forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the fixed items
     forms::MenuItem* exportMenuItem;    // "Service" > "Export forecast..."
     forms::MenuItem* fitReportMenuItem; // "Service" > "Fit report"
     // The window's context menu.
@@ -203,14 +203,14 @@ class MainWindow : public forms::Form {
                        const veltrana::Text& methodName);
 
   private:
-    // How a control follows the window's growth beyond the designed client size.
+    // How a control follows the window's growth beyond the default client size.
     struct Anchor {
         QWidget* control;
-        QRect designed;
+        QRect base;
         bool right, down, wider, taller;
     };
     std::vector<Anchor> anchors;
-    QSize growth; // the client size beyond the designed one
+    QSize growth; // the client size beyond the default one
     QString geometryFile;
     bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
     std::optional<QPoint> placeFrameAt; // where the frame goes once the window is first shown

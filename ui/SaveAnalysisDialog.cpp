@@ -9,7 +9,7 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-// The designed window is 343 x 139 with its frame and caption.
+// The window is 343 x 139 with its frame and caption.
 constexpr int kClientWidth = 335;
 constexpr int kClientHeight = 108;
 

@@ -13,7 +13,7 @@ class ChartWindow;
 class FitReportWindow;
 } // namespace veltrana
 
-// The owner of the windows. Creating it creates them in the designed order (the main
+// The owner of the windows. Creating it creates them in their fixed order (the main
 // window first: its creation writes the language file the others read) and runs each
 // one's activation handler; only the main window is shown by the caller. The windows
 // each one opens are handed to it here. Destroying it destroys them in reverse order.
@@ -31,7 +31,7 @@ class ProgramWindows {
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
-    veltrana::ChartWindow* chartWindow = nullptr; // made after the designed windows
+    veltrana::ChartWindow* chartWindow = nullptr; // made after the fixed-size windows
     veltrana::FitReportWindow* fitReportWindow = nullptr;
 };
 

@@ -26,8 +26,8 @@ const char* workingFileOf(const std::string& extension) {
 // The order in which a save writes, and a delete removes, the members.
 constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex",
                                       ".dat", ".ana", ".sea", ".fit", ".imp", kChecksumMember};
-// Members that are new beside the designed eight: a save without the working file
-// removes an older copy's member, so the name does not reopen with a stale part.
+// Members beyond the eight: a save without the working file
+// removes a member left by a copy that knows only the eight, so the name does not reopen with a stale part.
 constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
 
 // ---- The checksum member ----

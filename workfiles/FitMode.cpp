@@ -61,6 +61,8 @@ int earliestFirstResidual(int p) {
 }
 
 bool writeFitInfo(const FitInfo& info, const std::string& path) {
+    // The float fit's word in the note is a stored value: saved notes hold it and a copy
+    // that knows only it refuses any other.
     std::string text = std::string("method ") + (info.precise ? "precise" : "designed") + "\n";
     text += "passes " + std::to_string(info.passes) + "\n";
     text += "stop " + info.stop + "\n";

@@ -1,6 +1,6 @@
 #pragma once
-// The fit's options beyond the designed record, and what a fit leaves for its report.
-// Both live in working files of their own, so the designed files keep their format and
+// The fit's options beyond the ARIMA record, and what a fit leaves for its report.
+// Both live in working files of their own, so the eight members' files keep their format and
 // a copy of the program that knows nothing of them reads an analysis as before.
 //
 // "fitmode.tmp": the user's choice, kept between sessions ("precise 1", "all-values 1",

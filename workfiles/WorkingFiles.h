@@ -8,7 +8,7 @@ namespace veltrana {
 namespace files {
 // Working files, all in the current directory.
 inline constexpr const char* kFileName = "filename.tmp";
-inline constexpr const char* kFileLength = "filelenght.tmp"; // sic: older copies use this name
+inline constexpr const char* kFileLength = "filelenght.tmp"; // sic: saved analyses use this name
 inline constexpr const char* kChecked = "checked.tmp";
 inline constexpr const char* kData0 = "data0.tmp";
 inline constexpr const char* kAnalysis = "analysis.tmp";
@@ -16,11 +16,11 @@ inline constexpr const char* kTrendBlocks = "trendexp.tmp";
 inline constexpr const char* kTrendParams = "par-exp.tmp";
 inline constexpr const char* kArimaRecords = "arma.tmp";
 inline constexpr const char* kArimaParams = "par.tmp";
-// The seasonal part of the ARIMA step (workfiles/SeasonalPart.h); older copies ignore it.
+// The seasonal part of the ARIMA step (workfiles/SeasonalPart.h); a copy that knows only the eight members ignores it.
 inline constexpr const char* kSeasonal = "seasonal.tmp";
-// How the last ARIMA fit went, for its report (workfiles/FitMode.h); older copies ignore it.
+// How the last ARIMA fit went, for its report (workfiles/FitMode.h); a copy that knows only the eight members ignores it.
 inline constexpr const char* kFitInfo = "fitinfo.tmp";
-// How the data file was read when it is a table (workfiles/DataImport.h); older copies
+// How the data file was read when it is a table (workfiles/DataImport.h); a copy that knows only the eight
 // ignore it.
 inline constexpr const char* kImport = "import.tmp";
 // The library's list of saved analyses.
@@ -37,7 +37,7 @@ struct AnalysisMember {
 
 // The members in the order an open restores them (a save writes ".arm" before ".tre").
 // ".sea", the seasonal part, and ".fit", the fit's note for its report, are new: a copy
-// that knows only the eight designed members neither saves nor restores them, and an
+// that knows only the eight members neither saves nor restores them, and an
 // analysis without them opens without a seasonal part, its report without the note.
 // ".imp", how a table was read and its dates, likewise: without it, positions.
 inline constexpr std::array<AnalysisMember, 11> kAnalysisMembers{{

@@ -34,7 +34,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class CliFitTest : public test::TempDirTest {};
 
-// The Nile's ARIMA(1,1,1) from the 66th difference on: the designed refinement ends
+// The Nile's ARIMA(1,1,1) from the 66th difference on: the float refinement ends
 // with theta = 1.28, outside the unit circle.
 TEST_F(CliFitTest, AnExplosiveModelIsAWarningOnStandardErrorAndStillDone) {
     const std::string nile = test::dataFile("nile.txt");
@@ -104,20 +104,20 @@ TEST_F(CliFitTest, EveryValueFitsAShortSeriesTheDefaultRefuses) {
         EXPECT_EQ(report.at("residuals"), "28");
         EXPECT_EQ(report.at("first_residual"), "3");
         EXPECT_EQ(report.at("method"), precise ? "precise" : "designed");
-        // par.tmp keeps its designed form: phi_1, phi_2, c0, theta_1.
+        // par.tmp keeps its saved-analysis form: phi_1, phi_2, c0, theta_1.
         EXPECT_EQ(lines(readFile("par.tmp")).size(), 4u);
     }
 }
 
 TEST_F(CliFitTest, ThePreciseFitReachesALowerOrEqualSumOfSquares) {
     const std::string nile = test::dataFile("nile.txt");
-    const auto designed = runCli({"run", nile, "--arima", "0,2,2", "--report"});
+    const auto floatFit = runCli({"run", nile, "--arima", "0,2,2", "--report"});
     const auto precise = runCli({"run", nile, "--arima", "0,2,2", "--report", "--precise"});
-    ASSERT_EQ(designed.exitStatus, 0) << designed.err;
+    ASSERT_EQ(floatFit.exitStatus, 0) << floatFit.err;
     ASSERT_EQ(precise.exitStatus, 0) << precise.err;
-    const double ssDesigned = std::stod(reportOf(designed.out).at("ss"));
+    const double ssFloat = std::stod(reportOf(floatFit.out).at("ss"));
     const double ssPrecise = std::stod(reportOf(precise.out).at("ss"));
-    EXPECT_LE(ssPrecise, ssDesigned * (1 + 1e-6));
+    EXPECT_LE(ssPrecise, ssFloat * (1 + 1e-6));
     const auto report = reportOf(precise.out);
     EXPECT_NE(report.at("stop"), "pass-limit");
     // The criteria of the printed SS and m with P = 5: AIC = m ln(SS/m) + 2(P + 1).

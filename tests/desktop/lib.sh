@@ -199,7 +199,7 @@ vt_type() {
     xdotool type --delay 20 "$2"
 }
 
-# The main window's controls are placed at their designed positions below its menu bar.
+# The main window's controls are placed at their default positions below its menu bar.
 vt_main_client_top() {
     local g
     read -r _ _ _ g <<<"$(vt_geometry "$VT_MAIN")"

@@ -429,7 +429,7 @@ TEST(ArimaConstant, DriftAndNoConstantMatchTheirClosedForms) {
     drift.firstResidual = 1;
     ArimaFitOptions yes;
     yes.constant = ConstantChoice::Yes;
-    yes.precise = true; // the designed refinement stops within its float tolerance
+    yes.precise = true; // the float refinement stops within its float tolerance
     const ArimaFitOutcome withDrift = fitArimaModel(drift, values, yes);
     ASSERT_EQ(withDrift.status, ArimaFitStatus::Done);
     EXPECT_NEAR(withDrift.c0, meanOf(w, 0), 1e-9);

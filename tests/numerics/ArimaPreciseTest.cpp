@@ -52,11 +52,11 @@ TEST(ArimaPrecise, IntegratedArmaOneOneReachesTheIndependentOptimum) {
     EXPECT_NEAR(fit.c0, (1 - fit.phi[0]) * fit.mean, 1e-18);
     EXPECT_TRUE(fit.health.healthy());
 
-    // The designed fit of the same record stops short of that optimum.
-    const ArimaFitOutcome designed = fitArimaModel(settings, x);
-    ASSERT_NE(designed.status, ArimaFitStatus::Refused);
-    EXPECT_FALSE(designed.precise);
-    EXPECT_GE(objective({designed.mean, designed.phi[0], designed.theta[0]}), found * (1 - 1e-9));
+    // The float fit of the same record stops short of that optimum.
+    const ArimaFitOutcome floatFit = fitArimaModel(settings, x);
+    ASSERT_NE(floatFit.status, ArimaFitStatus::Refused);
+    EXPECT_FALSE(floatFit.precise);
+    EXPECT_GE(objective({floatFit.mean, floatFit.phi[0], floatFit.theta[0]}), found * (1 - 1e-9));
 }
 
 TEST(ArimaPrecise, EveryValueOnThirtyValues) {
@@ -108,9 +108,9 @@ TEST_F(ArimaPreciseFiles, TheFileStepWritesTheDesignedFormatAndItsNote) {
     // The report's residuals come from the six-digit parameters: close to the fit's own.
     EXPECT_NEAR(report.model.phi[0], fit.phi[0], 1e-5);
 
-    // A designed fit after it replaces the note.
-    const ArimaFitOutcome designed = fitArima();
-    ASSERT_NE(designed.status, ArimaFitStatus::Refused);
+    // A float fit after it replaces the note.
+    const ArimaFitOutcome floatFit = fitArima();
+    ASSERT_NE(floatFit.status, ArimaFitStatus::Refused);
     const FitReport again = computeFitReport();
     ASSERT_TRUE(again.info.has_value());
     EXPECT_FALSE(again.info->precise);

@@ -40,7 +40,7 @@ class FitWindowsTest : public test::WindowsTest {
         arimaWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
     }
-    // The Nile's ARIMA(1,1,1) by the designed fit: theta = 1.28.
+    // The Nile's ARIMA(1,1,1) by the float fit: theta = 1.28.
     void runNileArima111() {
         importNile();
         openArima();

@@ -163,7 +163,7 @@ TEST_F(KeyboardTest, TheFocusedButtonShowsAFrame) {
     EXPECT_GT(lightPixels(), s.width() + s.height());
 }
 
-// Beyond the designed size the lists grow and the controls right of and below them move
+// Beyond the default size the lists grow and the controls right of and below them move
 // with the window; the forecast takes the column's width beside a narrowed series.
 TEST_F(KeyboardTest, TheMainWindowGrowsItsLists) {
     const QRect list = mainWindow->seriesList->geometry();
@@ -193,12 +193,12 @@ TEST_F(KeyboardTest, TheMainWindowGrowsItsLists) {
     EXPECT_EQ(forecast.height(), list.height() + dy);
 }
 
-// On a screen smaller than the designed window (the offscreen screen here, or a scale
+// On a screen smaller than the default-size window (the offscreen screen here, or a scale
 // factor of 2 on a common screen) the window fits and scrolls: Tab brings "Generate
 // Smoothing Data" into view.
 TEST_F(KeyboardTest, OnASmallScreenTheMainWindowFitsAndScrolls) {
     const QRect screen = mainWindow->screen()->availableGeometry();
-    if (screen.width() >= 812 && screen.height() >= 612) GTEST_SKIP() << "the screen holds the designed window";
+    if (screen.width() >= 812 && screen.height() >= 612) GTEST_SKIP() << "the screen holds the default-size window";
     EXPECT_LE(mainWindow->minimumSizeHint().width(), screen.width());
     EXPECT_LE(mainWindow->minimumSizeHint().height(), screen.height());
     mainWindow->resize(screen.size());

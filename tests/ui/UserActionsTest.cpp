@@ -222,7 +222,7 @@ TEST_F(UserActionsTest, FirstAnalysisOfAFreshFolderRunsWithTheOfferedValues) {
     EXPECT_EQ(readFile("arma.tmp"), "100\n1\n0\n7\n1\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
 }
 
-// A short message looks as designed; a longer one wraps in the panel; one that still
+// A short message looks as it always did; a longer one wraps in the panel; one that still
 // does not fit keeps its whole text in the tooltip and shows it whole on a click.
 TEST_F(UserActionsTest, StatusMessagesCanBeReadWhole) {
     forms::Panel* panel = mainWindow->statusPanel;

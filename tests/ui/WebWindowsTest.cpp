@@ -87,7 +87,7 @@ TEST_F(WebWindowsTest, FirstRunShowsTheStartPageWithoutAList) {
 
 TEST_F(WebWindowsTest, GoAndQuickLinksFillTheList) {
     mainWindow->showBrowser();
-    browserWindow->go(); // the box still holds its designed address
+    browserWindow->go(); // the box still holds its default address
     browserWindow->go();
     EXPECT_EQ(readFile("addresses.tmp"), "/opt/veltrana/myblank.htm\r\nwww.rambler.ru\r\nwww.rambler.ru\r\n");
 

@@ -46,7 +46,7 @@ inline void writeRunFiles() {
 
 // The same analysis saved under `name` as earlier copies of the program wrote it (CR LF).
 inline void writeSavedAnalysis(const std::string& name, const std::string& dataFile = "series.txt") {
-    // Only the designed eight: earlier copies know no other member.
+    // Only the eight members a copy that knows no other one writes.
     for (const AnalysisMember& m : kAnalysisMembers)
         if (const auto it = runFiles().find(m.workingFile); it != runFiles().end())
             writeText(name + m.extension, withCrLf(it->second));

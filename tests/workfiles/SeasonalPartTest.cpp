@@ -135,8 +135,8 @@ TEST_F(SeasonalFitTest, SimulatedSeasonalCoefficientsComeBack) {
     EXPECT_EQ(std::pair(report.arFitted, report.maFitted), std::pair(1, 1));
 }
 
-// A seasonal fit after a designed one: the report describes the seasonal fit (precise,
-// its own passes), never the note the designed fit left in the folder.
+// A seasonal fit after a float one: the report describes the seasonal fit (precise,
+// its own passes), never the note the float fit left in the folder.
 TEST_F(SeasonalFitTest, TheReportShowsTheSeasonalFitsOwnNote) {
     test::Normal normal(7);
     const int n = 300, burn = 100;
@@ -150,17 +150,17 @@ TEST_F(SeasonalFitTest, TheReportShowsTheSeasonalFitsOwnNote) {
         v += 20.0;
     writeSeries(y);
     writeFile("arma.tmp", "300\n0\n0\n1\n0\n0.5\n2.3\n0.0001\n2\n1e+06\n66\n");
-    const ArimaFitOutcome designed = fitArima();
-    ASSERT_EQ(designed.status, ArimaFitStatus::Done);
+    const ArimaFitOutcome floatFit = fitArima();
+    ASSERT_EQ(floatFit.status, ArimaFitStatus::Done);
     FitReport report = computeFitReport();
     ASSERT_TRUE(report.info.has_value());
     EXPECT_FALSE(report.info->precise);
-    const std::string designedNote = readFile("fitinfo.tmp");
+    const std::string floatNote = readFile("fitinfo.tmp");
 
     ASSERT_TRUE(writeSeasonalSettings({12, 0, 1, 0}));
     const SeasonalFitOutcome out = fitSeasonalArima();
     ASSERT_EQ(out.status, SeasonalFitStatus::Done);
-    EXPECT_NE(readFile("fitinfo.tmp"), designedNote);
+    EXPECT_NE(readFile("fitinfo.tmp"), floatNote);
     report = computeFitReport();
     ASSERT_EQ(report.status, FitReportStatus::Done);
     ASSERT_TRUE(report.info.has_value());

@@ -1,5 +1,5 @@
 #pragma once
-// The classic named colours the windows were designed with.
+// The classic named colours the windows were laid out with.
 #include <QColor>
 
 namespace forms {

@@ -1,6 +1,6 @@
 #pragma once
-// The controls the windows are built from, with the designed kind names. Each is a
-// thin Qt widget placed at its designed pixel position in a form's client area; their
+// The controls the windows are built from, with the classic kind names. Each is a
+// thin Qt widget placed at its fixed pixel position in a form's client area; their
 // event handlers are std::function members run through dispatch().
 #include "ui/forms/Colors.h"
 #include "ui/forms/SpinValue.h"
@@ -43,7 +43,7 @@ class Panel : public QLabel {
     QColor color() const { return m_color; }
     // Lowered inner bevel, as the status panels have.
     void setLowered(bool lowered);
-    // A status panel: a text that fits on one line is shown as designed; a longer one is
+    // A status panel: a text that fits on one line is shown as it is; a longer one is
     // wrapped, the font stepping down to kMinMessagePixels for a second line; one that
     // still does not fit shows its beginning, with the whole text in the tooltip and in
     // a message box on a click.

@@ -183,20 +183,20 @@ void Form::setOwner(Form* owner) {
 }
 
 void Form::makeResizable() {
-    const QSize designed = m_client->size();
+    const QSize base = m_client->size();
     m_layout->removeWidget(m_client);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_client->setMinimumSize(designed);
+    m_client->setMinimumSize(base);
     m_client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_scroll->setWidget(m_client);
     m_layout->addWidget(m_scroll);
     m_layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     m_client->installEventFilter(this);
-    // The designed size is the least, unless the screen is smaller; the window then fits
+    // The default size is the least, unless the screen is smaller; the window then fits
     // the screen (frame and caption included) and the client area scrolls.
-    QSize least = designed;
+    QSize least = base;
     if (const QScreen* s = screen()) {
         constexpr int kFrameAllowance = 48;
         least = least.boundedTo(s->availableGeometry().size() - QSize(16, kFrameAllowance + (m_menuBar ? m_menuBar->sizeHint().height() : 0)));

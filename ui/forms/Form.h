@@ -35,7 +35,7 @@ void useStrongFocusFrame();
 class Form : public QWidget {
     Q_OBJECT
   public:
-    // clientWidth x clientHeight: the designed client area the controls are placed in.
+    // clientWidth x clientHeight: the default client area the controls are placed in.
     Form(int clientWidth, int clientHeight, QWidget* parent = nullptr);
     ~Form() override;
 
@@ -57,7 +57,7 @@ class Form : public QWidget {
     void setOwner(Form* owner);
     // Enter or Return that no control of the window takes presses `button`.
     void setDefaultButton(QPushButton* button) { m_defaultButton = button; }
-    // The client area keeps its designed size as its least and grows with the window;
+    // The client area keeps its default size as its least and grows with the window;
     // where the screen is smaller than that, the window fits the screen and the client
     // area scrolls. onClientResized() lays the controls out for each new size.
     void makeResizable();
@@ -84,7 +84,7 @@ class Form : public QWidget {
 
     virtual void onActivated() {}
     virtual void onClosed() {}
-    // The client area of a resizable window got `size`; the designed size is its least.
+    // The client area of a resizable window got `size`; the default size is its least.
     virtual void onClientResized(const QSize& size) { (void)size; }
 
   protected:
