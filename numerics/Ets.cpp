@@ -237,6 +237,22 @@ struct Layout {
 };
 
 // Free parameters: the smoothing parameters and the initial states, m - 1 of them seasonal.
+// One step of the state equations: level, slope and the current season after the
+// innovation e (on the data's scale), from the one-step level lb = l + phi b.
+void updateStates(const EtsParameters& p, double phi, bool multSeason, bool seasonal, double lb, double e,
+                  double& l, double& b, double& st) {
+    if (multSeason) {
+        const double sOld = st;
+        l = lb + p.alpha * e / sOld;
+        b = phi * b + p.beta * e / sOld;
+        st = sOld + p.gamma * e / lb;
+    } else {
+        l = lb + p.alpha * e;
+        b = phi * b + p.beta * e;
+        if (seasonal) st += p.gamma * e;
+    }
+}
+
 int freeParameters(const EtsModel& model, int m) {
     return 2 + (model.hasTrend() ? 2 : 0) + (model.trend == EtsTrendType::Damped ? 1 : 0) +
            (model.seasonal() ? m : 0);
@@ -420,16 +436,7 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
         r.residuals[t] = innovation;
         r.sumSquares += innovation * innovation;
         if (multError) r.sumLogMu += std::log(mu);
-        if (multSeason) {
-            const double sOld = st;
-            l = lb + p.alpha * e / sOld;
-            b = phi * b + p.beta * e / sOld;
-            st = sOld + p.gamma * e / lb;
-        } else {
-            l = lb + p.alpha * e;
-            b = phi * b + p.beta * e;
-            if (seasonal) st += p.gamma * e;
-        }
+        updateStates(p, phi, multSeason, seasonal, lb, e, l, b, st);
     }
     if (!std::isfinite(r.sumSquares) || !std::isfinite(l)) return r;
     const double nn = static_cast<double>(n);
@@ -637,16 +644,7 @@ PointForecast forecastEts(const EtsFit& fit, int horizon, std::span<const double
                 const double eps = sd * stream.normal();
                 const double e = model.error == EtsErrorType::Multiplicative ? mu * eps : eps;
                 draws[static_cast<std::size_t>(path) * H + h] = mu + e;
-                if (mult) {
-                    const double sOld = st;
-                    lv = lb + p.alpha * e / sOld;
-                    bv = phi * bv + p.beta * e / sOld;
-                    st = sOld + p.gamma * e / lb;
-                } else {
-                    lv = lb + p.alpha * e;
-                    bv = phi * bv + p.beta * e;
-                    if (seasonal) st += p.gamma * e;
-                }
+                updateStates(p, phi, mult, seasonal, lb, e, lv, bv, st);
             }
         },
         64);
