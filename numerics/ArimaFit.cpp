@@ -665,15 +665,11 @@ ArimaRefusal checkArimaRecord(const ArimaSettings& s) {
     return ArimaRefusal::None;
 }
 
-namespace {
-
-ArimaFitOutcome refused(ArimaFitOutcome& out, ArimaRefusal reason) {
+ArimaFitOutcome refusedFit(ArimaFitOutcome& out, ArimaRefusal reason) {
     out.status = ArimaFitStatus::Refused;
     out.refusal = reason;
     return out;
 }
-
-} // namespace
 
 // The record's orders into the outcome, and its own refusal.
 ArimaRefusal takeArimaRecord(ArimaFitOutcome& out, const ArimaSettings& settings) {
@@ -762,7 +758,7 @@ void fitPreciseModel(const ArimaSettings& settings, std::span<const float> value
 ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const float> values,
                               const ArimaFitOptions& options, const ArimaProgress& progress) {
     ArimaFitOutcome out;
-    auto refuse = [&out](ArimaRefusal reason) { return refused(out, reason); };
+    auto refuse = [&out](ArimaRefusal reason) { return refusedFit(out, reason); };
     if (ArimaRefusal r = takeArimaRecord(out, settings); r != ArimaRefusal::None) return refuse(r);
     out.valuesFound = static_cast<int>(
         std::min<size_t>(values.size(), static_cast<size_t>(std::max(0, settings.analysisCount))));

@@ -138,6 +138,8 @@ std::string arimaStopName(const ArimaFitOutcome& outcome);
 
 // The record's own refusals (orders, scale divisor, first residual position).
 ArimaRefusal checkArimaRecord(const ArimaSettings& settings);
+// Marks the outcome refused for the reason and returns it.
+ArimaFitOutcome refusedFit(ArimaFitOutcome& out, ArimaRefusal reason);
 // The settings' orders and first residual into `out`, and their own refusal.
 ArimaRefusal takeArimaRecord(ArimaFitOutcome& out, const ArimaSettings& settings);
 

@@ -11,16 +11,6 @@
 #include <vector>
 
 namespace veltrana {
-namespace {
-
-ArimaFitOutcome refused(ArimaFitOutcome& out, ArimaRefusal reason) {
-    out.status = ArimaFitStatus::Refused;
-    out.refusal = reason;
-    return out;
-}
-
-} // namespace
-
 ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& progress) {
     ArimaFitOutcome out;
     // An empty "par.tmp" until the fit has its parameters: a refused, failed or
@@ -30,7 +20,7 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
         out.refusal = ArimaRefusal::CannotWriteParameters;
         return out;
     }
-    auto refuse = [&out](ArimaRefusal reason) { return refused(out, reason); };
+    auto refuse = [&out](ArimaRefusal reason) { return refusedFit(out, reason); };
 
     const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
     if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);

@@ -1144,16 +1144,23 @@ void finishAll(std::deque<Named>& all, const DateTrack* shared, MultiRead& m) {
     }
 }
 
+// Opens a table of several series: its first lines read, its layout decided for every
+// column (no single column chosen).
+std::optional<TableRefusal> openSeveral(LineSource& src, const std::string& path, const TableOptions& options,
+                                        std::vector<Line>& sniffed, TableLayout& layout) {
+    if (auto r = openSniff(src, path, sniffed)) return r;
+    TableOptions o = options;
+    o.column = {};
+    return decideLayout(sniffed, path, o, false, layout);
+}
+
 } // namespace
 
 MultiRead readLongTable(const std::string& path, const LongTableColumns& columns, const TableOptions& options) {
     MultiRead m;
     LineSource src(path);
     std::vector<Line> sniffed;
-    if ((m.refusal = openSniff(src, path, sniffed))) return m;
-    TableOptions o = options;
-    o.column = {};
-    if ((m.refusal = decideLayout(sniffed, path, o, false, m.layout))) return m;
+    if ((m.refusal = openSeveral(src, path, options, sniffed, m.layout))) return m;
     TableLayout& L = m.layout;
     const int id = columnByName(L, columns.id), value = columnByName(L, columns.value);
     const int dateCol = columnByName(L, columns.date);
@@ -1208,10 +1215,7 @@ MultiRead readWideTable(const std::string& path, const TableOptions& options) {
     MultiRead m;
     LineSource src(path);
     std::vector<Line> sniffed;
-    if ((m.refusal = openSniff(src, path, sniffed))) return m;
-    TableOptions o = options;
-    o.column = {};
-    if ((m.refusal = decideLayout(sniffed, path, o, false, m.layout))) return m;
+    if ((m.refusal = openSeveral(src, path, options, sniffed, m.layout))) return m;
     TableLayout& L = m.layout;
     if (L.flat) L.columns = {"1"};
     // An index column (consecutive integers under an index word or no header) is skipped.
