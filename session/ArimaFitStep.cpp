@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace veltrana {
+
 ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& progress) {
     ArimaFitOutcome out;
     // An empty "par.tmp" until the fit has its parameters: a refused, failed or
