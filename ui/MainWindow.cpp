@@ -129,6 +129,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     arimaMenuItem = mainMenu->addItem(methods, tr(t.arimaMenuItem));
     trendMenuItem->onClick = [this] { addTrendStep(); };
     arimaMenuItem->onClick = [this] { addArimaStep(); };
+    createClosingControls(methods);
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
     chartMenuItem = mainMenu->addItem(service, withMnemonic(tr(kChartMenuItem)));
@@ -374,6 +375,7 @@ void MainWindow::applyCaptions(Language language) {
     chartMenuItem->setCaption(withMnemonic(in(kChartMenuItem)));
     fitReportMenuItem->setCaption(withMnemonic(QString::fromStdString(fitReportTexts::title(language))));
     applyForecastCaptions(language);
+    applyClosingCaptions(language);
 }
 
 void MainWindow::openDataFile() {
