@@ -202,7 +202,7 @@ bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
         bool regular = true;
         for (size_t i = 0; i < k; ++i)
             regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
-        if (!regular) continue;
+        if (!regular || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
         std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
         bool any = false;
         for (auto& z : roots)
@@ -516,7 +516,7 @@ std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
 
 bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
     const ExpandedArma m = expandArma(s, beta);
-    return largestRootModulus(m.theta) > 1;
+    return compareLargestRootModulus(m.theta, 1) > 0;
 }
 
 constexpr int kMaxTrialsPerPass = 60;
