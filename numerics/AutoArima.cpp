@@ -28,6 +28,11 @@ std::vector<double> hannanRissanenStart(std::span<const double> w, const Candida
 
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part) {
+    return preciseCandidatePart(w, order, period, firstResidual, part, false);
+}
+
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part, bool exact) {
     const ArmaStructure structure = structureOf(order, period);
     std::vector<double> start = defaultPreciseStart(structure, w);
     if (part == 1) {
@@ -37,6 +42,7 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     }
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
+    settings.exactLikelihood = exact;
     CandidateFit fit;
     try {
         const PreciseFitResult r =
@@ -45,10 +51,11 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
             fit.cut = true;
             return fit;
         }
-        if (!std::isfinite(r.ss)) return {};
+        if (!std::isfinite(r.criterion())) return {};
         fit.ok = true;
-        fit.ss = r.ss;
-        fit.residuals = r.residualCount;
+        // An exact fit compares on its deviance over every differenced value.
+        fit.ss = r.criterion();
+        fit.residuals = exact ? static_cast<int>(w.size()) : r.residualCount;
         fit.mean = r.model.mean;
         fit.phi = r.model.phi;
         fit.theta = r.model.theta;
@@ -61,14 +68,21 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     return fit;
 }
 
+CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options) {
+    const bool exact = options.exactLikelihood;
+    return [exact](std::span<const double> w, const CandidateOrder& o, int period, int first, int part) {
+        return preciseCandidatePart(w, o, period, first, part, exact);
+    };
+}
+
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel, const SearchProgress& progress) {
-    return searchArimaOrders(series, options, preciseCandidatePart, kPreciseCandidateParts, cancel, progress);
+    return searchArimaOrders(series, options, candidatePartFitter(options), kPreciseCandidateParts, cancel, progress);
 }
 
 CandidateResult refitArimaOrder(std::span<const double> series, const OrderSearchOptions& options, int d, int D,
                                 const CandidateOrder& order) {
-    return fitSearchedOrder(series, options, preciseCandidatePart, kPreciseCandidateParts, d, D, order);
+    return fitSearchedOrder(series, options, candidatePartFitter(options), kPreciseCandidateParts, d, D, order);
 }
 
 } // namespace veltrana

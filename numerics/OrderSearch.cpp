@@ -83,6 +83,7 @@ OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
             options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
     }
     options.period = period;
+    options.exactLikelihood = true;
     // A seasonal fit always starts at the earliest residual; so does "Use every value".
     if (allValues || options.seasonal())
         options.runFirstResidual = [period](const CandidateOrder& o) {

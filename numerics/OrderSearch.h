@@ -124,6 +124,9 @@ struct OrderSearchOptions {
     // within this margin of the lowest (lowest AICc among equals); 0 takes the lowest.
     double parsimonyMargin = kDefaultParsimonyMargin;
     double timeLimitSeconds = 30; // the search stops launching fits after this
+    // Rank by the exact likelihood (numerics/ExactLikelihood.h) instead of the conditional
+    // sum of squares; the automatic ARIMA does.
+    bool exactLikelihood = false;
     // The first residual the run's own fit of an order will use (1-based, differenced
     // series). When it differs from the common span, the winner is refitted there and
     // passed over if that fit is unhealthy, since the run keeps that fit, not the ranked one.

@@ -1,5 +1,7 @@
 #include "numerics/PreciseFit.h"
 
+#include "numerics/ExactLikelihood.h"
+
 #include "numerics/ModelHealth.h"
 
 #include <algorithm>
@@ -710,6 +712,7 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
         out.model = expandArma(s, beta);
         out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
         out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
+        if (settings.exactLikelihood) refineExactLikelihood(s, w, settings.firstResidual, out, onPass);
         return out;
     }
     if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
@@ -735,6 +738,8 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
     out.model = expandArma(s, beta);
     out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
     out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
+    if (settings.exactLikelihood && out.stop != PreciseStop::Cancelled)
+        refineExactLikelihood(s, w, settings.firstResidual, out, onPass);
     return out;
 }
 
@@ -755,8 +760,8 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
         }
         passOffset += fit.passes;
         if (fit.stop == PreciseStop::Cancelled) return fit;
-        if (!std::isfinite(fit.ss)) continue;
-        if (!best || fit.ss < best->ss) best = std::move(fit);
+        if (!std::isfinite(fit.criterion())) continue;
+        if (!best || fit.criterion() < best->criterion()) best = std::move(fit);
     }
     return best;
 }

@@ -161,6 +161,7 @@ void ArimaWindow::chooseAutomatically() {
         preciseFitCheck->setChecked(true);
         allValuesCheck->setChecked(true);
         showConstantChoice(choice.constant());
+        exactFit = true;
         keepFitMode();
         differencingSpin->setValue(result.d);
         autoRegressionSpin->setValue(result.winner().order.p);

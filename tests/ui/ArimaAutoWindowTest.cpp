@@ -77,7 +77,7 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     EXPECT_TRUE(arimaWindow->allValuesCheck->Checked());
     EXPECT_EQ(arimaWindow->constantCheck->checkState(), w.order.withMean ? Qt::Checked : Qt::Unchecked);
     EXPECT_EQ(readFitMode(),
-              (FitMode{true, true, w.order.withMean ? ConstantChoice::Yes : ConstantChoice::No}));
+              (FitMode{true, true, w.order.withMean ? ConstantChoice::Yes : ConstantChoice::No, true}));
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
     EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
         << arimaWindow->searchSummaryLabel->caption().toStdString();
