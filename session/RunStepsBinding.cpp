@@ -7,6 +7,8 @@
 #include "numerics/TrendFit.h"
 #include "session/TrendTexts.h"
 #include "session/ArimaFitStep.h"
+#include "session/ClosingFit.h"
+#include "workfiles/WorkingSeries.h"
 #include "session/TrendFitStep.h"
 
 namespace veltrana {
@@ -48,6 +50,23 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant, bool exact) {
         if (out.status == ArimaFitStatus::Cancelled) r.status = StepStatus::Cancelled;
         if (!arimaTexts::fitMessage(out, Language::English).empty())
             r.cause = [out](Language language) { return arimaTexts::fitMessage(out, language); };
+        return r;
+    };
+    steps.closing = [](AnalysisState& state) {
+        StepResult r;
+        const std::optional<ClosingStep> step = readClosingStep();
+        std::vector<double> y;
+        for (float v : readWorkingSeries(state.seriesLength).value_or(std::vector<float>{}))
+            y.push_back(v);
+        const MethodRun run = step ? fitClosingStep(y, *step, 1) : MethodRun{};
+        if (!run.ok) {
+            r.status = StepStatus::Refused;
+            const Text name = step ? closingMethodName(step->method) : Text{files::kClosing, files::kClosing};
+            const std::string why = step ? run.message : std::string("not well-formed");
+            r.cause = [name, why](Language language) {
+                return fillText(kClosingFitFailed, language, {name.pick(language), why});
+            };
+        }
         return r;
     };
     return steps;
