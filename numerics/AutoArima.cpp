@@ -15,6 +15,36 @@ ArmaStructure structureOf(const CandidateOrder& o, int period) {
     return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, o.withMean);
 }
 
+// Both starts and the exact likelihood from the better, as the step fits (one part).
+CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+    PreciseFitSettings settings;
+    settings.firstResidual = firstResidual;
+    settings.exactLikelihood = true;
+    CandidateFit fit;
+    try {
+        const std::optional<PreciseFitResult> r =
+            fitPreciseFromStarts(structure, w, settings, [](int) { return !searchOutOfTime(); });
+        if (r && r->stop == PreciseStop::Cancelled) {
+            fit.cut = true;
+            return fit;
+        }
+        if (!r || !std::isfinite(r->criterion())) return {};
+        fit.ok = true;
+        // Compared on the deviance over every differenced value.
+        fit.ss = r->criterion();
+        fit.residuals = static_cast<int>(w.size());
+        fit.mean = r->model.mean;
+        fit.phi = r->model.phi;
+        fit.theta = r->model.theta;
+        const ModelHealth health = modelHealth(r->model.phi, r->model.theta);
+        fit.arRootMax = health.arRootMax;
+        fit.maRootMax = health.maRootMax;
+    } catch (const std::exception&) {
+        return {};
+    }
+    return fit;
+}
+
 } // namespace
 
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& o, int period) {
@@ -34,6 +64,7 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part, bool exact) {
     const ArmaStructure structure = structureOf(order, period);
+    if (exact) return part == 0 ? exactCandidate(w, structure, firstResidual) : CandidateFit{};
     std::vector<double> start = defaultPreciseStart(structure, w);
     if (part == 1) {
         std::vector<double> hr = hannanRissanenStart(structure, w);
@@ -42,7 +73,6 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     }
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
-    settings.exactLikelihood = exact;
     CandidateFit fit;
     try {
         const PreciseFitResult r =
@@ -51,11 +81,10 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
             fit.cut = true;
             return fit;
         }
-        if (!std::isfinite(r.criterion())) return {};
+        if (!std::isfinite(r.ss)) return {};
         fit.ok = true;
-        // An exact fit compares on its deviance over every differenced value.
-        fit.ss = r.criterion();
-        fit.residuals = exact ? static_cast<int>(w.size()) : r.residualCount;
+        fit.ss = r.ss;
+        fit.residuals = r.residualCount;
         fit.mean = r.model.mean;
         fit.phi = r.model.phi;
         fit.theta = r.model.theta;

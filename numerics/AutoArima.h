@@ -12,9 +12,9 @@ namespace veltrana {
 // A candidate is fitted with the precise conditional least squares (numerics/PreciseFit.h)
 // from two starts, the fit's own (part 0) and a Hannan-Rissanen regression (part 1, not ok
 // when that start cannot be formed or equals the first); bestOfParts keeps the lower sum
-// of squares, the first start's on a tie. With `exact` each part goes on to the exact
-// likelihood's maximum, and ss is its deviance over every value of w (residuals the
-// count of w). Pure: safe on any thread.
+// of squares, the first start's on a tie. With `exact`, part 0 is the whole of
+// fitPreciseFromStarts with the exact likelihood (ss its deviance over every value of w,
+// residuals the count of w) and part 1 is not ok. Pure: safe on any thread.
 constexpr int kPreciseCandidateParts = 2;
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part);

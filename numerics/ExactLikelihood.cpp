@@ -1,5 +1,8 @@
 #include "numerics/ExactLikelihood.h"
 
+#include "numerics/ModelHealth.h"
+#include "numerics/OrderSearch.h" // kRootModulusLimit
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -71,7 +74,7 @@ double kalmanFilter(std::span<const double> w, double mean, std::span<const doub
     Matrix P;
     if (!stationaryCovariance(phi, R, r, P)) return kNaN;
 
-    std::vector<double> a(static_cast<size_t>(r), 0.0), K(static_cast<size_t>(r)), M(P.size()), Pn(P.size());
+    std::vector<double> a(static_cast<size_t>(r), 0.0), K(static_cast<size_t>(r)), c(static_cast<size_t>(r));
     std::vector<double> v(static_cast<size_t>(n)), F(static_cast<size_t>(n));
     double S = 0, sumLogF = 0;
     bool steady = false;
@@ -93,26 +96,23 @@ double kalmanFilter(std::span<const double> w, double mean, std::span<const doub
         for (int i = 0; i < r; ++i)
             a[static_cast<size_t>(i)] = phi[static_cast<size_t>(i)] * a0 + (i + 1 < r ? a[static_cast<size_t>(i + 1)] : 0.0);
         if (steady) continue;
-        // Filtered covariance P - P e1 e1' P / f, then T P T' + R R' on the structure of T.
+        // With no observation noise the filtered covariance has a zero first row, so
+        // T (P - P e1 e1' P / f) T' + R R' is P shifted up and left by one, less the
+        // rank-one term of its first row, plus R R'. Row i reads row i + 1 only.
         for (int i = 0; i < r; ++i)
-            for (int j = 0; j < r; ++j)
-                Pn[static_cast<size_t>(i * r + j)] =
-                    P[static_cast<size_t>(i * r + j)] - P[static_cast<size_t>(i * r)] * P[static_cast<size_t>(j)] / f;
-        for (int i = 0; i < r; ++i)
-            for (int j = 0; j < r; ++j)
-                M[static_cast<size_t>(i * r + j)] = phi[static_cast<size_t>(i)] * Pn[static_cast<size_t>(j)] +
-                                                    (i + 1 < r ? Pn[static_cast<size_t>((i + 1) * r + j)] : 0.0);
+            c[static_cast<size_t>(i)] = P[static_cast<size_t>(i * r)];
         double change = 0;
         for (int i = 0; i < r; ++i)
             for (int j = 0; j < r; ++j) {
-                const double value = M[static_cast<size_t>(i * r)] * phi[static_cast<size_t>(j)] +
-                                     (j + 1 < r ? M[static_cast<size_t>(i * r + j + 1)] : 0.0) +
-                                     R[static_cast<size_t>(i)] * R[static_cast<size_t>(j)];
+                const double shifted = i + 1 < r && j + 1 < r ? P[static_cast<size_t>((i + 1) * r + j + 1)] : 0.0;
+                const double ci = i + 1 < r ? c[static_cast<size_t>(i + 1)] : 0.0;
+                const double cj = j + 1 < r ? c[static_cast<size_t>(j + 1)] : 0.0;
+                const double value = shifted - ci * cj / f + R[static_cast<size_t>(i)] * R[static_cast<size_t>(j)];
                 change = std::max(change, std::abs(value - P[static_cast<size_t>(i * r + j)]));
                 P[static_cast<size_t>(i * r + j)] = value;
             }
         // Once the covariance no longer moves, the gain is fixed (the filter's steady state).
-        if (change < 1e-13 * std::max(1.0, P[0])) {
+        if (change < 1e-11 * std::max(1.0, P[0])) {
             steady = true;
             for (int i = 0; i < r; ++i)
                 K[static_cast<size_t>(i)] = P[static_cast<size_t>(i * r)] / P[0];
@@ -224,7 +224,7 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
     PreciseStop stop = PreciseStop::PassLimit;
     std::vector<double> J(static_cast<size_t>(n * k)), trial, ft;
     for (int pass = 1; k > 0 && pass <= 200; ++pass) {
-        if (onPass && !onPass(fit.passes + 1)) {
+        if (onPass && !onPass(pass)) {
             fit.stop = PreciseStop::Cancelled;
             break;
         }
@@ -279,7 +279,7 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
                 trial[static_cast<size_t>(i)] += step[static_cast<size_t>(i)];
                 const double scale = (s.withMean && i == 0) ? std::max(std::abs(beta[0]), spread)
                                                             : std::max(std::abs(beta[static_cast<size_t>(i)]), 1e-3);
-                if (std::abs(step[static_cast<size_t>(i)]) > 1e-9 * scale) small = false;
+                if (std::abs(step[static_cast<size_t>(i)]) > 1e-6 * scale) small = false;
             }
             const double next = devianceAt(s, w, trial, &ft);
             if (std::isfinite(next) && next < dev) {
@@ -289,11 +289,17 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
                 dev = next;
                 lambda = std::max(lambda / 10, 1e-12);
                 accepted = true;
-                flat = drop <= 1e-11 * (dev + drop) ? flat + 1 : 0;
+                flat = drop <= 1e-10 * (dev + drop) ? flat + 1 : 0;
                 break;
             }
             if (small) break;
             lambda *= 10;
+        }
+        // A fit creeping to the unit circle would be set aside as unhealthy anyway.
+        if (pass >= 10 && pass % 5 == 0) {
+            const ExpandedArma at = expandArma(s, beta);
+            const ModelHealth health = modelHealth(at.phi, at.theta);
+            if (health.arRootMax >= kRootModulusLimit || health.maRootMax >= kRootModulusLimit) break;
         }
         if (!accepted || small || flat >= 2) {
             // No step lowers the deviance any more: the optimum, as far as differences tell.

@@ -84,6 +84,9 @@ OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
     }
     options.period = period;
     options.exactLikelihood = true;
+    // On the exact likelihood a seasonal search does best on the lowest AICc alone (the
+    // study in scripts/arima-study); the margin still helps a series without a season.
+    if (options.seasonal()) options.parsimonyMargin = 0;
     // A seasonal fit always starts at the earliest residual; so does "Use every value".
     if (allValues || options.seasonal())
         options.runFirstResidual = [period](const CandidateOrder& o) {

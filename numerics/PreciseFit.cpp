@@ -712,7 +712,6 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
         out.model = expandArma(s, beta);
         out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
         out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
-        if (settings.exactLikelihood) refineExactLikelihood(s, w, settings.firstResidual, out, onPass);
         return out;
     }
     if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
@@ -738,14 +737,14 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
     out.model = expandArma(s, beta);
     out.ss = conditionalSumOfSquares(w, settings.firstResidual, out.model);
     out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
-    if (settings.exactLikelihood && out.stop != PreciseStop::Cancelled)
-        refineExactLikelihood(s, w, settings.firstResidual, out, onPass);
     return out;
 }
 
 std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std::span<const double> w,
                                                      const PreciseFitSettings& settings,
                                                      const std::function<bool(int)>& onPass) {
+    PreciseFitSettings conditional = settings;
+    conditional.exactLikelihood = false;
     std::vector<std::vector<double>> starts{defaultPreciseStart(s, w)};
     if (std::vector<double> hr = hannanRissanenStart(s, w); !hr.empty() && hr != starts.front())
         starts.push_back(std::move(hr));
@@ -754,7 +753,7 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
     for (const std::vector<double>& start : starts) {
         PreciseFitResult fit;
         try {
-            fit = fitPrecise(s, w, settings, start, [&](int pass) { return !onPass || onPass(passOffset + pass); });
+            fit = fitPrecise(s, w, conditional, start, [&](int pass) { return !onPass || onPass(passOffset + pass); });
         } catch (const std::exception&) {
             continue; // a start the fit cannot work from; the other may do
         }
@@ -763,6 +762,10 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
         if (!std::isfinite(fit.criterion())) continue;
         if (!best || fit.criterion() < best->criterion()) best = std::move(fit);
     }
+    // The exact likelihood once, from the better conditional fit.
+    if (best && settings.exactLikelihood)
+        refineExactLikelihood(s, w, settings.firstResidual, *best,
+                              [&](int pass) { return !onPass || onPass(passOffset + pass); });
     return best;
 }
 

@@ -84,7 +84,8 @@ struct PreciseFitSettings {
     double stepTolerance = 1e-8; // or when no step component exceeds this, relative to its parameter
     int maxPasses = 200;         // passes (each forms the derivatives once) per refinement
     int maxReflections = 4;      // MA reflections, each followed by a refinement kept inside
-    // Then refine to the exact likelihood's maximum (numerics/ExactLikelihood.h).
+    // fitPreciseFromStarts: then on to the exact likelihood's maximum from the better start
+    // (numerics/ExactLikelihood.h); fitPrecise itself ignores it.
     bool exactLikelihood = false;
 };
 

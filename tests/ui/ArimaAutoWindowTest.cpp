@@ -25,13 +25,14 @@ namespace {
 
 class ArimaAutoWindowTest : public test::WindowsTest {
   protected:
-    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the file holds them.
+    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the window reads
+    // them (in float, as the working file holds them).
     std::vector<double> importSeries150() {
         std::string s;
         std::vector<double> values;
         for (double v : test::simulateArma({0.7}, {-0.4}, 500, 150, 23, 10)) {
             s += formatReal(v) + "\n";
-            values.push_back(std::stod(formatReal(v)));
+            values.push_back(std::stof(formatReal(v)));
         }
         importSeries("s.txt", s);
         return values;
