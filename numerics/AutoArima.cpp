@@ -36,9 +36,8 @@ CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& stru
         fit.mean = r->model.mean;
         fit.phi = r->model.phi;
         fit.theta = r->model.theta;
-        const ModelHealth health = modelHealth(r->model.phi, r->model.theta);
-        fit.arRootMax = health.arRootMax;
-        fit.maRootMax = health.maRootMax;
+        fit.arRootMax = std::numeric_limits<double>::quiet_NaN();
+        fit.maRootMax = std::numeric_limits<double>::quiet_NaN();
     } catch (const std::exception&) {
         return {};
     }

@@ -298,8 +298,9 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
         // A fit creeping to the unit circle would be set aside as unhealthy anyway.
         if (pass >= 10 && pass % 5 == 0) {
             const ExpandedArma at = expandArma(s, beta);
-            const ModelHealth health = modelHealth(at.phi, at.theta);
-            if (health.arRootMax >= kRootModulusLimit || health.maRootMax >= kRootModulusLimit) break;
+            if (compareLargestRootModulus(at.phi, kRootModulusLimit) >= 0 ||
+                compareLargestRootModulus(at.theta, kRootModulusLimit) >= 0)
+                break;
         }
         if (!accepted || small || flat >= 2) {
             // No step lowers the deviance any more: the optimum, as far as differences tell.

@@ -46,7 +46,7 @@ struct CandidateFit {
 };
 
 // Polled by a fitter between its passes: whether the search this thread fits for has
-// passed its time limit (false outside a search). A fit that stops for it returns a
+// passed its time limit or been cancelled (false outside a search). A fit that stops for it returns a
 // CandidateFit with cut set.
 bool searchOutOfTime();
 
