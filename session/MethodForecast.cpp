@@ -47,7 +47,12 @@ struct ArimaOrders {
 OrderSearchOptions arimaOptions(std::span<const double> y, int period) {
     // A season needs two full cycles beyond the differencing; shorter series go without.
     const int usable = static_cast<int>(y.size()) >= 3 * period ? period : 0;
-    return autoSearchOptions(0, usable >= 2 ? usable : 0, false);
+    OrderSearchOptions options = autoSearchOptions(0, usable >= 2 ? usable : 0, false);
+    // Ranked by the conditional sum of squares, as the hold-outs were studied: the exact
+    // likelihood costs seven times the time here and forecast no better beside the others.
+    options.exactLikelihood = false;
+    options.parsimonyMargin = kDefaultParsimonyMargin;
+    return options;
 }
 
 MethodMember arimaMemberOf(std::span<const double> y, const CandidateResult& w, int d, int D, int period, int h,
