@@ -28,6 +28,8 @@ TEST_F(ImportWindowTest, EveryImportCaseGivesItsValuesOrItsRefusalInRed) {
         if (c.table.column.chosen() || c.table.decimal == DecimalMark::Comma) continue;
         // An ambiguous order is always asked, so it has no refusal here.
         if (c.refused && c.fault == "AmbiguousDates") continue;
+        // The window's question takes the newest 999, no other count.
+        if (c.table.lastValues > 0 && c.table.lastValues != kMaxSeriesLength) continue;
         SCOPED_TRACE(c.label());
         writeFile("base.txt", "7\n8\n9\n");
         clickOpen("base.txt");
