@@ -99,16 +99,8 @@ class BatchProgress {
 
 struct WriteFailed {};
 
-// The table import's long table, or its wide one when asked or when a file has no id or
-// value column. Every series is kept whole: the run itself takes the first 999 values and
-// says so, as it does for a data file.
 std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, Language language) {
-    TableOptions options;
-    options.maxValues = std::numeric_limits<int>::max();
-    MultiRead table;
-    if (!b.wide) table = readLongTable(b.input, {}, options);
-    if (b.wide || (b.input != "-" && table.refusal && table.refusal->fault == TableFault::NoSuchColumn))
-        table = readWideTable(b.input, options);
+    MultiRead table = readBatchTable(b.input, b.wide);
     if (table.refusal) {
         err << tableRefusalText(*table.refusal, language) << '\n';
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace veltrana::batch {
 namespace {
@@ -272,6 +273,16 @@ class SeriesFit {
 };
 
 } // namespace
+
+MultiRead readBatchTable(const std::string& path, bool wide) {
+    TableOptions options;
+    options.maxValues = std::numeric_limits<int>::max();
+    MultiRead table;
+    if (!wide) table = readLongTable(path, {}, options);
+    if (wide || (path != "-" && table.refusal && table.refusal->fault == TableFault::NoSuchColumn))
+        table = readWideTable(path, options);
+    return table;
+}
 
 SeriesOutcome fitSeries(const TableSeries& series, const BatchModel& model, bool tableHasDates, Language language,
                         const std::atomic<bool>* cancel) {

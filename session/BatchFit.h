@@ -52,6 +52,11 @@ struct BatchModel {
     bool intervals = false;
 };
 
+// The table import's long table `path` ("-": the standard input), or its wide one when
+// asked or when a file has no id or value column. Every series is kept whole: the fit
+// refuses one longer than a data file holds, and names its line.
+MultiRead readBatchTable(const std::string& path, bool wide);
+
 // `tableHasDates`: the forecast rows carry dates (else positions). `cancel`, when set,
 // ends the fit early; the outcome is then of no use.
 SeriesOutcome fitSeries(const TableSeries& series, const BatchModel& model, bool tableHasDates,

@@ -12,6 +12,7 @@
 #include "ui/ArimaWindow.h"
 #include "ui/FitReportWindow.h"
 #include "ui/TrendWindow.h"
+#include "ui/BatchWindow.h"
 #include "ui/SmoothingWindow.h"
 #include "ui/BrowserWindow.h"
 #include "ui/HelpWindow.h"
@@ -52,10 +53,13 @@ ProgramWindows::ProgramWindows() {
     chartWindow->create();
     fitReportWindow = new veltrana::FitReportWindow();
     fitReportWindow->create();
+    batchWindow = new BatchWindow();
+    batchWindow->create();
 
     for (forms::Form* secondary :
          std::initializer_list<forms::Form*>{helpWindow, trendWindow, arimaWindow, saveAnalysisDialog,
-                                             browserWindow, smoothingWindow, chartWindow, fitReportWindow})
+                                             browserWindow, smoothingWindow, chartWindow, fitReportWindow,
+                                             batchWindow})
         secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
@@ -66,11 +70,17 @@ ProgramWindows::ProgramWindows() {
     mainWindow->browserWindow = browserWindow;
     mainWindow->chartWindow = chartWindow;
     mainWindow->fitReportWindow = fitReportWindow;
+    mainWindow->batchWindow = batchWindow;
+    batchWindow->openSeriesAction = [this](const QString& path) {
+        mainWindow->importDataPath(path);
+        mainWindow->Show();
+    };
     helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
     helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete batchWindow;
     delete fitReportWindow;
     delete chartWindow;
     delete smoothingWindow;
