@@ -113,6 +113,10 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
+    if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
+        io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
+        return kExitUsage;
+    }
     const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);
     if (!table) return kExitRefused;
 

@@ -38,9 +38,6 @@ using runTexts::kTrendSeparationOutside;
 using runTexts::kTrendSeparationDone;
 using runTexts::kArimaCountOutside;
 using runTexts::kMethodFailed;
-inline constexpr Text kMethodSeriesOnly{
-    "--ets, --theta and --method forecast the imported series: --trend, --exclude, --exclude-zero, --save and --chart go with ARIMA only",
-    "--ets, --theta и --method прогнозируют импортированный ряд: --trend, --exclude, --exclude-zero, --save и --chart - только с АРСС"};
 inline constexpr Text kMethodTooShort{"The forecast from position %1 leaves %2 values to fit on, too few",
                                       "Прогноз с позиции %1 оставляет для подгонки %2 значений, это слишком мало"};
 inline constexpr Text kProgress{"%1 ... %2 s", "%1 ... %2 с"};

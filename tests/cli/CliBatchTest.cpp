@@ -224,6 +224,8 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
         {"batch", "table.csv", "--summary", "-"},
         {"batch", "table.csv", "--intervals"},
         {"batch", "table.csv", "more.csv"},
+        {"batch", "table.csv", "--ets", "auto", "--trend", "1-30/30"},
+        {"batch", "table.csv", "--theta", "--exclude-zero"},
         {"batch-merge", "table.csv"},
         {"batch"},
     };
