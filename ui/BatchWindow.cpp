@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -285,11 +286,16 @@ void BatchWindow::showSummary() {
         while (!line.empty() && line.back() == '\n')
             line.pop_back();
         const std::vector<std::string> cells = splitCsvLine(line);
-        for (std::size_t col = 0; col < cells.size() && col < 11; ++col)
-            summaryTable->setItem(static_cast<int>(r), static_cast<int>(col),
-                                  new QTableWidgetItem(QString::fromStdString(cells[col])));
+        for (std::size_t col = 0; col < cells.size() && col < 11; ++col) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(cells[col]));
+            item->setToolTip(item->text()); // a long message is cut in its column
+            summaryTable->setItem(static_cast<int>(r), static_cast<int>(col), item);
+        }
     }
     summaryTable->resizeColumnsToContents();
+    summaryTable->resizeRowsToContents();
+    for (int col = 0; col < summaryTable->columnCount(); ++col)
+        summaryTable->setColumnWidth(col, std::min(summaryTable->columnWidth(col), 260));
     if (!m_outcomes.empty()) summaryTable->selectRow(0);
 }
 
