@@ -86,6 +86,7 @@ BatchWindow::BatchWindow() : Form(kClientWidth, kClientHeight) {
     wideCheck = new CheckBox(c, 8, 40, 260, 20);
     methodLabel = navyLabel(c, 8, 72, 70, 13);
     methodCombo = new ComboBox(c, 80, 68, 230, 22);
+    methodCombo->setEditable(false); // a list to choose from, not a text
     ordersLabel = navyLabel(c, 324, 72, 120, 13);
     dSpin = new CSpinEdit(c, 448, 68, 50, 22, 0, 2, 1);
     pSpin = new CSpinEdit(c, 504, 68, 50, 22, 0, 20, 1);
