@@ -187,6 +187,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
     state.setCreationDefaults();
     state.UiLanguage = Language::English;
+    interfaceLanguage().reset();
     languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
     reloadAnalysesList();
 }
@@ -195,7 +196,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::onActivated() {
     reloadAnalysesList();
-    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+    if (!interfaceLanguage().set(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }
 
 void MainWindow::onClosed() {
@@ -473,5 +474,5 @@ void MainWindow::switchLanguage() {
     const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
-    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+    if (!interfaceLanguage().set(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }
