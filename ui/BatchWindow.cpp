@@ -152,7 +152,7 @@ void BatchWindow::applyCaptions() {
 
 void BatchWindow::onActivated() {
     const Language before = m_language;
-    m_language = readLanguageFile(m_language);
+    m_language = interfaceLanguage().current();
     if (m_language != before) applyCaptions();
 }
 
