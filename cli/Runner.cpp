@@ -415,9 +415,27 @@ class Runner {
     // ---- Smoothing, Theta, the method choice and the combination ----
 
     // The window's "O. K.": the closing step after the trend steps.
+    // The closing method's request; `--season auto` takes the period of the data file's
+    // dates, as the ARIMA step does, and is refused without one.
+    std::optional<MethodRequest> closingRequestOf(int horizon) {
+        MethodRequest request = closingMethodRequest(m_call.run, horizon);
+        const std::optional<SeasonArg>& season = m_call.run.season;
+        if (season && season->period == kSeasonFromDates) {
+            const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+            request.period = dates ? axisPeriod(*dates) : 0;
+            if (request.period < 2) {
+                refuse(fillText(cliTexts::kNoDatePeriod, m_lang, {m_state.currentDataFile}));
+                return std::nullopt;
+            }
+        }
+        return request;
+    }
+
     int addClosingStep() {
         if (int rc = addStep(kMethodClosing); rc != kExitDone) return rc;
-        const MethodRequest request = closingMethodRequest(m_call.run, 1);
+        const std::optional<MethodRequest> asked = closingRequestOf(1);
+        if (!asked) return kExitRefused;
+        const MethodRequest& request = *asked;
         ClosingStep step;
         step.method = request.method;
         step.etsModel = request.etsModel;
@@ -438,7 +456,9 @@ class Runner {
         if (train < 4)
             return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
                                    {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
-        const MethodRequest request = closingMethodRequest(a, a.forecast ? a.forecast->steps : 1);
+        const std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
+        if (!asked) return kExitRefused;
+        const MethodRequest& request = *asked;
         const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
         MethodRun result;
         {
