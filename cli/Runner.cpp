@@ -470,12 +470,16 @@ class Runner {
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt, std::nullopt};
+        table.levels = a.forecast->levels;
         if (result.forecast.bands.size() == 2) {
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
             b.upper80 = result.forecast.bands[0].upper;
             b.lower95 = result.forecast.bands[1].lower;
             b.upper95 = result.forecast.bands[1].upper;
+            // Other levels scale the 95% band as a normal one.
+            for (std::size_t l = 0; l < b.lower95.size() && l < b.upper95.size(); ++l)
+                b.standardError.push_back((b.upper95[l] - b.lower95[l]) / (2 * kZ95));
             table.bounds = b;
         }
         const ForecastArg& f = *a.forecast;
@@ -570,6 +574,7 @@ class Runner {
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
                             dataFileDates(m_state.currentDataFile)};
+        table.levels = f.levels;
         if (f.intervals || f.exportFile) {
             const ForecastIntervals& iv = view.intervals;
             table.bounds = iv.bounds;
