@@ -33,6 +33,7 @@ constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
 constexpr int kForecastSeriesListWidth = 100;
+constexpr int kNarrowestSeriesList = 48;
 const QString kPositionKey = QStringLiteral("main/position");
 const QString kSizeKey = QStringLiteral("main/size");
 const QString kMaximisedKey = QStringLiteral("main/maximised");
@@ -244,8 +245,10 @@ void MainWindow::layOutLists() {
         return;
     }
     // The series keeps its default 100 pixels (more as the window grows); the forecast
-    // takes the rest of the column, wide enough for a list number.
-    const int seriesWidth = kForecastSeriesListWidth + growth.width() / 2;
+    // takes the rest of the column, or what its widest item needs, leaving the series
+    // its tick boxes.
+    const int seriesWidth = std::max(kNarrowestSeriesList, std::min(kForecastSeriesListWidth + growth.width() / 2,
+                                                                   width - forecastItemsWidth));
     seriesList->setGeometry(424, top, seriesWidth, height);
     forecastList->setGeometry(424 + seriesWidth, top, width - seriesWidth, height);
 }
@@ -298,9 +301,18 @@ void MainWindow::restoreSeriesList() {
 
 void MainWindow::showSeries(const std::vector<float>& values) {
     const char sep = systemDecimalSeparator();
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (float v : values) texts.push_back(formatListNumber(static_cast<double>(v), sep));
+    showSeriesItems(texts);
+}
+
+void MainWindow::showSeriesItems(const std::vector<std::string>& texts) {
+    // Without dates the row is the position, as a plain file always showed it.
+    const std::optional<DateAxis> dates = dataFileDates(state.currentDataFile);
     QStringList items;
-    for (float v : values)
-        items << QString::fromStdString(formatListNumber(static_cast<double>(v), sep));
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        items << QString::fromStdString(dates ? valueLabel(dates, static_cast<long>(k)) + ": " + texts[k] : texts[k]);
     seriesList->replaceItems(items);
 }
 

@@ -121,7 +121,7 @@ TEST_F(ChartWindowTest, FollowsImportRunForecastAndOpen) {
     for (int i = 0; i < forecast->count(); ++i) {
         EXPECT_EQ(forecast->at(i).x(), 30 + i);
         EXPECT_EQ(QString::fromStdString(formatListNumber(forecast->at(i).y(), systemDecimalSeparator())),
-                  mainWindow->forecastList->itemText(i))
+                  forecastValueText(i))
             << "step " << i + 1;
     }
     QXYSeries* origin = one("origin");
@@ -226,7 +226,7 @@ TEST_F(ChartWindowTest, HoverReadsOutThePointUnderTheCursor) {
     ASSERT_TRUE(forecast);
     QTest::mouseMove(plot(), pixelOf(forecast->at(3), forecast));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
-              QStringLiteral("Forecast at 43: ") + mainWindow->forecastList->itemText(3));
+              QStringLiteral("Forecast at 43: ") + forecastValueText(3));
     QXYSeries* series = one("series");
     QTest::mouseMove(plot(), pixelOf(series->at(9), series) + QPoint(2, 1));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
@@ -253,7 +253,7 @@ TEST_F(ChartWindowTest, ArimaForecastReadsOutItsBandsAndTheSecondTabResets) {
     auto n = [](double v) { return QString::fromStdString(formatListNumber(v, systemDecimalSeparator())); };
     QTest::mouseMove(plot(), pixelOf(forecast->at(1), forecast));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
-              QStringLiteral("Forecast at 201: ") + mainWindow->forecastList->itemText(1) +
+              QStringLiteral("Forecast at 201: ") + forecastValueText(1) +
                   QStringLiteral("; 80%: ") + n(data.forecast->bands[0].lower[1]) + QStringLiteral(" … ") +
                   n(data.forecast->bands[0].upper[1]) + QStringLiteral("; 95%: ") +
                   n(data.forecast->bands[1].lower[1]) + QStringLiteral(" … ") +

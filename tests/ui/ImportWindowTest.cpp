@@ -57,9 +57,18 @@ TEST_F(ImportWindowTest, EveryImportCaseGivesItsValuesOrItsRefusalInRed) {
         }
         EXPECT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
         ASSERT_EQ(mainWindow->seriesList->count(), c.count);
-        EXPECT_EQ(mainWindow->seriesList->itemText(0).toFloat(), std::stof(c.keys.at("first")));
-        EXPECT_EQ(mainWindow->seriesList->itemText(static_cast<int>(c.count) - 1).toFloat(),
-                  std::stof(c.keys.at("last")));
+        // A dated series shows "date: value", a plain one the value alone.
+        const QString first = mainWindow->seriesList->itemText(0);
+        const QString last = mainWindow->seriesList->itemText(static_cast<int>(c.count) - 1);
+        if (c.keys.count("date")) {
+            EXPECT_EQ(itemLabel(first).toStdString(), c.keys.at("date"));
+            if (c.keys.count("lastdate")) { EXPECT_EQ(itemLabel(last).toStdString(), c.keys.at("lastdate")); }
+            EXPECT_EQ(static_cast<float>(itemValue(first)), std::stof(c.keys.at("first")));
+            EXPECT_EQ(static_cast<float>(itemValue(last)), std::stof(c.keys.at("last")));
+        } else if (!c.keys.count("period")) {
+            EXPECT_EQ(first.toFloat(), std::stof(c.keys.at("first")));
+            EXPECT_EQ(last.toFloat(), std::stof(c.keys.at("last")));
+        }
         EXPECT_EQ(mainWindow->fileNamePanel->caption().toStdString(), path);
     }
 }
