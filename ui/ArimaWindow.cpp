@@ -3,6 +3,7 @@
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
 #include "session/ArimaTexts.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/FitMode.h"
 #include "workfiles/LanguageFile.h"
 
@@ -143,6 +144,9 @@ void ArimaWindow::onActivated() {
     preciseFitCheck->setChecked(mode.precise);
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
+    // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
+    if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
+        if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
     searchSummaryLabel->setCaption(QString());
