@@ -455,12 +455,21 @@ bool MainWindow::chooseImportColumn(const std::string& path, TableOptions& optio
         columns.push_back(j);
     }
     items << QString::fromStdString(tableDecimalCommaItem(state.UiLanguage));
-    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items);
+    // The choice made for this file before is selected at first.
+    int current = 0;
+    if (const std::optional<int> before = rememberedColumn(path)) {
+        const auto at = std::find(columns.begin(), columns.end(), *before - 1);
+        if (*before == 0) current = static_cast<int>(columns.size());
+        else if (at != columns.end()) current = static_cast<int>(at - columns.begin());
+    }
+    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items, current);
     if (!pick) return false;
     if (*pick >= static_cast<int>(columns.size()))
         options.decimal = DecimalMark::Comma;
     else
         options.column.number = columns[static_cast<std::size_t>(*pick)] + 1;
+    // Not remembered is no fault: the dialog merely opens on its first item next time.
+    rememberColumn(path, options.decimal == DecimalMark::Comma ? 0 : options.column.number);
     return true;
 }
 

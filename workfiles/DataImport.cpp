@@ -234,6 +234,41 @@ std::optional<DateAxis> dataFileDates(const std::string& path) {
     return s->dates;
 }
 
+namespace {
+constexpr std::size_t kRememberedFiles = 100;
+std::string fullName(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+} // namespace
+
+// One "column<TAB>full name" line a file, the latest first.
+std::optional<int> rememberedColumn(const std::string& path) {
+    const std::string name = fullName(path);
+    for (const std::string& line : readLines(files::kColumnChoices)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(tab + 1, std::string::npos, name) != 0) continue;
+        int column = -1;
+        const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, column);
+        if (ec == std::errc() && end == line.data() + tab && column >= 0) return column;
+    }
+    return std::nullopt;
+}
+
+bool rememberColumn(const std::string& path, int column) {
+    const std::string name = fullName(path);
+    std::string text = std::to_string(column) + "\t" + name + "\n";
+    std::size_t kept = 1;
+    for (const std::string& line : readLines(files::kColumnChoices)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(tab + 1, std::string::npos, name) == 0) continue;
+        if (++kept > kRememberedFiles) break;
+        text += line + "\n";
+    }
+    return writeWholeFile(files::kColumnChoices, text);
+}
+
 std::string valueLabel(const std::optional<DateAxis>& dates, long k) {
     return dates ? formatAxisDate(*dates, k) : std::to_string(k + 1);
 }

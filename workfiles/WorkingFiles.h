@@ -23,6 +23,8 @@ inline constexpr const char* kFitInfo = "fitinfo.tmp";
 // How the data file was read when it is a table (workfiles/DataImport.h); a copy that knows only the eight
 // ignore it.
 inline constexpr const char* kImport = "import.tmp";
+// The column last chosen in each table with several columns (workfiles/DataImport.h); never saved.
+inline constexpr const char* kColumnChoices = "columns.tmp";
 // The library's list of saved analyses.
 inline constexpr const char* kAnalysisList = "ans";
 // The interface language (workfiles/LanguageFile.h).

@@ -91,6 +91,15 @@ TEST_F(ImportWindowTest, TheColumnIsChosenOverTheFirstRows) {
     ASSERT_EQ(mainWindow->seriesList->count(), 3);
     EXPECT_EQ(mainWindow->seriesList->itemText(0), "1.5");
 
+    // Each file opens on the choice made for it last: the column b, the decimal commas.
+    dialogs.answerChoice(0);
+    clickOpen(two);
+    dialogs.answerChoice(0);
+    clickOpen(test::importCasePath("decimal-comma-lines.txt"));
+    EXPECT_EQ(dialogs.choiceCurrents, (std::vector<int>{0, 0, 1, 2}));
+    ASSERT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->seriesList->itemText(0), "1"); // its first column, taken now
+
     // Cancelled: refused in red, the series kept.
     clickOpen(two);
     EXPECT_EQ(mainWindow->seriesList->count(), 3);
