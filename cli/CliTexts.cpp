@@ -62,9 +62,11 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          "auto" takes the one (or their average) with the least error
                          on hold-outs of the forecast's length, "combination" their
                          average (the bounds averaged too); --report names the
-                         method and its
-                         parameters. These three fit the imported series (no --trend,
-                         --exclude, --save or --chart), up to the forecast's start
+                         method and its parameters. Alone, these three fit the
+                         imported series up to the forecast's start; with --trend,
+                         --exclude, --save or --chart they close the plan in place
+                         of ARIMA, fitted on what the trend steps leave ("closing.tmp",
+                         member .cls; a copy without it opens the trend steps alone)
   --precise              fit the ARIMA step precisely: the same sum of squares in
                          double precision with exact derivatives
   --all-values           start the ARIMA residuals at the earliest position the
@@ -227,8 +229,11 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          "auto" берёт метод (или их среднее) с наименьшей ошибкой на
                          отложенных отрезках длины прогноза, "combination" - их среднее (и
                          среднее границ); --report называет метод и его параметры.
-                         Эти три подгоняются по импортированному ряду (без --trend,
-                         --exclude, --save и --chart) до начала прогноза
+                         Одни эти три подгоняются по импортированному ряду до начала
+                         прогноза; с --trend, --exclude, --save или --chart они
+                         завершают план вместо АРСС и подгоняются по тому, что
+                         оставили шаги тренда ("closing.tmp", элемент .cls; копия без
+                         него открывает одни шаги тренда)
   --precise              точная подгонка шага АРСС: та же сумма квадратов в двойной
                          точности с точными производными
   --all-values           начинать остатки АРСС с самой ранней позиции, которую

@@ -42,9 +42,6 @@ inline constexpr Text kTrendSeparationDone{
     "Шаг тренда %1, интервал %2: предыдущие интервалы выделения уже доходят до конца ряда"};
 inline constexpr Text kArimaCountOutside{"The ARIMA count %1 is more than the %2 values of the series",
                                          "Число членов ряда для АРСС %1 больше длины ряда %2"};
-inline constexpr Text kMethodSeriesOnly{
-    "--ets, --theta and --method forecast the imported series: --trend, --exclude, --exclude-zero, --save and --chart go with ARIMA only",
-    "--ets, --theta и --method прогнозируют импортированный ряд: --trend, --exclude, --exclude-zero, --save и --chart - только с АРСС"};
 inline constexpr Text kMethodTooShort{"The forecast from position %1 leaves %2 values to fit on, too few",
                                       "Прогноз с позиции %1 оставляет для подгонки %2 значений, это слишком мало"};
 inline constexpr Text kMethodFailed{"The forecast by %1 could not be made: %2",

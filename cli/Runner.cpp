@@ -20,6 +20,7 @@
 #include "numerics/Intervals.h"
 #include "workfiles/AnalysisLibrary.h"
 #include "session/LibraryTexts.h"
+#include "session/ClosingFit.h"
 #include "session/MethodForecast.h"
 #include "workfiles/ArimaRecord.h"
 #include "session/ArimaTexts.h"
@@ -363,7 +364,10 @@ class Runner {
             warn(importNote.text);
         }
         std::size_t items = imported.series.values.size();
-        if (hasClosingMethod(a)) return closingMethod(imported.series.values);
+        // Alone, the closing method forecasts the imported series in memory; with trend
+        // steps, exclusions, a save or a chart it closes a plan on the working files.
+        const bool planned = !a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart;
+        if (hasClosingMethod(a) && !planned) return closingMethod(imported.series.values);
 
         RunInputs inputs;
         inputs.ticked.assign(items, false);
@@ -383,6 +387,8 @@ class Runner {
 
         if (a.arima)
             if (int rc = addArimaStep(*a.arima); rc != kExitDone) return rc;
+        if (hasClosingMethod(a))
+            if (int rc = addClosingStep(); rc != kExitDone) return rc;
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
@@ -406,10 +412,20 @@ class Runner {
 
     // ---- Smoothing, Theta, the method choice and the combination ----
 
+    // The window's "O. K.": the closing step after the trend steps.
+    int addClosingStep() {
+        if (int rc = addStep(kMethodClosing); rc != kExitDone) return rc;
+        const MethodRequest request = closingMethodRequest(m_call.run, 1);
+        ClosingStep step;
+        step.method = request.method;
+        step.etsModel = request.etsModel;
+        step.period = request.period;
+        if (!writeClosingStep(step)) return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kClosing}));
+        return kExitDone;
+    }
+
     int closingMethod(const std::vector<float>& values) {
         const RunArgs& a = m_call.run;
-        if (!a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart)
-            return refuse(cliTexts::kMethodSeriesOnly);
         std::size_t train = values.size();
         if (a.forecast && !a.forecast->fromEnd) {
             if (a.forecast->from > static_cast<long long>(values.size()) + 1)
@@ -490,6 +506,7 @@ class Runner {
         if (!m_call.chart) return kExitDone;
         // The chart takes the bands and residual checks from the working files itself.
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
+        inputs.intervals = m_intervals ? &*m_intervals : nullptr;
         inputs.analysis = m_analysis ? &*m_analysis : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
@@ -554,6 +571,7 @@ class Runner {
             m_io.out << '\n';
         }
         m_forecast = outcome;
+        if (view.closing) m_intervals = view.intervals;
         return kExitDone;
     }
 
@@ -571,11 +589,22 @@ class Runner {
 
     // A model of the working files that is not stationary or not invertible.
     void warnOfHealth() {
+        if (m_analysis->closing) return;
         const std::optional<ModelHealth> health = modelHealthOf(*m_analysis, fitReportOf(*m_analysis));
         if (health && !health->healthy()) warn("warning: " + arimaTexts::healthWarning(*health, m_lang));
     }
 
     void printReport() {
+        if (m_analysis->closing) {
+            // The closing method's fit on the values it closed the plan with.
+            const std::vector<double> y(m_analysis->data0.begin(),
+                                        m_analysis->data0.begin() +
+                                            std::min<std::ptrdiff_t>(std::max(m_state.seriesLength, 0),
+                                                                     std::ssize(m_analysis->data0)));
+            const int steps = m_call.run.forecast ? m_call.run.forecast->steps : 1;
+            printMethodReport(fitClosingStep(y, *m_analysis->closing, steps));
+            return;
+        }
         for (const auto& line : fitReportTexts::reportLines(fitReportOf(*m_analysis), m_lang))
             m_io.out << line.key << ": " << line.value << '\n';
     }
@@ -586,6 +615,7 @@ class Runner {
     Language m_lang;
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
+    std::optional<ForecastIntervals> m_intervals; // its bounds, when a closing method made it
     std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;

@@ -8,9 +8,7 @@ namespace {
 
 constexpr const char* kRoutine = "forecast";
 constexpr float kDefaultScaleDivisor = 1000000.0f;
-// "Quantity:" and "Use Last Numbers:" offer 1 ... 1000, and the forecast holds at most
-// 1000 steps.
-constexpr int kMaxSteps = 1000;
+constexpr int kMaxSteps = kMaxForecastSteps;
 
 float tenths(float stored) {
     return storeFloat(static_cast<long double>(stored) / 10.0L, kRoutine);
@@ -242,7 +240,12 @@ ForecastOutcome forecastFromInputs(const ForecastInputs& inputs, const ForecastR
         for (int t = 1; t <= n && t <= static_cast<int>(inputs.values.size()); ++t)
             x[static_cast<size_t>(t)] = tenths(inputs.values[static_cast<size_t>(t) - 1]);
         std::vector<float> f(static_cast<size_t>(c) + 1, 0.0f);
-        if (inputs.arima) outcome.model = arimaForecast(arimaModelOf(*inputs.arima), x, o, lastNumbers, f);
+        if (inputs.closing) {
+            for (int l = 1; l <= c && l <= static_cast<int>(inputs.closing->size()); ++l)
+                f[static_cast<size_t>(l)] = tenths(storeFloat((*inputs.closing)[static_cast<size_t>(l) - 1], kRoutine));
+        } else if (inputs.arima) {
+            outcome.model = arimaForecast(arimaModelOf(*inputs.arima), x, o, lastNumbers, f);
+        }
 
         bool trendsApplied = false;
         if (inputs.trends) trendsApplied = addTrends(*inputs.trends, x, f, o, out);

@@ -7,6 +7,7 @@
 #include "numerics/TrendRecord.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace veltrana {
@@ -20,6 +21,10 @@ struct ForecastResult {
     bool anyNegative = false;
     float scale = 0.0f; // the chart's divisor (may be 0 when every value that sets it is 0)
 };
+
+// "Quantity:" and "Use Last Numbers:" offer 1 ... 1000, and the forecast holds at most
+// 1000 steps.
+constexpr int kMaxForecastSteps = 1000;
 
 struct ForecastRequest {
     std::optional<int> origin; // index of the highlighted series item; none highlighted
@@ -42,7 +47,8 @@ enum class ForecastStatus {
     Done,
     NotComplete,  // resultsReady is not 1
     NoStartPoint, // no series item highlighted
-    Fault         // a value left the range of a float
+    Fault,        // a value left the range of a float
+    MethodFailed  // the closing method could not be fitted on the values before the start point
 };
 
 struct ForecastOutcome {
@@ -53,6 +59,7 @@ struct ForecastOutcome {
     // The ARIMA model, when "arma.tmp" and "par.tmp" were there.
     std::optional<ForecastModel> model;
     std::optional<NumericFault> fault;
+    std::string methodFailure; // MethodFailed: the fit's reason
 };
 
 // The ARIMA model as stored: the orders and the scale divisor of its record, the
@@ -84,6 +91,9 @@ struct ForecastInputs {
     std::vector<float> values;
     std::optional<ForecastArimaInput> arima;
     std::optional<ForecastTrendInput> trends;
+    // The closing step's forecast f_1 ... f_c in the stored unit, in place of the ARIMA
+    // part (the trends are still added back).
+    std::optional<std::vector<double>> closing;
 };
 
 // Step l forecasts position origin + l: the ARIMA part in tenths of the stored unit, then

@@ -15,6 +15,10 @@ namespace veltrana {
 enum class ForecastMethod { Arima, Ets, Theta, Combination };
 const char* forecastMethodName(ForecastMethod method); // "arima", "ets", "theta", "combination"
 
+// What closes a plan beside ARIMA: one smoothing model (or its automatic choice), Theta,
+// the hold-out choice among the methods, or their combination.
+enum class ClosingMethod { Ets, Theta, Choice, Combination };
+
 // A method as the choice runs it: fitted on the values given, h steps from their end at
 // the levels given; nothing when it cannot be fitted. Must be a pure function of its
 // arguments (the hold-outs run on the worker threads).

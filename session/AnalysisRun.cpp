@@ -148,7 +148,11 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
             return outcome;
         }
         // Without its code in "analysis.tmp" the forecast would not add this step back.
-        if (!recordRunStep(state)) {
+        // The closing step stays out of it: a copy that knows only the eight members
+        // would refuse the whole analysis for that code.
+        if (code == kMethodClosing)
+            state.methodCode = code;
+        else if (!recordRunStep(state)) {
             outcome.refusal = RunRefusal::WriteFailed;
             outcome.writeFault = files::kAnalysis;
             keepTicks();
@@ -159,6 +163,8 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
             if (state.methodCode == kMethodTrend) {
                 state.trendRunCount += 1;
                 result = steps.trend(state);
+            } else if (state.methodCode == kMethodClosing && steps.closing) {
+                result = steps.closing(state);
             } else if (state.methodCode == kMethodArima) {
                 const RunProgress at{step, state.stepCount, code, 0};
                 result = steps.arima(state, [&observer, at](int pass) {

@@ -56,6 +56,8 @@ using RunObserver = std::function<bool(const RunProgress&)>;
 // that returns false when the fit should stop.
 struct RunSteps {
     std::function<StepResult(AnalysisState&)> trend;
+    // The closing step by smoothing, Theta or the method choice (kMethodClosing).
+    std::function<StepResult(AnalysisState&)> closing;
     std::function<StepResult(AnalysisState&, const std::function<bool(int pass)>&)> arima;
 };
 

@@ -4,6 +4,7 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/SeasonalPart.h"
+#include "session/ClosingFit.h"
 #include "session/FitReport.h"
 #include "session/WorkingIntervals.h"
 #include "workfiles/ArimaRecord.h"
@@ -45,6 +46,27 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
 
 namespace {
 
+// The closing method's bounds shifted as its forecast is by the trends: each list value
+// plus the band's distance from the method's own forecast.
+ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointForecast& own) {
+    ForecastIntervals out;
+    if (own.bands.size() < 2) {
+        out.status = IntervalStatus::NoResidualSpan;
+        return out;
+    }
+    out.status = IntervalStatus::Available;
+    ForecastBounds& b = out.bounds.emplace();
+    for (std::size_t l = 0; l < outcome.listValues.size() && l < own.mean.size(); ++l) {
+        const double v = outcome.listValues[l], m = own.mean[l];
+        b.lower80.push_back(v + own.bands[0].lower[l] - m);
+        b.upper80.push_back(v + own.bands[0].upper[l] - m);
+        b.lower95.push_back(v + own.bands[1].lower[l] - m);
+        b.upper95.push_back(v + own.bands[1].upper[l] - m);
+        b.standardError.push_back((own.bands[1].upper[l] - own.bands[1].lower[l]) / (2 * kZ95));
+    }
+    return out;
+}
+
 std::optional<ForecastOutcome> refusedForecast(const AnalysisState& state, const ForecastRequest& request) {
     ForecastOutcome outcome;
     if (state.resultsReady != 1) {
@@ -81,7 +103,26 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
         return view;
     }
     view.analysis = std::move(analysis);
-    view.outcome = forecastFromInputs(forecastInputsOf(view.analysis, std::max(state.seriesLength, 0)), request);
+    const int n = std::max(state.seriesLength, 0);
+    ForecastInputs inputs = forecastInputsOf(view.analysis, n);
+    if (view.analysis.closing) {
+        // The closing method fits the values up to the start point and forecasts from there.
+        const int origin = std::clamp(request.fromEnd ? n : request.origin.value_or(0), 0,
+                                      static_cast<int>(inputs.values.size()));
+        const std::vector<double> y(inputs.values.begin(), inputs.values.begin() + origin);
+        view.closing = fitClosingStep(y, *view.analysis.closing, std::clamp(request.steps, 1, kMaxForecastSteps));
+        if (!view.closing->ok) {
+            view.outcome.status = ForecastStatus::MethodFailed;
+            view.outcome.methodFailure = view.closing->message;
+            return view;
+        }
+        inputs.closing = view.closing->forecast.mean;
+        view.outcome = forecastFromInputs(inputs, request);
+        if (view.outcome.status != ForecastStatus::Done) return view;
+        view.intervals = closingIntervals(view.outcome, view.closing->forecast);
+        return view;
+    }
+    view.outcome = forecastFromInputs(inputs, request);
     if (view.outcome.status != ForecastStatus::Done) return view;
     const FitReport report = fitReportOf(view.analysis);
     view.intervals = intervalsFromReport(view.outcome, report);

@@ -8,6 +8,7 @@
 #include "numerics/ResidualChecks.h"
 #include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
+#include "session/MethodForecast.h"
 
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ struct ForecastView {
     std::optional<ResidualChecks> residualChecks;
     std::optional<ModelHealth> health;
     LoadedAnalysis analysis; // what was read, for the chart
+    std::optional<MethodRun> closing; // the closing step's fit on the values before the start point
 };
 ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request);
 // The same on the working files already read.

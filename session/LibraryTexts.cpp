@@ -1,5 +1,7 @@
 #include "session/LibraryTexts.h"
 
+#include "session/ClosingFit.h"
+
 #include "i18n/ErrorText.h"
 
 #include <cerrno>
@@ -89,6 +91,8 @@ const Text* nameRefusal(NameCheck check) {
 const Text* openedMethodName(int code) {
     if (code == kMethodTrend) return &kTrend;
     if (code == kMethodArima) return &kArima;
+    if (code == kMethodClosing)
+        if (const std::optional<ClosingStep> step = readClosingStep()) return &closingMethodName(step->method);
     return nullptr;
 }
 

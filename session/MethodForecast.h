@@ -12,8 +12,6 @@
 
 namespace veltrana {
 
-enum class ClosingMethod { Ets, Theta, Choice, Combination };
-
 struct MethodRequest {
     ClosingMethod method = ClosingMethod::Ets;
     std::optional<EtsModel> etsModel; // Ets: this model; none: the automatic choice

@@ -24,7 +24,7 @@ int addPlanStep(AnalysisState& state, int methodCode) {
     state.methodCode = methodCode;
     appendPlanStep(state);
     state.planReady = 1;
-    if (methodCode == kMethodArima) state.methodsOpen = 0;
+    if (methodCode == kMethodArima || methodCode == kMethodClosing) state.methodsOpen = 0;
     return state.stepCursor;
 }
 

@@ -23,7 +23,7 @@ AddStepRefusal checkAddStep(const AnalysisState& state, bool dialogOpen);
 bool startFreshPlanIfPending(AnalysisState& state);
 
 // Adds the step: stepCursor + 1, methodCode, appendPlanStep, planReady 1; an ARIMA
-// step also closes the plan (methodsOpen 0). Returns the new step's number.
+// or closing step also closes the plan (methodsOpen 0). Returns the new step's number.
 int addPlanStep(AnalysisState& state, int methodCode);
 
 } // namespace veltrana

@@ -7,6 +7,8 @@
 #include "numerics/TrendFit.h"
 #include "session/TrendTexts.h"
 #include "session/ArimaFitStep.h"
+#include "session/ClosingFit.h"
+#include "common/TokenReader.h"
 #include "session/TrendFitStep.h"
 
 namespace veltrana {
@@ -47,6 +49,27 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
         if (out.status == ArimaFitStatus::Cancelled) r.status = StepStatus::Cancelled;
         if (!arimaTexts::fitMessage(out, Language::English).empty())
             r.cause = [out](Language language) { return arimaTexts::fitMessage(out, language); };
+        return r;
+    };
+    steps.closing = [](AnalysisState& state) {
+        StepResult r;
+        const std::optional<ClosingStep> step = readClosingStep();
+        std::vector<double> y;
+        TokenReader data(files::kData0);
+        while (static_cast<int>(y.size()) < state.seriesLength)
+            if (const std::optional<float> v = data.readFloat())
+                y.push_back(*v);
+            else
+                break;
+        const MethodRun run = step ? fitClosingStep(y, *step, 1) : MethodRun{};
+        if (!run.ok) {
+            r.status = StepStatus::Refused;
+            const Text name = step ? closingMethodName(step->method) : Text{files::kClosing, files::kClosing};
+            const std::string why = step ? run.message : std::string("not well-formed");
+            r.cause = [name, why](Language language) {
+                return fillText(kClosingFitFailed, language, {name.pick(language), why});
+            };
+        }
         return r;
     };
     return steps;

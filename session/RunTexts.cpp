@@ -1,5 +1,7 @@
 #include "session/RunTexts.h"
 
+#include "session/ClosingFit.h"
+
 #include "session/MainWindowTexts.h"
 #include "common/NumberFormat.h"
 #include "session/ArimaTexts.h"
@@ -27,6 +29,8 @@ const Text kForecastFault{"The forecast leaves the range of numbers (%1): choose
 const Text kStepRemark{"Step %1 (%2): %3", "Шаг %1 (%2): %3"};
 const Text kStepCancelled{"Step %1 (%2) cancelled; the analysis is not complete",
                           "Шаг %1 (%2) прерван; анализ не завершён"};
+const Text kClosingForecastFailed{"The closing method cannot forecast from this start point: %1",
+                                  "Завершающий метод не может дать прогноз с этой точки: %1"};
 const Text kStepFailed{"Step %1 (%2) failed: %3", "Шаг %1 (%2) не выполнен: %3"};
 
 // The progress label: %1 the step, %2 the steps, %3 the method, %4 the pass.
@@ -41,6 +45,8 @@ const Text kRunCancel{"Cancel", "Отмена"};
 Text methodName(int methodCode) {
     if (methodCode == kMethodTrend) return trendTexts::kMethodName;
     if (methodCode == kMethodArima) return arimaTexts::kMethodName;
+    if (methodCode == kMethodClosing)
+        if (const std::optional<ClosingStep> step = readClosingStep()) return closingMethodName(step->method);
     return {"?", "?"};
 }
 
@@ -91,6 +97,7 @@ std::string forecastMessage(const ForecastOutcome& outcome, Language language) {
     case ForecastStatus::Done: return {};
     case ForecastStatus::NotComplete: return kNotComplete.pick(language);
     case ForecastStatus::NoStartPoint: return kNoStartPoint.pick(language);
+    case ForecastStatus::MethodFailed: return fillText(kClosingForecastFailed, language, {outcome.methodFailure});
     case ForecastStatus::Fault:
         return fillText(kForecastFault, language,
                         {outcome.fault ? faultMessage(*outcome.fault, language) : ""});

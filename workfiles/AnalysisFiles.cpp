@@ -29,6 +29,7 @@ LoadedAnalysis loadAnalysis() {
         a.seasonal = readSeasonalPart(in);
     }
     a.fitNoteText = textOf(files::kFitInfo);
+    if (const std::optional<std::string> text = textOf(files::kClosing)) a.closing = parseClosingStep(*text);
     const std::optional<std::string> blocks = textOf(files::kTrendBlocks);
     const std::optional<std::string> pairs = textOf(files::kTrendParams);
     if (blocks && pairs) {

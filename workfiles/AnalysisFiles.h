@@ -5,6 +5,7 @@
 #include "numerics/ForecastModel.h"
 #include "numerics/SeasonalModel.h"
 #include "workfiles/ArimaRecord.h"
+#include "workfiles/ClosingStep.h"
 #include "workfiles/FitMode.h"
 
 #include <optional>
@@ -19,6 +20,7 @@ struct LoadedAnalysis {
     std::optional<std::string> parametersText; // "par.tmp"
     std::optional<SeasonalPart> seasonal;     // "seasonal.tmp": none when missing, short or out of its limits
     std::optional<std::string> fitNoteText;   // "fitinfo.tmp"
+    std::optional<ClosingStep> closing;       // "closing.tmp": none when missing or not well-formed
     // "trendexp.tmp" with "par-exp.tmp" (both there) and the plan's codes of "analysis.tmp".
     std::optional<ForecastTrendInput> trends;
 };

@@ -1,5 +1,7 @@
 #include "workfiles/AnalysisLibrary.h"
 
+#include "workfiles/ClosingStep.h"
+
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/ArimaRecord.h"
@@ -25,10 +27,10 @@ const char* workingFileOf(const std::string& extension) {
 
 // The order in which a save writes, and a delete removes, the members.
 constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex",
-                                      ".dat", ".ana", ".sea", ".fit", ".imp", kChecksumMember};
+                                      ".dat", ".ana", ".sea", ".fit", ".imp", ".cls", kChecksumMember};
 // Members beyond the eight: a save without the working file
 // removes a member left by a copy that knows only the eight, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp"};
+constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp", ".cls"};
 
 // ---- The checksum member ----
 // "veltrana-checksums 1", then one line per member the save wrote: its extension, its
@@ -82,6 +84,7 @@ class MemberChecker {
         if (!readSums() || !checkNames() || !checkLength() || !checkData() || !checkSteps()) return m_check;
         if (m_arima && (!checkArimaRecord() || !checkArimaParameters() || !checkSeasonal() || !checkFitNote()))
             return m_check;
+        if (!m_arima && !checkClosing()) return m_check;
         if (m_trendSteps > 0 && (!checkTrendBlocks() || !checkTrendParameters())) return m_check;
         checkSums();
         return m_check;
@@ -206,9 +209,14 @@ class MemberChecker {
     }
 
     bool checkSteps() {
-        if (!read(".ana")) return false;
-        const std::vector<std::string> lines = splitLines(m_text);
-        if (lines.empty()) return fault(MemberFault::Empty, m_file);
+        if (!read(".ana", true)) return false;
+        const std::vector<std::string> lines = m_present ? splitLines(m_text) : std::vector<std::string>{};
+        if (lines.empty()) {
+            // A plan of the closing step alone leaves no code for the file to hold.
+            if (hasClosingStep()) return true;
+            if (!read(".ana")) return false;
+            return fault(MemberFault::Empty, m_file);
+        }
         if (lines.size() > static_cast<std::size_t>(kMaxPlanSteps))
             return countFault(MemberFault::TooManySteps, m_file, kMaxPlanSteps,
                               static_cast<long long>(lines.size()));
@@ -224,6 +232,23 @@ class MemberChecker {
             if (code == kMethodArima) m_arima = true;
             m_codes.push_back(code);
         }
+        return true;
+    }
+
+    bool hasClosingStep() {
+        const bool found = read(".cls", true) && m_present && parseClosingStep(m_text).has_value();
+        m_check = {};
+        return found;
+    }
+
+    // ".cls", when there and the plan has no ARIMA step: the closing step's one line.
+    bool checkClosing() {
+        if (!read(".cls", true) || !m_present) return m_check.fault == MemberFault::None;
+        if (!parseClosingStep(m_text)) {
+            const std::vector<std::string> lines = splitLines(m_text);
+            return valueFault(MemberFault::BadRecord, m_file, 1, lines.empty() ? std::string() : lines.front());
+        }
+        m_codes.push_back(kMethodClosing);
         return true;
     }
 
@@ -549,6 +574,7 @@ OpenResult openAnalysis(AnalysisState& state, const std::optional<std::string>& 
     const auto needed = [&](const std::string& extension) {
         if (extension == ".tre" || extension == ".pex") return trends;
         if (extension == ".arm" || extension == ".par" || extension == ".sea" || extension == ".fit") return arima;
+        if (extension == ".cls") return !arima;
         return true;
     };
 

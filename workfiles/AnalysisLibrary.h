@@ -128,7 +128,8 @@ struct MemberCheck {
 // with an ARIMA step, ".arm" holds a complete ARIMA record (orders within the dialog's
 // limits) and ".par" its p + q + 1 numbers; with trend steps, ".tre" holds a complete
 // block of whole interval records per trend step and ".pex" a pair of numbers per record
-// of those blocks. Members the plan does not read are not checked. The first fault found
+// of those blocks; without an ARIMA step, ".cls", when there, holds a closing step (and
+// ".ana" may then be missing or empty). Members the plan does not read are not checked. The first fault found
 // is returned.
 //
 // With the checksum member (kChecksumMember) every member it lists must be there with

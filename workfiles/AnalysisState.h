@@ -37,7 +37,7 @@ struct AnalysisState {
 };
 
 // Deletes the plan's working files ("par.tmp", "trendexp.tmp", "arma.tmp", "par-exp.tmp",
-// "data0.tmp", "analysis.tmp", in that order; missing ones are skipped) and sets the
+// "data0.tmp", "analysis.tmp", "seasonal.tmp", "closing.tmp", in that order; missing ones are skipped) and sets the
 // flags of an empty plan. Leaves alreadyAnalysed, seriesLength, excludedCount,
 // trendRunCount, methodSteps, both file names and every other file alone.
 void resetPlan(AnalysisState& state);

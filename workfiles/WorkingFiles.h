@@ -23,6 +23,9 @@ inline constexpr const char* kFitInfo = "fitinfo.tmp";
 // How the data file was read when it is a table (workfiles/DataImport.h); a copy that knows only the eight
 // ignore it.
 inline constexpr const char* kImport = "import.tmp";
+// The closing step when it is not ARIMA (workfiles/ClosingStep.h); a copy that knows only the eight members
+// ignores it and opens the trend part.
+inline constexpr const char* kClosing = "closing.tmp";
 // The column last chosen in each table with several columns (workfiles/DataImport.h); never saved.
 inline constexpr const char* kColumnChoices = "columns.tmp";
 // The library's list of saved analyses.
@@ -42,7 +45,8 @@ struct AnalysisMember {
 // that knows only the eight members neither saves nor restores them, and an
 // analysis without them opens without a seasonal part, its report without the note.
 // ".imp", how a table was read and its dates, likewise: without it, positions.
-inline constexpr std::array<AnalysisMember, 11> kAnalysisMembers{{
+// ".cls", a closing step by smoothing, Theta or the method choice, likewise: without it, none.
+inline constexpr std::array<AnalysisMember, 12> kAnalysisMembers{{
     {".fln", files::kFileName},
     {".fll", files::kFileLength},
     {".tre", files::kTrendBlocks},
@@ -54,6 +58,7 @@ inline constexpr std::array<AnalysisMember, 11> kAnalysisMembers{{
     {".sea", files::kSeasonal},
     {".fit", files::kFitInfo},
     {".imp", files::kImport},
+    {".cls", files::kClosing},
 }};
 
 // The checksum member: the length and CRC-32 of each other member a save wrote, so

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -135,14 +136,93 @@ TEST_F(CliMethodTest, BatchRowsAreTheRunsOfEachSeries) {
     EXPECT_NE(readFile("s.csv").find(",ETS("), std::string::npos) << readFile("s.csv");
 }
 
-TEST_F(CliMethodTest, RefusedWithTrendStepsOrTooFewValues) {
-    const std::string nile = test::dataFile("nile.txt");
-    const auto r = runCli({"run", nile, "--ets", "auto", "--trend", "1-100/100"});
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.err.find("go with ARIMA only"), std::string::npos) << r.err;
-    const auto few = runCli({"run", nile, "--theta", "--forecast", "3,2"});
+TEST_F(CliMethodTest, RefusedWithTooFewValues) {
+    const auto few = runCli({"run", test::dataFile("nile.txt"), "--theta", "--forecast", "3,2"});
     EXPECT_EQ(few.exitStatus, 1);
     EXPECT_NE(few.err.find("too few"), std::string::npos) << few.err;
+}
+
+std::vector<double> fileNumbers(const std::string& text) {
+    std::vector<double> out;
+    std::istringstream in(text);
+    for (double v; in >> v;)
+        out.push_back(v);
+    return out;
+}
+
+// After a trend step the closing method forecasts what the step left, and the trend
+// A e^(w t) of "par-exp.tmp" is added back: the plan's forecast is the method's forecast
+// of "data0.tmp" plus the trend at positions N + 1, N + 2, ...
+TEST_F(CliMethodTest, ClosingStepAfterATrendForecastsTheRemainderAndAddsTheTrendBack) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto plan = runCli({"run", nile, "--exclude", "5", "--trend", "1-100/100", "--theta", "--forecast", "end,3"});
+    ASSERT_EQ(plan.exitStatus, 0) << plan.err;
+    const std::vector<double> pair = fileNumbers(readFile("par-exp.tmp"));
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(readFile("closing.tmp"), "theta - 1\n");
+    EXPECT_EQ(readFile("analysis.tmp"), "1\n") << "the closing step is no code of the plan's file";
+    writeFile("rest.txt", readFile("data0.tmp"));
+    const auto rest = runCli({"run", "rest.txt", "--theta", "--forecast", "end,3"});
+    ASSERT_EQ(rest.exitStatus, 0) << rest.err;
+    const std::vector<double> f = numbers(plan.out), r = numbers(rest.out);
+    ASSERT_EQ(f.size(), 3u);
+    ASSERT_EQ(r.size(), 3u);
+    for (int l = 1; l <= 3; ++l) {
+        const double expected = r[l - 1] + pair[1] * std::exp(pair[0] * (100 + l));
+        EXPECT_NEAR(f[l - 1], expected, 1e-5 * std::fabs(expected)) << l;
+    }
+}
+
+// A saved plan with a closing step forecasts as the run did, from the end and from inside
+// the series; ".ana" holds the trend code alone, so a copy that knows only the eight
+// members (no ".cls", no ".chk") opens the trend part.
+TEST_F(CliMethodTest, SavedClosingStepReopensAndItsTrendPartStandsAlone) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto run = runCli({"run", nile, "--trend", "1-100/100", "--ets", "AAdN", "--forecast", "end,4",
+                             "--intervals", "--save", "damped"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile("damped.ana"), "1\r\n");
+    EXPECT_EQ(readFile("damped.cls"), "ets AAdN 1\r\n");
+    const auto again = runCli({"forecast", "damped", "--from", "end", "--steps", "4", "--intervals"});
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_EQ(again.out, run.out);
+    EXPECT_EQ(lines(again.out).at(0).find(' ') != std::string::npos, true) << "bounds beside each value";
+
+    const auto inside = runCli({"forecast", "damped", "--from", "61", "--steps", "2"});
+    ASSERT_EQ(inside.exitStatus, 0) << inside.err;
+    EXPECT_EQ(numbers(inside.out).size(), 2u);
+    const std::vector<double> fromEnd = numbers(run.out);
+    EXPECT_NE(numbers(inside.out), std::vector<double>(fromEnd.begin(), fromEnd.begin() + 2));
+
+    std::remove("damped.cls");
+    std::remove("damped.chk");
+    const auto trendOnly = runCli({"forecast", "damped", "--from", "end", "--steps", "4"});
+    ASSERT_EQ(trendOnly.exitStatus, 0) << trendOnly.err;
+    const std::vector<double> pair = fileNumbers(readFile("par-exp.tmp"));
+    ASSERT_EQ(pair.size(), 2u);
+    const std::vector<double> t = numbers(trendOnly.out);
+    ASSERT_EQ(t.size(), 4u);
+    for (int l = 1; l <= 4; ++l)
+        EXPECT_NEAR(t[l - 1], pair[1] * std::exp(pair[0] * (100 + l)), 1e-4) << l;
+}
+
+// Alone, the plan of one closing step gives the in-memory forecast up to the float the
+// forecast list holds.
+TEST_F(CliMethodTest, PlanOfTheClosingStepAloneMatchesTheSeriesForecast) {
+    const std::string nile = test::dataFile("nile.txt");
+    const auto memory = runCli({"run", nile, "--method", "combination", "--forecast", "end,3"});
+    const auto saved = runCli({"run", nile, "--method", "combination", "--forecast", "end,3", "--save", "comb"});
+    ASSERT_EQ(memory.exitStatus, 0) << memory.err;
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_FALSE(exists("comb.ana"));
+    const std::vector<double> m = numbers(memory.out), p = numbers(saved.out);
+    ASSERT_EQ(m.size(), 3u);
+    ASSERT_EQ(p.size(), 3u);
+    for (std::size_t l = 0; l < 3; ++l)
+        EXPECT_NEAR(p[l], m[l], 1e-6 * std::fabs(m[l])) << l;
+    const auto opened = runCli({"forecast", "comb", "--from", "end", "--steps", "3"});
+    ASSERT_EQ(opened.exitStatus, 0) << opened.err;
+    EXPECT_EQ(opened.out, saved.out);
 }
 
 } // namespace

@@ -340,6 +340,29 @@ vt_outer() {
     echo $((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))
 }
 
+# The window manager has framed the window (it tells the frame's extents).
+vt_framed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "= "
+}
+vt_wait_framed() {
+    vt_until "$VT_WAIT" "frame around window $1" vt_framed "$1"
+}
+
+# vt_at ID X Y: the window's frame has its top left at X, Y.
+vt_at() {
+    local l t
+    read -r l t _ _ <<<"$(vt_outer "$1")"
+    [ "$l" = "$2" ] && [ "$t" = "$3" ]
+}
+
+# The window's frame lies whole on the screen.
+vt_on_screen() {
+    local l t r b sw sh
+    read -r l t r b <<<"$(vt_outer "$1")"
+    read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$sw" ] && [ "$b" -le "$sh" ]
+}
+
 # Whether two windows' outer rectangles share any point.
 vt_overlap() {
     local a1 a2 a3 a4 b1 b2 b3 b4

@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -230,13 +231,23 @@ void Form::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+namespace {
+// The frame as the window system tells it now; the widget's copy of it can stay empty
+// when the frame arrives without a move.
+QRect systemFrame(const QWidget& w) {
+    return w.windowHandle() ? w.windowHandle()->frameGeometry() : w.frameGeometry();
+}
+} // namespace
+
 std::optional<QPoint> Form::placeBesideOwner() {
     if (!m_owner || !m_owner->isVisible()) return std::nullopt;
-    // Before its first showing the window's frame is not known; the owner's frame
-    // margins stand in for it.
-    const QSize margins = m_owner->frameGeometry().size() - m_owner->geometry().size();
+    // Before its first showing the window's frame is not known; the owner's, as the
+    // window system reports it, stands in for it.
+    const QWindow* ownerWindow = m_owner->windowHandle();
+    const QMargins m = ownerWindow ? ownerWindow->frameMargins() : QMargins();
+    const QSize margins(m.left() + m.right(), m.top() + m.bottom());
     if (!isVisible()) adjustSize(); // the fixed client area and the menu, if any
-    const QSize frame = isVisible() ? frameGeometry().size() : size() + margins;
+    const QSize frame = size() + margins;
     const bool resizable = layout()->sizeConstraint() != QLayout::SetFixedSize;
     const QSize smallest = resizable ? minimumSizeHint().expandedTo(minimumSize()) + margins : frame;
     const QScreen* screen = m_owner->screen();
@@ -244,14 +255,13 @@ std::optional<QPoint> Form::placeBesideOwner() {
     std::vector<QRect> others;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const auto* form = qobject_cast<Form*>(w);
-        if (form && form != this && form != m_owner && form->isVisible()) others.push_back(form->frameGeometry());
+        if (form && form != this && form != m_owner && form->isVisible()) others.push_back(systemFrame(*form));
     }
-    const QRect place = secondaryPlace(m_owner->frameGeometry(), frame, smallest.boundedTo(frame), area, others);
-    if (place.size() != frame) resize(place.size() - margins);
-    // With its native window made first, move() places the frame (the window system is
-    // told so); before that it would place the client area.
+    const QRect place = secondaryPlace(systemFrame(*m_owner), frame, smallest.boundedTo(frame), area, others);
+    // The client area goes where the frame's inside will be, so the window opens in its
+    // place even before the window manager tells its frame.
     winId();
-    move(place.topLeft());
+    setGeometry(QRect(place.topLeft() + QPoint(m.left(), m.top()), place.size() - margins));
     return place.topLeft();
 }
 
@@ -259,9 +269,19 @@ void Form::moveFrameOnceKnown(QPoint at) {
     auto* wait = new QTimer(this);
     auto tries = std::make_shared<int>(0);
     connect(wait, &QTimer::timeout, this, [this, wait, tries, at] {
-        if (isVisible() && frameGeometry() == geometry() && ++*tries < 50) return;
-        wait->deleteLater();
-        if (isVisible() && !isMaximized() && frameGeometry().topLeft() != at) move(at);
+        // Asked of the window system each time (see systemFrame); a frame read before the
+        // window manager framed the window has no caption yet.
+        const QWindow* w = windowHandle();
+        const bool last = ++*tries >= 150;
+        if (!isVisible() || !w || isMaximized()) {
+            wait->deleteLater();
+            return;
+        }
+        const QMargins m = w->frameMargins();
+        if (m.top() <= 0 && !last) return;
+        if (w->framePosition() == at || last) wait->deleteLater();
+        // Placed by its client area: the margins just read, not the widget's copy.
+        if (w->framePosition() != at) setGeometry(QRect(at + QPoint(m.left(), m.top()), size()));
     });
     wait->start(20);
 }

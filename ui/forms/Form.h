@@ -66,9 +66,8 @@ class Form : public QWidget {
     // so its activation handler does not run.
     void bringToFront();
     bool Visible() const { return isVisible(); }
-    // Puts the frame's top left at `at` as soon as the window manager tells the frame of
-    // the shown window (before that a move places the client area, and some window
-    // managers do so before the first showing too); waits at most a second.
+    // Puts the frame's top left at `at` once the window manager has framed the shown
+    // window, and again until the window system reports it there; at most three seconds.
     void moveFrameOnceKnown(QPoint at);
 
     // The area the controls are children of (below the main menu, if any).
