@@ -790,16 +790,6 @@ ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const flo
     return out;
 }
 
-std::string arimaParametersText(const ArimaFitOutcome& o) {
-    std::string text;
-    for (double f : o.phi)
-        text += formatReal(f) + "\n";
-    text += formatReal(o.c0) + "\n";
-    for (double t : o.theta)
-        text += formatReal(t) + "\n";
-    return text;
-}
-
 std::string arimaStopName(const ArimaFitOutcome& o) {
     if (o.precise) return preciseStopName(o.preciseStop);
     switch (o.stop) {

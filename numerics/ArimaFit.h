@@ -127,9 +127,6 @@ constexpr int kFitResidualsPerParameter = 3;
 ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const float> values,
                               const ArimaFitOptions& options = {}, const ArimaProgress& progress = {});
 
-// The text of "par.tmp" for a fitted outcome: phi_1..phi_p, c0, theta_1..theta_q, one
-// "%g" value per line.
-std::string arimaParametersText(const ArimaFitOutcome& outcome);
 
 // Why the refinement stopped, as the fit report names it: "converged", "pass-limit",
 // "damping-overflow" (float fit); "sum-converged", "step-converged", "pass-limit",

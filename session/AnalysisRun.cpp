@@ -1,33 +1,25 @@
 #include "session/AnalysisRun.h"
 
+#include "workfiles/ArimaParameters.h"
+#include "workfiles/ArimaRecord.h"
 #include "workfiles/DataImport.h"
-#include "common/NumberFormat.h"
-#include "common/TextFiles.h"
-#include "common/TokenReader.h"
+#include "workfiles/ExclusionMarks.h"
+#include "workfiles/RunSteps.h"
+#include "workfiles/TrendPairs.h"
+#include "workfiles/WorkingSeries.h"
 
 #include <cstdint>
 
 namespace veltrana {
 namespace {
 
-struct ArimaSwitches {
-    std::int32_t d = 0;
-    float z = 0.0f;
-};
-
-// The differencing order and the zero-data switch of the first ARIMA record; a value
-// the file does not hold keeps its default.
-ArimaSwitches readArimaSwitches() {
-    ArimaSwitches s;
-    if (!fileExists(files::kArimaRecords)) return s;
-    TokenReader in(files::kArimaRecords);
-    int unused = 0;
-    int d = 0;
-    if (in.readInto(unused) && in.readInto(d)) {
-        s.d = d;
-        in.readInto(s.z);
-    }
-    return s;
+// The differencing order and the zero-data switch of the first ARIMA record (the
+// tolerant read: a value the file does not hold stays 0).
+ArimaSettings readArimaSwitches() {
+    ArimaSettings start;
+    start.d = 0;
+    start.zeroDataFlag = 0;
+    return readArimaRecord(start).settings;
 }
 
 // Puts currentDataFile back whichever way the steps end.
@@ -58,7 +50,7 @@ bool recordRunStep(AnalysisState& state) {
     const int cursor = state.stepCursor;
     state.methodCode =
         cursor >= 0 && cursor <= kMaxPlanSteps ? state.methodSteps[static_cast<size_t>(cursor)] : 0;
-    return appendToFile(files::kAnalysis, formatInt(state.methodCode) + "\n");
+    return appendRunStep(state.methodCode);
 }
 
 RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunSteps& steps,
@@ -66,8 +58,8 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     RunOutcome outcome;
     const std::int32_t length = state.seriesLength;
     const SeriesRead series = readDataFile(state.currentDataFile, length);
-    ArimaSwitches sw = readArimaSwitches();
-    if (inputs.excludeZeros) sw.z = 1.0f;
+    ArimaSettings sw = readArimaSwitches();
+    if (inputs.excludeZeros) sw.zeroDataFlag = 1;
 
     if (state.planReady == 0) outcome.refusal = RunRefusal::NoPlan;
     if (state.alreadyAnalysed == 1) outcome.refusal = RunRefusal::AlreadyAnalysed;
@@ -83,18 +75,17 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     }
 
     // Exclusion marks: a ticked item, or an exact zero when zero exclusion is on.
-    const bool zerosOut = sw.z == 1.0f;
-    std::string marks;
+    const bool zerosOut = sw.zeroDataFlag == 1;
+    std::vector<bool> marks;
     state.excludedCount = 0;
     for (std::int32_t i = 1; i <= length; ++i) {
         const size_t item = static_cast<size_t>(i - 1);
         const bool ticked = item < inputs.ticked.size() && inputs.ticked[item];
         const bool excluded = ticked || (zerosOut && series.values[item] == 0.0f);
         if (excluded) state.excludedCount += 1;
-        marks += excluded ? "1\n" : "0\n";
+        marks.push_back(excluded);
     }
-    deleteFile(files::kChecked);
-    if (!writeWholeFile(files::kChecked, marks)) {
+    if (!writeExclusionMarks(marks)) {
         outcome.refusal = RunRefusal::WriteFailed;
         outcome.writeFault = files::kChecked;
         return outcome;
@@ -113,14 +104,14 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     // forecast nor saved.
     state.resultsReady = 0;
 
-    deleteFile(files::kArimaParams);
-    deleteFile(files::kTrendParams);
-    deleteFile(files::kAnalysis);
+    deleteArimaParameters();
+    deleteTrendPairs();
+    deleteRunSteps();
 
     outcome.listLines = dataFileLines(state.currentDataFile);
     outcome.listRebuilt = true;
     // A full disk must be told as such, not as a short series by the first fit.
-    if (!writeLinesCrLf(files::kData0, outcome.listLines)) {
+    if (!writeWorkingSeriesLines(outcome.listLines)) {
         outcome.refusal = RunRefusal::WriteFailed;
         outcome.writeFault = files::kData0;
         outcome.listRebuilt = false;
@@ -136,7 +127,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     DataFileRestore restore(state);
     for (state.stepCursor = 1; state.stepCursor <= state.stepCount; ++state.stepCursor) {
         const int step = state.stepCursor;
-        if (step != 1) state.currentDataFile = files::kData0;
+        if (step != 1) useWorkingSeries(state);
         const int code = step <= kMaxPlanSteps ? state.methodSteps[static_cast<size_t>(step)] : 0;
         StepReport failure;
         failure.step = step;

@@ -1,10 +1,9 @@
 #include "session/ArimaFitStep.h"
 
-#include "common/TextFiles.h"
-#include "common/TokenReader.h"
-#include "workfiles/AnalysisState.h"
+#include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
+#include "workfiles/WorkingSeries.h"
 
 #include <optional>
 #include <string>
@@ -16,32 +15,26 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
     ArimaFitOutcome out;
     // An empty "par.tmp" until the fit has its parameters: a refused, failed or
     // cancelled fit leaves nothing that could pass for a result.
-    deleteFile(files::kFitInfo);
-    if (!writeWholeFile(files::kArimaParams, "")) {
+    deleteFitInfo();
+    if (!clearArimaParameters()) {
         out.refusal = ArimaRefusal::CannotWriteParameters;
         return out;
     }
     auto refuse = [&out](ArimaRefusal reason) { return refusedFit(out, reason); };
 
-    const ArimaRecordRead record = readArimaRecord(files::kArimaRecords);
+    const ArimaRecordRead record = readArimaRecord();
     if (record.status == ArimaRecordStatus::NoFile) return refuse(ArimaRefusal::NoArimaFile);
     if (record.status == ArimaRecordStatus::Incomplete) return refuse(ArimaRefusal::NoArimaRecord);
     const ArimaSettings& settings = record.settings;
     if (ArimaRefusal r = takeArimaRecord(out, settings); r != ArimaRefusal::None) return refuse(r);
 
-    TokenReader data(files::kData0);
-    if (!data.isOpen()) return refuse(ArimaRefusal::NoDataFile);
-    std::vector<float> values;
-    while (static_cast<int>(values.size()) < settings.analysisCount) {
-        std::optional<float> v = data.readFloat();
-        if (!v) break;
-        values.push_back(*v);
-    }
-    out = fitArimaModel(settings, values, options, progress);
+    const std::optional<std::vector<float>> values = readWorkingSeries(settings.analysisCount);
+    if (!values) return refuse(ArimaRefusal::NoDataFile);
+    out = fitArimaModel(settings, *values, options, progress);
     if (out.status != ArimaFitStatus::Done && out.status != ArimaFitStatus::NotConverged) return out;
 
     const std::string text = arimaParametersText(out);
-    if (!writeWholeFile(files::kArimaParams, text)) return refuse(ArimaRefusal::CannotWriteParameters);
+    if (!writeArimaParameters(text)) return refuse(ArimaRefusal::CannotWriteParameters);
     FitInfo info;
     info.precise = out.precise;
     info.passes = out.passes;
@@ -52,7 +45,7 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
     if (!writeFitInfo(info)) {
         // Parameters without their note would be reported as another fit's; a refused
         // fit leaves "par.tmp" empty. Should that write fail too, the refusal still says why.
-        (void)writeWholeFile(files::kArimaParams, "");
+        (void)clearArimaParameters();
         return refuse(ArimaRefusal::CannotWriteFitNote);
     }
     return out;

@@ -2,6 +2,7 @@
 // The ARIMA step on the working files: the fit of numerics/ArimaFit.h between the files
 // it reads and writes.
 #include "numerics/ArimaFit.h"
+#include "workfiles/ArimaParameters.h"
 
 namespace veltrana {
 

@@ -14,9 +14,9 @@ namespace veltrana {
 
 AutoSeries autoSearchSeries(int count) {
     AutoSeries out;
-    const std::vector<std::string> name = readLines(files::kFileName);
-    if (name.empty() || !fileExists(name.front())) return out;
-    SeriesRead read = readDataFile(name.front(), kMaxSeriesLength);
+    const std::optional<std::string> name = readImportedName();
+    if (!name || !fileExists(*name)) return out;
+    SeriesRead read = readDataFile(*name, kMaxSeriesLength);
     out.found = static_cast<int>(read.values.size());
     if (out.found < count) {
         out.status = AutoSeriesStatus::TooFewValues;
@@ -24,8 +24,7 @@ AutoSeries autoSearchSeries(int count) {
     }
     // The plan's trend steps in memory, as the run will fit them (without the exclusion
     // marks, which only the run gathers), so the search sees what the ARIMA step will.
-    if (fileExists(files::kTrendBlocks)) {
-        const std::vector<TrendBlock> blocks = readTrendBlocks(files::kTrendBlocks);
+    if (const std::vector<TrendBlock> blocks = readTrendBlocks(); !blocks.empty()) {
         const std::vector<std::int32_t> marks(read.values.size(), 0);
         for (size_t i = 0; i < blocks.size(); ++i) {
             const TrendFitResult r = fitTrendBlock(static_cast<int>(i) + 1, read.values, marks, blocks[i]);

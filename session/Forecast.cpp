@@ -7,6 +7,7 @@
 #include "session/ClosingFit.h"
 #include "session/FitReport.h"
 #include "session/WorkingIntervals.h"
+#include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/TrendBlocks.h"
 
@@ -32,11 +33,7 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
         m.q = s.q;
         m.scaleDivisor = s.scaleDivisor;
         TokenReader par(TokenReader::FromText{}, *analysis.parametersText);
-        for (int k = 1; k <= m.p; ++k)
-            if (auto v = par.readFloat()) m.phi.push_back(*v);
-        par.readInto(m.c0);
-        for (int v = 1; v <= m.q; ++v)
-            if (auto t = par.readFloat()) m.theta.push_back(*t);
+        readForecastParameters(par, m);
         if (analysis.seasonal && analysis.seasonal->settings.active() && analysis.seasonal->fitted)
             m.seasonal = analysis.seasonal;
     }

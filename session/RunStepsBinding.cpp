@@ -8,7 +8,7 @@
 #include "session/TrendTexts.h"
 #include "session/ArimaFitStep.h"
 #include "session/ClosingFit.h"
-#include "common/TokenReader.h"
+#include "workfiles/WorkingSeries.h"
 #include "session/TrendFitStep.h"
 
 namespace veltrana {
@@ -55,12 +55,8 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
         StepResult r;
         const std::optional<ClosingStep> step = readClosingStep();
         std::vector<double> y;
-        TokenReader data(files::kData0);
-        while (static_cast<int>(y.size()) < state.seriesLength)
-            if (const std::optional<float> v = data.readFloat())
-                y.push_back(*v);
-            else
-                break;
+        for (float v : readWorkingSeries(state.seriesLength).value_or(std::vector<float>{}))
+            y.push_back(v);
         const MethodRun run = step ? fitClosingStep(y, *step, 1) : MethodRun{};
         if (!run.ok) {
             r.status = StepStatus::Refused;

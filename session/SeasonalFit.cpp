@@ -1,8 +1,7 @@
 #include "session/SeasonalFit.h"
 
 #include "common/NumberFormat.h"
-#include "common/SeriesReader.h"
-#include "common/TextFiles.h"
+#include "workfiles/WorkingSeries.h"
 #include "workfiles/FitMode.h"
 #include "numerics/OrderSearch.h"
 #include "numerics/PreciseFit.h"
@@ -89,21 +88,22 @@ SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings
 }
 
 std::string seasonalParametersText(const SeasonalModelFit& fit) {
-    std::string par;
-    for (double v : fit.phi)
-        par += formatReal(static_cast<float>(v)) + "\n";
-    par += formatReal(static_cast<float>(fit.c0)) + "\n";
-    for (double v : fit.theta)
-        par += formatReal(static_cast<float>(v)) + "\n";
-    return par;
+    // Through float, as the fit's callers store them.
+    auto inFloat = [](const std::vector<double>& v) {
+        std::vector<double> out;
+        for (double x : v)
+            out.push_back(static_cast<float>(x));
+        return out;
+    };
+    return formatArimaParameters(inFloat(fit.phi), static_cast<float>(fit.c0), inFloat(fit.theta));
 }
 
 SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass) {
     SeasonalFitOutcome out;
     // As the float fit: "par.tmp" stays empty unless the fit completes, and an earlier
     // fit's note goes with its parameters.
-    deleteFile(files::kFitInfo);
-    if (!writeWholeFile(files::kArimaParams, "")) {
+    deleteFitInfo();
+    if (!clearArimaParameters()) {
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;
     }
@@ -116,10 +116,7 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     const ArimaSettings& a = record.settings;
     if (checkSeasonalFit(a, seasonal->settings, constant).refusal != SeasonalRefusal::None)
         return checkSeasonalFit(a, seasonal->settings, constant);
-    const SeriesRead data = readSeries(files::kData0, a.analysisCount);
-    std::vector<float> values;
-    for (float v : data.values)
-        values.push_back(v);
+    const std::vector<float> values = readWorkingSeries(a.analysisCount).value_or(std::vector<float>{});
     const SeasonalModelFit fit = fitSeasonalModel(a, seasonal->settings, constant, values, onPass);
     out = fit.outcome;
     if (out.status != SeasonalFitStatus::Done) return out;
@@ -136,8 +133,8 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     info.reflections = fit.reflections;
     if (constant != ConstantChoice::Auto) info.constant = fit.withMean;
     info.parameters = par;
-    if (!writeSeasonalPart(part) || !writeWholeFile(files::kArimaParams, par) || !writeFitInfo(info)) {
-        (void)writeWholeFile(files::kArimaParams, "");
+    if (!writeSeasonalPart(part) || !writeArimaParameters(par) || !writeFitInfo(info)) {
+        (void)clearArimaParameters();
         out.status = SeasonalFitStatus::Refused;
         out.refusal = SeasonalRefusal::CannotWrite;
         return out;

@@ -3,6 +3,7 @@
 // the full multiplicative polynomial, with residuals from the earliest position the
 // orders allow (p + sP + 1 of the differenced series).
 #include "numerics/PreciseFit.h"
+#include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
 #include "workfiles/SeasonalPart.h"

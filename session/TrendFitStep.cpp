@@ -1,11 +1,10 @@
 #include "session/TrendFitStep.h"
 #include "workfiles/DataImport.h"
 
-#include "common/NumberFormat.h"
-#include "common/SeriesReader.h"
-#include "common/TextFiles.h"
-#include "common/TokenReader.h"
+#include "workfiles/ExclusionMarks.h"
 #include "workfiles/TrendBlocks.h"
+#include "workfiles/TrendPairs.h"
+#include "workfiles/WorkingSeries.h"
 
 #include <vector>
 
@@ -34,29 +33,19 @@ TrendFitOutcome fitTrendStep(AnalysisState& state) {
         out.valuesFound = static_cast<int>(read.values.size());
         return refuse(out, TrendFitRefusal::SeriesTooShort);
     }
-    std::vector<std::int32_t> marks(static_cast<size_t>(n), 0);
-    {
-        TokenReader in(files::kChecked);
-        for (int i = 0; i < n; ++i) {
-            if (!in.readInto(marks[static_cast<size_t>(i)])) {
-                out.valuesFound = i;
-                return refuse(out, TrendFitRefusal::MarksTooShort);
-            }
-        }
+    const std::vector<std::int32_t> marks = readExclusionMarks(n);
+    if (static_cast<int>(marks.size()) < n) {
+        out.valuesFound = static_cast<int>(marks.size());
+        return refuse(out, TrendFitRefusal::MarksTooShort);
     }
-    const TrendBlock block = readTrendBlock(files::kTrendBlocks, step);
+    const TrendBlock block = readTrendBlock(step);
     const std::vector<float> values(read.values.begin(), read.values.begin() + n);
     // The block is checked whole before anything is written; the fit itself writes
     // nothing, so a fault in it leaves the pairs and remainders found before it.
     const TrendFitResult result = fitTrendBlock(step, values, marks, block);
     if (result.outcome.status == TrendFitStatus::Refused) return result.outcome;
 
-    std::string params, data;
-    for (const auto& [rate, amplitude] : result.pairs)
-        params += formatReal(rate) + '\n' + formatReal(amplitude) + '\n';
-    for (float v : result.remainders)
-        data += formatReal(v) + '\n';
-    if (!appendToFile(files::kTrendParams, params) || !writeWholeFile(files::kData0, data))
+    if (!appendTrendPairs(result.pairs) || !writeWorkingSeries(result.remainders))
         return refuse(result.outcome, TrendFitRefusal::CannotWrite);
     if (result.fault) throw *result.fault;
     return result.outcome;

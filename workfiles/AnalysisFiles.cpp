@@ -2,8 +2,12 @@
 
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "workfiles/ArimaParameters.h"
+#include "workfiles/RunSteps.h"
 #include "workfiles/SeasonalPart.h"
 #include "workfiles/TrendBlocks.h"
+#include "workfiles/TrendPairs.h"
+#include "workfiles/WorkingSeries.h"
 #include "workfiles/WorkingFiles.h"
 
 namespace veltrana {
@@ -19,8 +23,7 @@ LoadedAnalysis loadAnalysis() {
     LoadedAnalysis a;
     {
         TokenReader data(files::kData0);
-        while (std::optional<float> v = data.readFloat())
-            a.data0.push_back(*v);
+        a.data0 = readWorkingSeries(data);
     }
     a.recordText = textOf(files::kArimaRecords);
     a.parametersText = textOf(files::kArimaParams);
@@ -37,11 +40,8 @@ LoadedAnalysis loadAnalysis() {
         TokenReader blockReader(TokenReader::FromText{}, *blocks);
         t.blocks = readTrendBlocks(blockReader);
         TokenReader pairReader(TokenReader::FromText{}, *pairs);
-        while (std::optional<float> v = pairReader.readFloat())
-            t.pairs.push_back(*v);
-        TokenReader steps(files::kAnalysis);
-        while (std::optional<int> code = steps.readInt())
-            t.planCodes.push_back(*code);
+        t.pairs = readTrendPairs(pairReader);
+        t.planCodes = readRunSteps();
     }
     return a;
 }
@@ -61,12 +61,9 @@ ArimaRecordRead recordOf(const LoadedAnalysis& analysis, const ArimaSettings& st
 }
 
 std::vector<double> parameterValues(const LoadedAnalysis& analysis) {
-    std::vector<double> out;
-    if (!analysis.parametersText) return out;
+    if (!analysis.parametersText) return {};
     TokenReader in(TokenReader::FromText{}, *analysis.parametersText);
-    while (auto v = in.read<double>())
-        out.push_back(*v);
-    return out;
+    return readArimaParameterValues(in);
 }
 
 std::optional<FitInfo> fitNoteOf(const LoadedAnalysis& analysis) {

@@ -4,10 +4,14 @@
 
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
 #include "workfiles/SeasonalPart.h"
+#include "workfiles/RunSteps.h"
 #include "workfiles/TrendBlocks.h"
+#include "workfiles/TrendPairs.h"
+#include "workfiles/WorkingSeries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,13 +71,6 @@ std::optional<std::map<std::string, MemberSum>> parseChecksums(const std::string
 }
 
 
-int toInt(const std::string& token) {
-    std::string_view t = token;
-    if (t.size() > 1 && t[0] == '+') t.remove_prefix(1);
-    int value = 0;
-    std::from_chars(t.data(), t.data() + t.size(), value);
-    return value;
-}
 
 // The member checks: each reads one member and notes the first fault.
 class MemberChecker {
@@ -115,6 +112,13 @@ class MemberChecker {
         m_check.expected = expected;
         m_check.found = found;
         return fault(f, file);
+    }
+    // A check by the format's owner, of the member last read.
+    bool take(MemberCheck check) {
+        if (check.fault == MemberFault::None) return true;
+        check.file = m_file;
+        m_check = std::move(check);
+        return false;
     }
     // Reads the member into m_text (and the snapshot); a member is a regular file of the
     // folder, never a link. With optional, a missing member is no fault (m_present false).
@@ -166,21 +170,6 @@ class MemberChecker {
             if (m_sums->count(extension) == 0) return fault(MemberFault::ChecksumMismatch, m_name + extension);
         return true;
     }
-    // `count` values of the member from its start: numbers of the kind asked.
-    bool numbers(const std::vector<std::string>& tokens, std::size_t count, bool integers) {
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k >= tokens.size())
-                return countFault(k == 0 ? MemberFault::Empty : MemberFault::TooFewValues, m_file,
-                                  static_cast<long long>(count), static_cast<long long>(k));
-            const TokenKind kind = integers ? integerToken(tokens[k]) : realToken(tokens[k]);
-            if (kind != TokenKind::Number)
-                return valueFault(kind == TokenKind::OutOfRange ? MemberFault::OutOfRange
-                                                                : MemberFault::NotANumber,
-                                  m_file, static_cast<int>(k) + 1, tokens[k]);
-        }
-        return true;
-    }
-
     bool checkNames() {
         if (!read(".fln")) return false;
         const std::vector<std::string> lines = splitLines(m_text);
@@ -197,40 +186,29 @@ class MemberChecker {
     bool checkLength() {
         if (!read(".fll")) return false;
         const std::vector<std::string> tokens = splitTokens(m_text);
-        if (!numbers(tokens, 1, true)) return false;
-        m_length = toInt(tokens.front());
+        if (!take(checkNumbers(tokens, 1, true))) return false;
+        m_length = tokenInt(tokens.front());
         if (m_length < 1 || m_length > kMaxSeriesLength)
             return countFault(MemberFault::BadLength, m_file, 0, m_length);
         return true;
     }
 
     bool checkData() {
-        return read(".dat") && numbers(splitTokens(m_text), static_cast<std::size_t>(m_length), false);
+        return read(".dat") && take(checkWorkingSeriesText(m_text, m_length));
     }
 
     bool checkSteps() {
         if (!read(".ana", true)) return false;
-        const std::vector<std::string> lines = m_present ? splitLines(m_text) : std::vector<std::string>{};
-        if (lines.empty()) {
+        if (!m_present || splitLines(m_text).empty()) {
             // A plan of the closing step alone leaves no code for the file to hold.
             if (hasClosingStep()) return true;
             if (!read(".ana")) return false;
             return fault(MemberFault::Empty, m_file);
         }
-        if (lines.size() > static_cast<std::size_t>(kMaxPlanSteps))
-            return countFault(MemberFault::TooManySteps, m_file, kMaxPlanSteps,
-                              static_cast<long long>(lines.size()));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::vector<std::string> tokens = splitTokens(lines[i]);
-            const bool last = i + 1 == lines.size();
-            const bool one = tokens.size() == 1 && integerToken(tokens.front()) == TokenKind::Number;
-            const int code = one ? toInt(tokens.front()) : 0;
-            // Trend steps, then at most one ARIMA step, which closes the plan.
-            if (!(code == kMethodTrend || (code == kMethodArima && last)))
-                return valueFault(MemberFault::BadStep, m_file, static_cast<int>(i) + 1, lines[i]);
+        if (!take(checkRunStepsText(m_text, kMaxPlanSteps, &m_codes))) return false;
+        for (int code : m_codes) {
             if (code == kMethodTrend) ++m_trendSteps;
             if (code == kMethodArima) m_arima = true;
-            m_codes.push_back(code);
         }
         return true;
     }
@@ -253,99 +231,25 @@ class MemberChecker {
     }
 
     bool checkArimaRecord() {
-        if (!read(".arm")) return false;
-        const std::vector<std::string> tokens = splitTokens(m_text);
-        constexpr int kFields = 11;
-        // Fields 6, 7, 8 and 10 are reals, the others integers.
-        for (int k = 0; k < kFields; ++k) {
-            const bool real = k == 5 || k == 6 || k == 7 || k == 9;
-            if (static_cast<std::size_t>(k) >= tokens.size())
-                return countFault(k == 0 ? MemberFault::Empty : MemberFault::TooFewValues, m_file, kFields,
-                                  k);
-            const TokenKind kind = real ? realToken(tokens[static_cast<std::size_t>(k)])
-                                        : integerToken(tokens[static_cast<std::size_t>(k)]);
-            if (kind != TokenKind::Number)
-                return valueFault(kind == TokenKind::OutOfRange ? MemberFault::OutOfRange
-                                                                : MemberFault::NotANumber,
-                                  m_file, k + 1, tokens[static_cast<std::size_t>(k)]);
-        }
-        const int d = toInt(tokens[1]);
-        m_p = toInt(tokens[3]);
-        m_q = toInt(tokens[4]);
-        if (d < 0 || d > kMaxDifferencing) return valueFault(MemberFault::BadRecord, m_file, 2, tokens[1]);
-        if (m_p < 0 || m_p > kMaxArimaOrder) return valueFault(MemberFault::BadRecord, m_file, 4, tokens[3]);
-        if (m_q < 0 || m_q > kMaxArimaOrder) return valueFault(MemberFault::BadRecord, m_file, 5, tokens[4]);
-        return true;
+        return read(".arm") && take(checkArimaRecordText(m_text, &m_orders));
     }
 
     bool checkArimaParameters() {
-        return read(".par") && numbers(splitTokens(m_text), static_cast<std::size_t>(m_p + m_q + 1), false);
+        return read(".par") && take(checkArimaParametersText(m_text, m_orders.p + m_orders.q + 1));
     }
 
     bool checkTrendBlocks() {
-        if (!read(".tre")) return false;
-        const std::vector<std::string> tokens = splitTokens(m_text);
-        std::size_t at = 0;
-        auto next = [&](int& value) {
-            if (at >= tokens.size()) return false;
-            if (integerToken(tokens[at]) != TokenKind::Number)
-                return valueFault(MemberFault::NotANumber, m_file, static_cast<int>(at) + 1, tokens[at]);
-            value = toInt(tokens[at++]);
-            return true;
-        };
-        for (int block = 0; block < m_trendSteps; ++block) {
-            while (true) {
-                int code = 0;
-                if (!next(code)) break;
-                if (code == kTrendBlockEnd) {
-                    ++m_completeBlocks;
-                    break;
-                }
-                if (code != kTrendSingle && code != kTrendDouble)
-                    return valueFault(MemberFault::BadRecord, m_file, static_cast<int>(at), tokens[at - 1]);
-                int field = 0;
-                for (int k = 0; k < 6; ++k)
-                    if (!next(field)) break;
-                ++m_records;
-            }
-            if (m_check.fault != MemberFault::None) return false;
-            if (m_completeBlocks != block + 1)
-                return countFault(MemberFault::TooFewBlocks, m_file, m_trendSteps, m_completeBlocks);
-        }
-        return true;
+        return read(".tre") && take(checkTrendBlocksText(m_text, m_trendSteps, &m_records));
     }
 
     bool checkTrendParameters() {
-        return read(".pex") && numbers(splitTokens(m_text), static_cast<std::size_t>(2 * m_records), false);
+        return read(".pex") && take(checkTrendPairsText(m_text, m_records));
     }
 
-    // ".sea", when there: s, D, P, Q within their limits, and for a period of 2 or more
-    // the P + Q fitted coefficients (a saved analysis is a fitted one).
+    // ".sea", when there.
     bool checkSeasonal() {
         if (!read(".sea", true) || !m_present) return m_check.fault == MemberFault::None;
-        const std::vector<std::string> tokens = splitTokens(m_text);
-        if (!numbers(tokens, 4, true)) return false;
-        const SeasonalSettings settings{toInt(tokens[0]), toInt(tokens[1]), toInt(tokens[2]), toInt(tokens[3])};
-        if (!seasonalSettingsValid(settings)) {
-            for (int k = 0; k < 4; ++k) {
-                const SeasonalSettings one{k == 0 ? settings.period : 0, k == 1 ? settings.D : 0,
-                                           k == 2 ? settings.P : 0, k == 3 ? settings.Q : 0};
-                if (!seasonalSettingsValid(one))
-                    return valueFault(MemberFault::BadRecord, m_file, k + 1, tokens[static_cast<std::size_t>(k)]);
-            }
-        }
-        if (!settings.active()) return true;
-        const std::size_t count = 4 + static_cast<std::size_t>(settings.P + settings.Q);
-        for (std::size_t k = 4; k < count; ++k) {
-            if (k >= tokens.size())
-                return countFault(MemberFault::TooFewValues, m_file, static_cast<long long>(count),
-                                  static_cast<long long>(k));
-            const TokenKind kind = realToken(tokens[k]);
-            if (kind != TokenKind::Number)
-                return valueFault(kind == TokenKind::OutOfRange ? MemberFault::OutOfRange : MemberFault::NotANumber,
-                                  m_file, static_cast<int>(k) + 1, tokens[k]);
-        }
-        return true;
+        return take(checkSeasonalPartText(m_text));
     }
 
     // ".fit", when there: the fit's note with every line it writes.
@@ -368,9 +272,7 @@ class MemberChecker {
     int m_length = 0;
     int m_trendSteps = 0;
     bool m_arima = false;
-    int m_p = 0;
-    int m_q = 0;
-    int m_completeBlocks = 0;
+    ArimaOrders m_orders{0, 0, 0};
     int m_records = 0;
 };
 

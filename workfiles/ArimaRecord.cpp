@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
+#include "workfiles/DataImport.h"
 
 namespace veltrana {
 
@@ -57,6 +58,10 @@ ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& st
     return readArimaRecord(in, start);
 }
 
+ArimaRecordRead readArimaRecord(const ArimaSettings& start) {
+    return readArimaRecord(files::kArimaRecords, start);
+}
+
 ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start) {
     ArimaRecordRead result;
     result.settings = start;
@@ -71,14 +76,48 @@ ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start) {
     return result;
 }
 
+MemberCheck checkArimaRecordText(const std::string& text, ArimaOrders* orders) {
+    const std::vector<std::string> tokens = splitTokens(text);
+    constexpr int kFields = 11;
+    MemberCheck check;
+    // Fields 6, 7, 8 and 10 are reals, the others integers.
+    for (int k = 0; k < kFields; ++k) {
+        if (static_cast<std::size_t>(k) >= tokens.size()) {
+            check.fault = k == 0 ? MemberFault::Empty : MemberFault::TooFewValues;
+            check.expected = kFields;
+            check.found = k;
+            return check;
+        }
+        const bool real = k == 5 || k == 6 || k == 7 || k == 9;
+        const std::string& token = tokens[static_cast<std::size_t>(k)];
+        const TokenKind kind = real ? realToken(token) : integerToken(token);
+        if (kind != TokenKind::Number) {
+            check.fault = kind == TokenKind::OutOfRange ? MemberFault::OutOfRange : MemberFault::NotANumber;
+            check.position = k + 1;
+            check.token = token;
+            return check;
+        }
+    }
+    auto bad = [&](int position) {
+        check.fault = MemberFault::BadRecord;
+        check.position = position;
+        check.token = tokens[static_cast<std::size_t>(position - 1)];
+        return check;
+    };
+    *orders = {tokenInt(tokens[1]), tokenInt(tokens[3]), tokenInt(tokens[4])};
+    if (orders->d < 0 || orders->d > kMaxDifferencing) return bad(2);
+    if (orders->p < 0 || orders->p > kMaxArimaOrder) return bad(4);
+    if (orders->q < 0 || orders->q > kMaxArimaOrder) return bad(5);
+    return check;
+}
+
 void ArimaDialogState::initialise() {
     m_closedByButton = 0;
     rereadSeriesLength();
 }
 
 void ArimaDialogState::rereadSeriesLength() {
-    TokenReader in(files::kFileLength);
-    in.readInto(m_seriesLength);
+    readSeriesLength(m_seriesLength);
 }
 
 bool ArimaDialogState::okClicked(const ArimaSettings& settings) {

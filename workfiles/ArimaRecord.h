@@ -4,6 +4,7 @@
 #include "common/TokenReader.h"
 #include "numerics/ArimaSettings.h"
 #include "workfiles/AnalysisState.h"
+#include "workfiles/MemberCheck.h"
 
 #include <cstdint>
 #include <string>
@@ -45,7 +46,12 @@ ArimaRecordRead readArimaRecord(const std::string& path = files::kArimaRecords);
 // The tolerant read: the fields found before the first missing one are taken over
 // `start`, the rest keep the values of `start` (status says how far it got).
 ArimaRecordRead readArimaRecord(const std::string& path, const ArimaSettings& start);
+ArimaRecordRead readArimaRecord(const ArimaSettings& start);
 ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start);
+
+// The saved member: a complete record, its orders within the dialog's limits (d, p and
+// q go to `orders`).
+MemberCheck checkArimaRecordText(const std::string& text, ArimaOrders* orders);
 
 // What the ARIMA dialog keeps beside its controls for the lifetime of the process, and
 // the rules of its closing: every close appends one record, "O. K." included, and the

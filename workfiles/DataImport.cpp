@@ -157,6 +157,16 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path, const
     return result;
 }
 
+void readSeriesLength(std::int32_t& length) {
+    TokenReader(files::kFileLength).readInto(length);
+}
+
+std::optional<std::string> readImportedName() {
+    const std::vector<std::string> name = readLines(files::kFileName);
+    if (name.empty()) return std::nullopt;
+    return name.front();
+}
+
 bool clearPlan(AnalysisState& state) {
     if (state.alreadyAnalysed == 1) return false;
     resetPlan(state);

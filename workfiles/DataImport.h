@@ -46,6 +46,12 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path, const
 // otherwise resetPlan and the current data file back to the imported one.
 bool clearPlan(AnalysisState& state);
 
+// "filelenght.tmp": the series length an import wrote into `length`; a missing or
+// empty file keeps it.
+void readSeriesLength(std::int32_t& length);
+// "filename.tmp": the data file an import named (none when it names nothing).
+std::optional<std::string> readImportedName();
+
 // How the data file named in "import.tmp" is read (none: the plain reader).
 struct ImportSettings {
     std::string file;

@@ -73,6 +73,10 @@ bool writeFitInfo(const FitInfo& info, const std::string& path) {
     return writeWholeFile(path, text);
 }
 
+void deleteFitInfo() {
+    deleteFile(files::kFitInfo);
+}
+
 bool fitInfoWellFormed(std::string text) {
     std::erase(text, '\r');
     const std::string marker = std::string("\n") + kParametersKey + "\n";

@@ -49,6 +49,8 @@ struct FitInfo {
 };
 
 [[nodiscard]] bool writeFitInfo(const FitInfo& info, const std::string& path = files::kFitInfo);
+// A fit starts without the note of the one before.
+void deleteFitInfo();
 // Whether a note's text has every line a fit writes, its numbers numbers (line breaks
 // CR LF or LF): the check of a saved analysis's ".fit".
 bool fitInfoWellFormed(std::string text);

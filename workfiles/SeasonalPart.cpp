@@ -34,6 +34,30 @@ std::optional<SeasonalPart> readSeasonalPart(TokenReader& in) {
     return part;
 }
 
+MemberCheck checkSeasonalPartText(const std::string& text) {
+    const std::vector<std::string> tokens = splitTokens(text);
+    MemberCheck check = checkNumbers(tokens, 4, true);
+    if (check.fault != MemberFault::None) return check;
+    const SeasonalSettings settings{tokenInt(tokens[0]), tokenInt(tokens[1]), tokenInt(tokens[2]),
+                                    tokenInt(tokens[3])};
+    if (!seasonalSettingsValid(settings)) {
+        for (int k = 0; k < 4; ++k) {
+            const SeasonalSettings one{k == 0 ? settings.period : 0, k == 1 ? settings.D : 0,
+                                       k == 2 ? settings.P : 0, k == 3 ? settings.Q : 0};
+            if (!seasonalSettingsValid(one)) {
+                check.fault = MemberFault::BadRecord;
+                check.position = k + 1;
+                check.token = tokens[static_cast<std::size_t>(k)];
+                return check;
+            }
+        }
+    }
+    if (!settings.active()) return check;
+    const std::size_t count = 4 + static_cast<std::size_t>(settings.P + settings.Q);
+    // The first four, integers, pass as reals too.
+    return checkNumbers(tokens, count, false);
+}
+
 namespace {
 std::string settingsText(const SeasonalSettings& s) {
     return formatInt(s.period) + "\n" + formatInt(s.D) + "\n" + formatInt(s.P) + "\n" + formatInt(s.Q) + "\n";

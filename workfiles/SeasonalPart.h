@@ -13,6 +13,7 @@
 // it as member ".sea".
 #include "common/TokenReader.h"
 #include "numerics/SeasonalModel.h"
+#include "workfiles/MemberCheck.h"
 #include "workfiles/WorkingFiles.h"
 
 #include <optional>
@@ -30,5 +31,9 @@ std::optional<SeasonalPart> readSeasonalPart(TokenReader& in);
 [[nodiscard]] bool writeSeasonalSettings(const SeasonalSettings& s,
                                          const std::string& path = files::kSeasonal);
 [[nodiscard]] bool writeSeasonalPart(const SeasonalPart& part, const std::string& path = files::kSeasonal);
+
+// The saved member: s, D, P, Q within their limits and, for a period of 2 or more, the
+// P + Q fitted coefficients (a saved analysis is a fitted one).
+MemberCheck checkSeasonalPartText(const std::string& text);
 
 } // namespace veltrana

@@ -4,6 +4,7 @@
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
 #include "workfiles/AnalysisState.h"
+#include "workfiles/DataImport.h"
 
 #include <algorithm>
 #include <optional>
@@ -78,6 +79,10 @@ TrendBlock readTrendBlock(const std::string& path, int step) {
     return readNextBlock(in);
 }
 
+TrendBlock readTrendBlock(int step) {
+    return readTrendBlock(files::kTrendBlocks, step);
+}
+
 std::vector<TrendBlock> readTrendBlocks(const std::string& path) {
     TokenReader in(path);
     return readTrendBlocks(in);
@@ -95,6 +100,51 @@ std::vector<TrendBlock> readTrendBlocks(TokenReader& in) {
     return blocks;
 }
 
+MemberCheck checkTrendBlocksText(const std::string& text, int steps, int* records) {
+    const std::vector<std::string> tokens = splitTokens(text);
+    MemberCheck check;
+    std::size_t at = 0;
+    auto badValue = [&](MemberFault fault, std::size_t position) {
+        check.fault = fault;
+        check.position = static_cast<int>(position) + 1;
+        check.token = tokens[position];
+        return false;
+    };
+    auto next = [&](int& value) {
+        if (at >= tokens.size()) return false;
+        if (integerToken(tokens[at]) != TokenKind::Number) return badValue(MemberFault::NotANumber, at);
+        value = tokenInt(tokens[at++]);
+        return true;
+    };
+    int complete = 0;
+    for (int block = 0; block < steps; ++block) {
+        while (true) {
+            int code = 0;
+            if (!next(code)) break;
+            if (code == kTrendBlockEnd) {
+                ++complete;
+                break;
+            }
+            if (code != kTrendSingle && code != kTrendDouble) {
+                badValue(MemberFault::BadRecord, at - 1);
+                break;
+            }
+            int field = 0;
+            for (int k = 0; k < 6; ++k)
+                if (!next(field)) break;
+            ++*records;
+        }
+        if (check.fault != MemberFault::None) return check;
+        if (complete != block + 1) {
+            check.fault = MemberFault::TooFewBlocks;
+            check.expected = steps;
+            check.found = complete;
+            return check;
+        }
+    }
+    return check;
+}
+
 void TrendTiling::restart() {
     m_nextSeparationStart = 1;
     m_closedByButton = 0;
@@ -103,7 +153,7 @@ void TrendTiling::restart() {
 
 void TrendTiling::rereadSeriesLength() {
     if (m_memory) return;
-    TokenReader(files::kFileLength).readInto(m_seriesLength);
+    readSeriesLength(m_seriesLength);
 }
 
 void TrendTiling::keepInMemory(std::vector<TrendRecord>* records, std::int32_t seriesLength) {

@@ -8,6 +8,8 @@
 // length, separation from, separation to. A block ends with a line "314159".
 #include "common/TokenReader.h"
 #include "numerics/TrendRecord.h"
+#include "workfiles/MemberCheck.h"
+#include "workfiles/WorkingFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -33,10 +35,16 @@ std::string formatTrendRecord(const TrendRecord& record);
 // records it holds. Reading stops at the end of the file or at a token that is not an
 // integer: a block without its marker ends there. step < 1 finds nothing.
 TrendBlock readTrendBlock(const std::string& path, int step);
+// The same from "trendexp.tmp".
+TrendBlock readTrendBlock(int step);
 
 // Every block of the file in order (the last one possibly incomplete).
-std::vector<TrendBlock> readTrendBlocks(const std::string& path);
+std::vector<TrendBlock> readTrendBlocks(const std::string& path = files::kTrendBlocks);
 std::vector<TrendBlock> readTrendBlocks(TokenReader& in);
+
+// The saved member: `steps` complete blocks of interval records (the records counted
+// into `records`; a record's fields past its code are not checked).
+MemberCheck checkTrendBlocksText(const std::string& text, int steps, int* records);
 
 // The tiling state of the trend dialog: where the next separation interval starts and
 // whether the button has closed the dialog. The window keeps one of these and hands it
