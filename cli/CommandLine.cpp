@@ -151,8 +151,8 @@ std::optional<ArimaArg> parseArimaOrders(const std::string& text) {
     }
     if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     auto d = parseInRange(parts[0], 0, kMaxDifferencing);
-    auto p = parseInRange(parts[1], 0, kMaxOrder);
-    auto q = parseInRange(parts[2], 0, kMaxOrder);
+    auto p = parseInRange(parts[1], 0, kMaxArimaOrder);
+    auto q = parseInRange(parts[2], 0, kMaxArimaOrder);
     if (!d || !p || !q) return std::nullopt;
     arima.d = *d;
     arima.p = *p;
@@ -346,7 +346,7 @@ const std::vector<OptionRow>& optionTable() {
                  u.bad();
          }},
         {{"--max-order"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             u.call.run.maxOrder = parseInRange(v, 0, kMaxAutoOrder);
+             u.call.run.maxOrder = parseInRange(v, 0, kMaxSearchOrder);
              if (!u.call.run.maxOrder) u.bad();
          }},
         {{"--season"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
@@ -459,13 +459,13 @@ const std::vector<OptionRow>& optionTable() {
              }
          }},
         {{"--every"}, kSmoothCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             if (auto n = parseInRange(v, 1, kMaxWindow))
+             if (auto n = parseInRange(v, 1, kMaxSmoothingWindow))
                  u.call.smooth.every = *n;
              else
                  u.bad();
          }},
         {{"--step"}, kSmoothCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             if (auto n = parseInRange(v, 1, kMaxWindow))
+             if (auto n = parseInRange(v, 1, kMaxSmoothingWindow))
                  u.call.smooth.step = *n;
              else
                  u.bad();

@@ -26,6 +26,9 @@
 // whatever the data; limits that depend on the series are the runner's.
 #include "session/ChartData.h"
 #include "i18n/Language.h"
+#include "numerics/ArimaLimits.h"
+#include "numerics/ForecastLimits.h"
+#include "numerics/SmoothingLimits.h"
 #include "workfiles/TableReader.h"
 #include "workfiles/FitMode.h"
 
@@ -37,13 +40,6 @@
 namespace veltrana::cli {
 
 enum class Command { Help, Run, Forecast, List, Delete, Smooth, Batch, BatchMerge };
-
-// The limits of the windows' spin edits.
-constexpr int kMaxDifferencing = 100;
-constexpr int kMaxOrder = 20; // p and q
-constexpr int kMaxForecastSteps = 1000;
-constexpr int kMaxLastNumbers = 1000;
-constexpr int kMaxWindow = 10000; // smoothing k and s
 
 // One interval record of a trend block: "[double:]A-B/E".
 struct TrendRecordArg {
@@ -58,9 +54,6 @@ struct PositionRange {
     int first = 0;
     int last = 0;
 };
-
-// The widest automatic search offered (p, q <= 10).
-constexpr int kMaxAutoOrder = 10;
 
 struct ArimaArg {
     bool automatic = false; // "auto": the orders chosen by the search

@@ -1,13 +1,11 @@
 #pragma once
 // The settings of one ARIMA fit: the eleven values of the ARIMA record
 // (workfiles/ArimaRecord.h reads and writes them).
+#include "numerics/ArimaLimits.h"
+
 #include <cstdint>
 
 namespace veltrana {
-
-// The dialog's limits: p and q 0 .. kMaxArimaOrder (the fit takes no more), d 0 .. kMaxDifferencing.
-constexpr int kMaxArimaOrder = 20;
-constexpr int kMaxDifferencing = 100;
 
 struct ArimaSettings {
     std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes

@@ -2,6 +2,7 @@
 // What a forecast asks and returns: its start point and steps, the model it used, the
 // series and forecast with the trends added back, and the list's values.
 #include "common/NumericFault.h"
+#include "numerics/ForecastLimits.h"
 #include "numerics/PlanLimits.h"
 #include "numerics/SeasonalModel.h"
 #include "numerics/TrendRecord.h"
@@ -21,10 +22,6 @@ struct ForecastResult {
     bool anyNegative = false;
     float scale = 0.0f; // the chart's divisor (may be 0 when every value that sets it is 0)
 };
-
-// "Quantity:" and "Use Last Numbers:" offer 1 ... 1000, and the forecast holds at most
-// 1000 steps.
-constexpr int kMaxForecastSteps = 1000;
 
 struct ForecastRequest {
     std::optional<int> origin; // index of the highlighted series item; none highlighted

@@ -15,9 +15,6 @@
 
 namespace veltrana {
 
-constexpr int kDefaultSearchOrder = 5; // p, q <= 5
-constexpr int kMaxSearchOrder = 10;    // the widest search offered
-constexpr int kMaxSearchDifferencing = 2;
 // A candidate needs this many residuals for each refined parameter.
 constexpr int kResidualsPerParameter = 3;
 // A root modulus (of the inverse roots) at or above this counts as on the unit circle.

@@ -94,6 +94,7 @@ StatusText importStatusText(const ImportResult& result, Language language) {
 Text addStepRefusalText(AddStepRefusal refusal, const Text& dialogOpenText) {
     switch (refusal) {
     case AddStepRefusal::PlanClosed: return msg::kPlanClosed;
+    case AddStepRefusal::PlanClosedByMethod: return msg::kPlanClosedByMethod;
     case AddStepRefusal::AlreadyAnalysed: return msg::kAlreadyAnalysed;
     case AddStepRefusal::PlanFull: return msg::kPlanFull;
     case AddStepRefusal::DialogOpen: return dialogOpenText;

@@ -52,6 +52,8 @@ inline constexpr Text kLanguageFileNotWritten{
     "Could not write the language file \"enru\": the other windows keep the language they had",
     "Не удалось записать файл языка \"enru\": остальные окна останутся на прежнем языке"};
 inline constexpr Text kPlanClosed{"ARIMA is a total method ...", "АРСС - итоговый метод ..."};
+inline constexpr Text kPlanClosedByMethod{"Smoothing and Theta close the plan as ARIMA does ...",
+                                          "Сглаживание и Тета завершают план, как АРСС ..."};
 inline constexpr Text kAlreadyAnalysed{"Analysis is already complete", "Анализ уже произведен"};
 inline constexpr Text kPlanFull{"A plan holds at most 9 steps: press \"Clear  ->\" to start a new one",
                                 "В плане не более 9 шагов: нажмите \"Сброс  ->\", чтобы начать новый"};

@@ -4,7 +4,12 @@ namespace veltrana {
 
 AddStepRefusal checkAddStep(const AnalysisState& state, bool dialogOpen) {
     AddStepRefusal r = AddStepRefusal::None;
-    if (state.methodsOpen != 1) r = AddStepRefusal::PlanClosed;
+    if (state.methodsOpen != 1) {
+        const int last = state.stepCursor >= 1 && state.stepCursor <= kMaxPlanSteps
+                             ? state.methodSteps[static_cast<std::size_t>(state.stepCursor)]
+                             : 0;
+        r = last == kMethodClosing ? AddStepRefusal::PlanClosedByMethod : AddStepRefusal::PlanClosed;
+    }
     if (state.alreadyAnalysed == 1) r = AddStepRefusal::AlreadyAnalysed;
     if (r != AddStepRefusal::None) return r;
     if (dialogOpen) return AddStepRefusal::DialogOpen;

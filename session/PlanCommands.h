@@ -8,6 +8,7 @@ namespace veltrana {
 enum class AddStepRefusal {
     None,
     PlanClosed,      // "ARIMA is a total method ..."
+    PlanClosedByMethod, // the same after a smoothing or Theta step
     AlreadyAnalysed, // "Analysis is already complete" (replaces PlanClosed when both apply)
     PlanFull,        // a tenth step
     DialogOpen       // the step's dialog still has its record open

@@ -3,6 +3,7 @@
 // of k consecutive numbers whose starts are s numbers apart. Independent of the analysis:
 // it touches no working file.
 #include "common/SeriesReader.h"
+#include "numerics/SmoothingLimits.h"
 #include "workfiles/UserOutput.h"
 
 #include <string>
@@ -11,7 +12,6 @@
 namespace veltrana {
 
 // The source holds at most this many numbers; the rest of a longer file is ignored.
-constexpr int kMaxTotaliserValues = 1999;
 
 // Sums of the complete windows of k values starting at positions 1, 1 + s, 1 + 2s, ...
 // (while start <= n - k + 1): floor((n - k) / s) + 1 sums, none when k > n. Each running

@@ -16,7 +16,6 @@ namespace {
 // The fixed 360 pixels, and the automatic choice beside them.
 constexpr int kClientWidth = 760;
 constexpr int kClientHeight = 322;
-constexpr int kDesignedCountLimit = 10000;
 
 void failIfNotWritten(bool written) {
     if (!written) throw std::runtime_error("Could not write \"arma.tmp\"");
@@ -35,7 +34,7 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
     setColor(clTeal);
 
     analyseLabel = navyLabel(c, 16, 20, 104, 16);
-    countSpin = new CSpinEdit(c, 124, 16, 73, 22, 1, kDesignedCountLimit, 1);
+    countSpin = new CSpinEdit(c, 124, 16, 73, 22, 1, kMaxArimaCount, 1);
     membersLabel = navyLabel(c, 206, 20, 140, 16);
     differencingLabel = navyLabel(c, 16, 56, 200, 16);
     differencingSpin = new CSpinEdit(c, 252, 52, 57, 22, 0, kMaxDifferencing, 1);

@@ -12,6 +12,7 @@
 #include "ui/forms/UiText.h"
 #include "session/FitReportTexts.h"
 #include "workfiles/LanguageFile.h"
+#include "numerics/ForecastLimits.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -87,12 +88,12 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     forecastList->setVisible(false);
     forecastButton = new Button(c, 704, 208, 75, 25, QStringLiteral("Forecast !"));
     quantityLabel = navyLabel(c, 688, 264, 52, 13, QStringLiteral("Quantity:"));
-    quantitySpin = new CSpinEdit(c, 720, 296, 49, 22, 1, 1000, 31);
+    quantitySpin = new CSpinEdit(c, 720, 296, 49, 22, 1, kMaxForecastSteps, 31);
     analyseButton = new Button(c, 192, 328, 153, 25, QStringLiteral("Analyse !"));
     useLastLabel = navyLabel(c, 688, 352, 108, 13, QStringLiteral("Use Last Numbers:"));
     excludeZeroCheck = new CheckBox(c, 184, 360, 169, 25, QStringLiteral("    Exclude Zero Data"));
     setFontLook(excludeZeroCheck, clWhite, true);
-    useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, 1000, 1);
+    useLastSpin = new CSpinEdit(c, 720, 384, 49, 22, 1, kMaxLastNumbers, 1);
     // The forecast takes both within their limits; leaving the field shows what it takes.
     for (CSpinEdit* spin : {quantitySpin, useLastSpin}) {
         spin->onExit = [spin] { spin->setValue(spin->Value()); };
@@ -129,6 +130,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     arimaMenuItem = mainMenu->addItem(methods, tr(t.arimaMenuItem));
     trendMenuItem->onClick = [this] { addTrendStep(); };
     arimaMenuItem->onClick = [this] { addArimaStep(); };
+    createClosingControls(methods);
     helpMenuItem->onClick = [this] { showHelp(); };
     browserMenuItem->onClick = [this] { showBrowser(); };
     chartMenuItem = mainMenu->addItem(service, withMnemonic(tr(kChartMenuItem)));
@@ -385,6 +387,7 @@ void MainWindow::applyCaptions(Language language) {
     chartMenuItem->setCaption(withMnemonic(in(kChartMenuItem)));
     fitReportMenuItem->setCaption(withMnemonic(QString::fromStdString(fitReportTexts::title(language))));
     applyForecastCaptions(language);
+    applyClosingCaptions(language);
 }
 
 void MainWindow::openDataFile() {

@@ -7,6 +7,7 @@
 #include "ui/forms/Dialogs.h"
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
+#include "numerics/MethodChoice.h"
 #include "numerics/ModelHealth.h"
 #include "workfiles/AnalysisState.h"
 
@@ -18,6 +19,8 @@
 class QMenu;
 class TrendWindow;
 class ArimaWindow;
+class EtsWindow;
+class ThetaWindow;
 class SaveAnalysisDialog;
 class SmoothingWindow;
 class HelpWindow;
@@ -98,6 +101,8 @@ class MainWindow : public forms::Form {
     // The windows this one opens, handed in at start-up.
     TrendWindow* trendWindow = nullptr;
     ArimaWindow* arimaWindow = nullptr;
+    EtsWindow* etsWindow = nullptr;     // the smoothing step
+    ThetaWindow* thetaWindow = nullptr; // the Theta, choice or combination step
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;
     HelpWindow* helpWindow = nullptr;
@@ -122,6 +127,13 @@ class MainWindow : public forms::Form {
     // Method commands (MainWindowTrend.cpp, MainWindowArima.cpp).
     void addTrendStep();
     void addArimaStep();
+    // "Apply a method" > "Exponential smoothing" / "Theta": the closing step's window opens.
+    void addEtsStep();
+    void addThetaStep();
+    // The Theta window closed with `method`: the plan list names it.
+    void closingMethodChosen(veltrana::ClosingMethod method);
+    forms::MenuItem* etsMenuItem = nullptr;
+    forms::MenuItem* thetaMenuItem = nullptr;
     // Run and forecast (MainWindowRun.cpp).
     void analyse();
     void forecast();
@@ -192,6 +204,8 @@ class MainWindow : public forms::Form {
     // The forecast's own controls: the check box, the export items, the list's copy key.
     void createForecastControls(QMenu* service);
     void applyForecastCaptions(veltrana::Language language);
+    void createClosingControls(QMenu* methods);
+    void applyClosingCaptions(veltrana::Language language);
     // Fills the forecast list, each item with its bounds (or why there are none) as tooltip.
     void showForecastList(const std::vector<std::string>& items, const veltrana::ForecastTable& table,
                           const std::string& noBounds);

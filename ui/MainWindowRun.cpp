@@ -12,6 +12,8 @@
 #include "ui/forms/UiText.h"
 #include "session/ArimaTexts.h"
 #include "ui/ArimaWindow.h"
+#include "ui/EtsWindow.h"
+#include "ui/ThetaWindow.h"
 #include "workfiles/FitMode.h"
 #include "session/FitReport.h"
 #include "ui/FitReportWindow.h"
@@ -45,8 +47,10 @@ class ProgressBoard {
 
 // The trend and ARIMA dialogs append their step's record when they close; until then
 // the last step of the plan is incomplete.
-bool methodDialogOpen(const TrendWindow* trend, const ArimaWindow* arima) {
-    return (trend != nullptr && trend->Visible()) || (arima != nullptr && arima->Visible());
+bool methodDialogOpen(std::initializer_list<const forms::Form*> dialogs) {
+    for (const forms::Form* dialog : dialogs)
+        if (dialog != nullptr && dialog->Visible()) return true;
+    return false;
 }
 
 } // namespace
@@ -56,7 +60,7 @@ void MainWindow::analyse() {
     RunInputs inputs;
     inputs.ticked = seriesList->checks();
     inputs.excludeZeros = excludeZeroCheck->Checked();
-    inputs.dialogOpen = methodDialogOpen(trendWindow, arimaWindow);
+    inputs.dialogOpen = methodDialogOpen({trendWindow, arimaWindow, etsWindow, thetaWindow});
 
     const FitMode mode = readFitMode();
     const RunSteps steps = defaultRunSteps(mode.precise, mode.constant);
@@ -92,7 +96,8 @@ void MainWindow::analyse() {
         // The message names the open method window: bring it where the user sees it.
         if (outcome.refusal == RunRefusal::DialogOpen)
             for (forms::Form* dialog :
-                 {static_cast<forms::Form*>(trendWindow), static_cast<forms::Form*>(arimaWindow)})
+                 {static_cast<forms::Form*>(trendWindow), static_cast<forms::Form*>(arimaWindow),
+                  static_cast<forms::Form*>(etsWindow), static_cast<forms::Form*>(thetaWindow)})
                 if (dialog && dialog->Visible()) dialog->bringToFront();
         return;
     }

@@ -7,6 +7,7 @@
 #include "session/SmoothingTexts.h"
 #include "workfiles/LanguageFile.h"
 #include "workfiles/UserOutput.h"
+#include "numerics/SmoothingLimits.h"
 
 #include <iostream>
 
@@ -50,10 +51,10 @@ SmoothingWindow::SmoothingWindow() : Form(kClientWidth, kClientHeight) {
     setColor(clTeal);
     chooseSourceButton = new Button(c, 16, 16, 273, 25);
     totaliseEveryLabel = navyLabel(c, 16, 64, 100, 13);
-    windowLengthSpin = new CSpinEdit(c, 136, 60, 65, 22, 1, 10000, 1);
+    windowLengthSpin = new CSpinEdit(c, 136, 60, 65, 22, 1, kMaxSmoothingWindow, 1);
     numbersLabel = navyLabel(c, 208, 64, 90, 13);
     stepLabel = navyLabel(c, 16, 100, 100, 13);
-    stepSpin = new CSpinEdit(c, 136, 96, 65, 22, 1, 10000, 1);
+    stepSpin = new CSpinEdit(c, 136, 96, 65, 22, 1, kMaxSmoothingWindow, 1);
     saveAsButton = new Button(c, 16, 132, 273, 25);
     statusPanel = new Panel(c, 0, 172, kClientWidth, 25);
     statusPanel->setColor(clAqua);

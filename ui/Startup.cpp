@@ -10,6 +10,8 @@
 #include "session/LibraryTexts.h"
 #include "ui/SaveAnalysisDialog.h"
 #include "ui/ArimaWindow.h"
+#include "ui/EtsWindow.h"
+#include "ui/ThetaWindow.h"
 #include "ui/FitReportWindow.h"
 #include "ui/TrendWindow.h"
 #include "ui/SmoothingWindow.h"
@@ -52,13 +54,21 @@ ProgramWindows::ProgramWindows() {
     chartWindow->create();
     fitReportWindow = new veltrana::FitReportWindow();
     fitReportWindow->create();
+    etsWindow = new EtsWindow();
+    etsWindow->create();
+    thetaWindow = new ThetaWindow();
+    thetaWindow->create();
 
     for (forms::Form* secondary :
          std::initializer_list<forms::Form*>{helpWindow, trendWindow, arimaWindow, saveAnalysisDialog,
-                                             browserWindow, smoothingWindow, chartWindow, fitReportWindow})
+                                             browserWindow, smoothingWindow, chartWindow, fitReportWindow,
+                                             etsWindow, thetaWindow})
         secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
+    mainWindow->etsWindow = etsWindow;
+    mainWindow->thetaWindow = thetaWindow;
+    thetaWindow->onMethodChosen = [this](veltrana::ClosingMethod method) { mainWindow->closingMethodChosen(method); };
     mainWindow->saveAnalysisDialog = saveAnalysisDialog;
     saveAnalysisDialog->onSaved = [this](const QString& name) { mainWindow->analysisSaved(name); };
     mainWindow->smoothingWindow = smoothingWindow;
@@ -71,6 +81,8 @@ ProgramWindows::ProgramWindows() {
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete thetaWindow;
+    delete etsWindow;
     delete fitReportWindow;
     delete chartWindow;
     delete smoothingWindow;

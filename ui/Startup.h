@@ -5,6 +5,8 @@ class MainWindow;
 class HelpWindow;
 class TrendWindow;
 class ArimaWindow;
+class EtsWindow;
+class ThetaWindow;
 class SaveAnalysisDialog;
 class BrowserWindow;
 class SmoothingWindow;
@@ -28,6 +30,8 @@ class ProgramWindows {
     HelpWindow* helpWindow = nullptr;
     TrendWindow* trendWindow = nullptr;
     ArimaWindow* arimaWindow = nullptr;
+    EtsWindow* etsWindow = nullptr;
+    ThetaWindow* thetaWindow = nullptr;
     SaveAnalysisDialog* saveAnalysisDialog = nullptr;
     BrowserWindow* browserWindow = nullptr;
     SmoothingWindow* smoothingWindow = nullptr;

@@ -4,6 +4,8 @@
 // a refusal is a value (file, line, token, fault) that session/TableTexts words.
 // The file is read as a stream in chunks; what is held is bounded by the values kept,
 // never by the size of the file.
+#include "numerics/PlanLimits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,7 +53,7 @@ struct TableOptions {
     DecimalMark decimal = DecimalMark::Auto;
     DateOrder dateOrder = DateOrder::Unknown; // Unknown: ambiguous slash dates are refused
     MissingFill fill = MissingFill::Refuse;   // missing values inside the series
-    int maxValues = 999;                      // more is refused ...
+    int maxValues = kMaxSeriesLength;         // more is refused ...
     int lastValues = 0;                       // ... unless this many of the newest are asked for
 };
 

@@ -27,6 +27,8 @@ class WindowsTest : public TempDirTest {
         smoothingWindow = m_windows->smoothingWindow;
         chartWindow = m_windows->chartWindow;
         fitReportWindow = m_windows->fitReportWindow;
+        etsWindow = m_windows->etsWindow;
+        thetaWindow = m_windows->thetaWindow;
         mainWindow->Show();
     }
     void TearDown() override {
@@ -82,6 +84,8 @@ class WindowsTest : public TempDirTest {
     SmoothingWindow* smoothingWindow = nullptr;
     ChartWindow* chartWindow = nullptr;
     FitReportWindow* fitReportWindow = nullptr;
+    EtsWindow* etsWindow = nullptr;
+    ThetaWindow* thetaWindow = nullptr;
 
   private:
     std::unique_ptr<ProgramWindows> m_windows;

@@ -20,7 +20,10 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace veltrana {
 namespace {
@@ -262,6 +265,41 @@ TEST_F(ForecastWindowTest, TheForecastFollowsTheCurrentAnalysis) {
     importSeries("other.txt", "1\n2\n3\n4\n5\n");
     EXPECT_FALSE(mainWindow->forecastList->isVisible());
     EXPECT_TRUE(blank());
+}
+
+// One press of "Forecast !" after a run of a trend and an ARIMA step opens each working
+// file once: the opens are counted by the kernel (inotify on the working folder).
+TEST_F(ForecastWindowTest, ForecastOpensEachWorkingFileOnce) {
+    importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    addTrendStep();
+    trendWindow->rereadSeriesLength();
+    trendWindow->fromSpin->setValue(1);
+    trendWindow->Close();
+    addArimaStep();
+    arimaWindow->applyVariant2();
+    arimaWindow->confirm();
+    analyse();
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, ".", IN_OPEN), 0);
+    forecastAfterTheEnd(5);
+    QApplication::processEvents();
+    ASSERT_EQ(mainWindow->forecastList->count(), 5);
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) ++opens[event->name];
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    for (const auto& [name, count] : opens)
+        EXPECT_EQ(count, 1) << name;
+    for (const char* name : {"data0.tmp", "arma.tmp", "par.tmp", "trendexp.tmp", "par-exp.tmp", "analysis.tmp"})
+        EXPECT_EQ(opens[name], 1) << name;
 }
 
 } // namespace

@@ -1,0 +1,169 @@
+// The smoothing and Theta windows as the plan's closing step: opened from "Apply a
+// method" by its Alt letters, set with keys and clicks, run and forecast.
+#include "numerics/Ets.h"
+#include "session/ClosingTexts.h"
+#include "support/WindowsFixture.h"
+#include "ui/EtsWindow.h"
+#include "ui/ThetaWindow.h"
+#include "ui/forms/Colors.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace veltrana {
+namespace {
+
+class ClosingWindowsTest : public test::WindowsTest {
+  protected:
+    // The first 60 values of the Nile flows.
+    std::vector<double> importNile60() {
+        std::ifstream in(test::dataFile("nile.txt"));
+        std::string text;
+        std::vector<double> y;
+        for (double v; y.size() < 60 && in >> v;) {
+            y.push_back(v);
+            text += std::to_string(static_cast<int>(v)) + "\n";
+        }
+        importSeries("nile60.txt", text);
+        return y;
+    }
+    void activateMain() {
+        mainWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    }
+    static QMenu* openMenu() {
+        QTest::qWait(10);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // Alt + the menu's letter, then the item's letter.
+    void pickMethod(Qt::Key menuKey, Qt::Key itemKey, forms::Form* opens) {
+        activateMain();
+        QTest::keyClick(mainWindow, menuKey, Qt::AltModifier);
+        QMenu* menu = openMenu();
+        ASSERT_EQ(menu, mainWindow->methodsMenu);
+        QTest::keyClick(menu, itemKey);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opens->Visible(); }));
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static void pressDown(QWidget* w, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(w, Qt::Key_Down);
+    }
+    void forecastAfterTheEnd(int quantity) {
+        mainWindow->quantitySpin->setValue(quantity);
+        if (!mainWindow->afterLastCheck->Checked()) click(mainWindow->afterLastCheck);
+        click(mainWindow->forecastButton);
+    }
+};
+
+TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes) {
+    const std::vector<double> y = importNile60();
+    pickMethod(Qt::Key_A, Qt::Key_E, etsWindow);
+    EXPECT_EQ(etsWindow->caption(), "Exponential smoothing");
+    ASSERT_EQ(mainWindow->planList->count(), 2);
+    EXPECT_EQ(mainWindow->planList->itemText(1), "Exponential smoothing");
+    EXPECT_EQ(etsModelName(etsWindow->model()), "ANN");
+
+    // The run waits for the window.
+    click(mainWindow->analyseButton);
+    EXPECT_EQ(mainWindow->state.resultsReady, 0);
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+
+    pressDown(etsWindow->trendCombo, 2); // Damped
+    click(etsWindow->okButton);
+    EXPECT_FALSE(etsWindow->Visible());
+    EXPECT_EQ(readFile("closing.tmp"), "ets AAdN 1\n");
+
+    // The step closed the plan: no Theta after it.
+    activateMain();
+    QTest::keyClick(mainWindow, Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(openMenu(), mainWindow->methodsMenu);
+    QTest::keyClick(openMenu(), Qt::Key_H);
+    EXPECT_EQ(statusText(), "Smoothing and Theta close the plan as ARIMA does ...");
+    EXPECT_FALSE(thetaWindow->Visible());
+    EXPECT_EQ(mainWindow->planList->count(), 2);
+
+    click(mainWindow->analyseButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    forecastAfterTheEnd(3);
+    ASSERT_EQ(mainWindow->forecastList->count(), 3);
+    const EtsOutcome fit = fitEts(y, {EtsErrorType::Additive, EtsTrendType::Damped, EtsSeasonType::None});
+    ASSERT_TRUE(fit.ok());
+    const std::vector<double> levels{80, 95};
+    const PointForecast f = forecastEts(fit.fit, 3, levels);
+    for (int l = 0; l < 3; ++l) {
+        EXPECT_NEAR(mainWindow->forecastList->itemText(l).toDouble(), f.mean[l], 1e-5 * f.mean[l]) << l;
+        EXPECT_NE(mainWindow->forecastList->item(l)->toolTip().indexOf(QStringLiteral("95")), -1)
+            << mainWindow->forecastList->item(l)->toolTip().toStdString();
+    }
+}
+
+TEST_F(ClosingWindowsTest, AutoFillsTheLowestAiccAndOkRecordsIt) {
+    const std::vector<double> y = importNile60();
+    pickMethod(Qt::Key_A, Qt::Key_E, etsWindow);
+    click(etsWindow->autoButton);
+    const EtsOutcome expected = fitEtsAuto(y);
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(etsWindow->model(), expected.fit.model);
+    ASSERT_EQ(etsWindow->candidatesTable->rowCount(), static_cast<int>(expected.candidates.size()));
+    EXPECT_EQ(etsWindow->candidatesTable->item(0, 0)->text().toStdString(),
+              etsModelName(expected.fit.model) + " (chosen)");
+    screenshot(etsWindow, QStringLiteral("ets-auto"));
+    click(etsWindow->okButton);
+    EXPECT_EQ(readFile("closing.tmp"), "ets " + etsModelName(expected.fit.model) + " 1\n");
+
+    // The next plan's window shows no earlier "Auto".
+    click(mainWindow->analyseButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    pickMethod(Qt::Key_A, Qt::Key_E, etsWindow);
+    EXPECT_EQ(etsWindow->candidatesTable->rowCount(), 0);
+    EXPECT_TRUE(etsWindow->autoSummaryLabel->caption().isEmpty());
+}
+
+TEST_F(ClosingWindowsTest, ThetaWindowInRussianClosesWithTheCombination) {
+    importNile60();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    activateMain();
+    QTest::sendKeyEvent(QTest::Click, mainWindow, Qt::Key(0x041F), QString::fromUtf8("п"), Qt::AltModifier);
+    QMenu* menu = openMenu();
+    ASSERT_EQ(menu, mainWindow->methodsMenu);
+    QTest::sendKeyEvent(QTest::Click, menu, Qt::Key(0x0415), QString::fromUtf8("е"), Qt::NoModifier); // "Тета"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thetaWindow->Visible(); }));
+    EXPECT_EQ(thetaWindow->caption(), QString::fromUtf8("Тета"));
+    EXPECT_EQ(thetaWindow->methodCombo->currentText(), QString::fromUtf8("Тета"));
+    EXPECT_EQ(mainWindow->planList->itemText(1), QString::fromUtf8("Тета"));
+
+    pressDown(thetaWindow->methodCombo, 2);
+    EXPECT_EQ(thetaWindow->methodCombo->currentText(), QString::fromUtf8("Комбинация"));
+    thetaWindow->periodSpin->editor()->setFocus();
+    thetaWindow->periodSpin->editor()->selectAll();
+    QTest::keyClicks(thetaWindow->periodSpin->editor(), "4");
+    click(thetaWindow->okButton);
+    EXPECT_FALSE(thetaWindow->Visible());
+    EXPECT_EQ(readFile("closing.tmp"), "combination - 4\n");
+    EXPECT_EQ(mainWindow->planList->itemText(1), QString::fromUtf8("Комбинация"));
+
+    click(mainWindow->analyseButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    forecastAfterTheEnd(2);
+    EXPECT_EQ(mainWindow->forecastList->count(), 2);
+    screenshot(mainWindow, QStringLiteral("closing-theta-russian"));
+    // The smoothing window of the next plan, in Russian, after its "Auto".
+    activateMain();
+    QTest::sendKeyEvent(QTest::Click, mainWindow, Qt::Key(0x041F), QString::fromUtf8("п"), Qt::AltModifier);
+    ASSERT_EQ(openMenu(), mainWindow->methodsMenu);
+    QTest::sendKeyEvent(QTest::Click, openMenu(), Qt::Key(0x042D), QString::fromUtf8("э"), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return etsWindow->Visible(); }));
+    click(etsWindow->autoButton);
+    EXPECT_EQ(etsWindow->candidatesTable->horizontalHeaderItem(0)->text(), QString::fromUtf8("Модель"));
+    screenshot(etsWindow, QStringLiteral("ets-auto-russian"));
+}
+
+} // namespace
+} // namespace veltrana

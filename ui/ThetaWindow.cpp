@@ -1,0 +1,77 @@
+#include "ui/ThetaWindow.h"
+
+#include "numerics/SeasonalModel.h"
+#include "session/ClosingTexts.h"
+#include "ui/forms/Colors.h"
+#include "ui/forms/UiText.h"
+#include "workfiles/ClosingStep.h"
+#include "workfiles/LanguageFile.h"
+
+#include <stdexcept>
+
+using namespace forms;
+using namespace veltrana;
+
+namespace {
+constexpr int kClientWidth = 330;
+constexpr int kClientHeight = 150;
+} // namespace
+
+ThetaWindow::ThetaWindow() : Form(kClientWidth, kClientHeight) {
+    QWidget* c = client();
+    setColor(clTeal);
+    methodLabel = navyLabel(c, 16, 20, 90, 16);
+    methodCombo = new ComboBox(c, 110, 16, 204, 22);
+    methodCombo->setEditable(false);
+    periodLabel = navyLabel(c, 16, 56, 200, 16);
+    periodSpin = new CSpinEdit(c, 222, 52, 57, 22, 1, kMaxSeasonalPeriod, 1);
+    okButton = new Button(c, 16, 96, 298, 33, QStringLiteral("O. K."));
+    setFontLook(okButton, clBlack, true, false, false, 18);
+    okButton->onClick = [this] { Close(); };
+    applyCaptions();
+}
+
+void ThetaWindow::applyCaptions() {
+    const closingTexts::ThetaCaptions& t = closingTexts::kThetaCaptions;
+    const auto in = [this](const Text& text) { return uiText(text, languageFlag); };
+    setCaption(in(t.window));
+    methodLabel->setCaption(in(t.methodLabel));
+    periodLabel->setCaption(in(t.periodLabel));
+    const int at = std::max(methodCombo->currentIndex(), 0);
+    methodCombo->clear();
+    methodCombo->addItems({in(t.theta), in(t.choice), in(t.combination)});
+    methodCombo->setCurrentIndex(at);
+}
+
+ClosingMethod ThetaWindow::method() const {
+    switch (methodCombo->currentIndex()) {
+    case 1: return ClosingMethod::Choice;
+    case 2: return ClosingMethod::Combination;
+    default: break;
+    }
+    return ClosingMethod::Theta;
+}
+
+void ThetaWindow::onActivated() {
+    languageFlag = readLanguageFile(languageFlag);
+    applyCaptions();
+}
+
+void ThetaWindow::prepareStep() {
+    const std::optional<ClosingStep> step = readClosingStep();
+    const bool mine = step && step->method != ClosingMethod::Ets;
+    methodCombo->setCurrentIndex(!mine                                          ? 0
+                                 : step->method == ClosingMethod::Choice        ? 1
+                                 : step->method == ClosingMethod::Combination   ? 2
+                                                                                : 0);
+    periodSpin->setValue(mine ? step->period : 1);
+}
+
+void ThetaWindow::onClosed() {
+    ClosingStep step;
+    step.method = method();
+    step.period = periodSpin->Value();
+    if (!writeClosingStep(step))
+        throw std::runtime_error(std::string("Could not write \"") + files::kClosing + "\"");
+    if (onMethodChosen) onMethodChosen(step.method);
+}
