@@ -232,7 +232,7 @@ std::vector<std::string> plainFileLines(const std::string& path) {
     };
     char buf[1 << 16];
     bool open = false, afterCr = false, go = true;
-    while (go && in.read(buf, sizeof buf), in.gcount() > 0) {
+    while (go && in.read(buf, sizeof buf).gcount() > 0) {
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         for (std::size_t i = 0; i < got && go; ++i) {
             const char c = buf[i];
