@@ -320,14 +320,15 @@ class Runner {
         }
         if (m_call.run.report) {
             m_io.out << "search: " << summary << '\n';
-            for (const CandidateResult& c : result.ranked)
+            for (const CandidateResult& c : result.ranked) {
+                const RootMaxima roots = rootMaxOf(c);
                 m_io.out << "candidate: "
                          << autoArimaTexts::ordersText(c.order, result.d, result.period, result.D)
                          << " aicc=" << reportNumber(c.aicc) << " bic=" << reportNumber(c.bic)
                          << " sigma=" << reportNumber(std::sqrt(c.sigma2))
-                         << " ar_root_max=" << reportNumber(c.arRootMax)
-                         << " ma_root_max=" << reportNumber(c.maRootMax)
+                         << " ar_root_max=" << reportNumber(roots.ar) << " ma_root_max=" << reportNumber(roots.ma)
                          << " health=" << autoArimaTexts::verdictText(c.verdict).en << '\n';
+            }
         }
         return kExitDone;
     }

@@ -1,11 +1,11 @@
 #include "numerics/AutoArima.h"
 
-#include "numerics/ModelHealth.h"
 #include "numerics/PreciseFit.h"
 #include "numerics/TrendFit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace veltrana {
@@ -52,9 +52,8 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
         fit.mean = r.model.mean;
         fit.phi = r.model.phi;
         fit.theta = r.model.theta;
-        const ModelHealth health = modelHealth(r.model.phi, r.model.theta);
-        fit.arRootMax = health.arRootMax;
-        fit.maRootMax = health.maRootMax;
+        fit.arRootMax = std::numeric_limits<double>::quiet_NaN();
+        fit.maRootMax = std::numeric_limits<double>::quiet_NaN();
     } catch (const std::exception&) {
         return {}; // a start the fit cannot work from; the other may do
     }

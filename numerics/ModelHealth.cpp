@@ -62,7 +62,60 @@ std::vector<cld> aberthRoots(const std::vector<ld>& a) {
     return z;
 }
 
+enum class Within { Yes, No, Unsure };
+
+// Whether every root of z^k - c_1 z^(k-1) - ... - c_k lies inside the circle of radius r:
+// the polynomial scaled to the unit circle is stepped down through its reflection
+// coefficients (the partial autocorrelations), all of modulus below 1 exactly then.
+// Unsure once the step-down has amplified rounding too far to be trusted.
+Within rootsWithin(std::span<const double> c, ld r) {
+    constexpr size_t kMaxDegree = 64;
+    const size_t k = c.size();
+    if (k > kMaxDegree) return Within::Unsure;
+    ld a[kMaxDegree + 1], next[kMaxDegree + 1];
+    ld scale = 1;
+    for (size_t j = 1; j <= k; ++j) {
+        scale /= r;
+        a[j] = static_cast<ld>(c[j - 1]) * scale;
+    }
+    ld amplification = 1;
+    for (size_t m = k; m >= 1; --m) {
+        const ld kappa = a[m];
+        if (!std::isfinite(kappa)) return Within::Unsure;
+        if (std::fabs(kappa) >= 1) return amplification < 1e6L ? Within::No : Within::Unsure;
+        if (m == 1) break;
+        const ld rest = 1 - kappa * kappa;
+        amplification /= rest;
+        if (amplification > 1e6L) return Within::Unsure;
+        for (size_t j = 1; j < m; ++j)
+            next[j] = (a[j] + kappa * a[m - j]) / rest;
+        for (size_t j = 1; j < m; ++j)
+            a[j] = next[j];
+    }
+    return Within::Yes;
+}
+
+int sign(double v, double limit) {
+    return (v > limit) - (v < limit);
+}
+
 } // namespace
+
+int compareLargestRootModulus(std::span<const double> coefficients, double limit) {
+    size_t k = coefficients.size();
+    while (k > 0 && coefficients[k - 1] == 0)
+        --k;
+    if (k == 0) return sign(0, limit);
+    // One coefficient is its own root, as reciprocalRoots gives it.
+    if (k == 1) return sign(std::abs(std::complex<double>(coefficients[0], 0.0)), limit);
+    // Away from the limit by this much relative, the step-down's answer is the roots' too.
+    constexpr ld kMargin = 1e-8L;
+    const std::span<const double> c = coefficients.first(k);
+    const Within inner = rootsWithin(c, static_cast<ld>(limit) * (1 - kMargin));
+    if (inner == Within::Yes) return -1;
+    if (inner == Within::No && rootsWithin(c, static_cast<ld>(limit) * (1 + kMargin)) == Within::No) return 1;
+    return sign(largestRootModulus(coefficients), limit);
+}
 
 std::vector<std::complex<double>> reciprocalRoots(std::span<const double> coefficients) {
     size_t k = coefficients.size();

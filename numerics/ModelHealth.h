@@ -24,6 +24,11 @@ std::vector<std::complex<double>> reciprocalRoots(std::span<const double> coeffi
 // The largest modulus of reciprocalRoots (0 without coefficients).
 double largestRootModulus(std::span<const double> coefficients);
 
+// The sign of largestRootModulus(coefficients) - limit (limit > 0), with the same answer
+// as the roots give: a Schur-Cohn step-down settles it without them unless the largest
+// modulus lies within a hair of the limit, where the roots decide.
+int compareLargestRootModulus(std::span<const double> coefficients, double limit);
+
 // Whether a largest modulus counts as on or outside the unit circle.
 inline bool outsideUnitDisc(double largestModulus) {
     return largestModulus >= 1.0 - kUnitCircleMargin;

@@ -1,6 +1,7 @@
 #include "numerics/OrderSearch.h"
 
 #include "common/Parallel.h"
+#include "numerics/ModelHealth.h"
 #include "numerics/UnitRoot.h"
 
 #include <algorithm>
@@ -122,6 +123,11 @@ bool searchOutOfTime() {
 
 namespace {
 
+bool reachesRootLimit(double rootMax, std::span<const double> coefficients) {
+    return std::isnan(rootMax) ? compareLargestRootModulus(coefficients, kRootModulusLimit) >= 0
+                               : rootMax >= kRootModulusLimit;
+}
+
 // Judges one finished fit.
 void judge(CandidateResult& r) {
     const CandidateFit& f = r.fit;
@@ -138,9 +144,9 @@ void judge(CandidateResult& r) {
     r.aic = c.aic;
     r.aicc = c.aicc;
     r.bic = c.bic;
-    if (f.arRootMax >= kRootModulusLimit)
+    if (reachesRootLimit(f.arRootMax, f.phi))
         r.verdict = CandidateVerdict::NotStationary;
-    else if (f.maRootMax >= kRootModulusLimit)
+    else if (reachesRootLimit(f.maRootMax, f.theta))
         r.verdict = CandidateVerdict::NotInvertible;
     else
         r.verdict = CandidateVerdict::Accepted;
@@ -316,8 +322,9 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             if (check.verdict != CandidateVerdict::Accepted) {
                 // Ranked by its common-span criteria, marked by the fit the run would keep.
                 accepted[pick].verdict = check.verdict;
-                accepted[pick].arRootMax = check.arRootMax;
-                accepted[pick].maRootMax = check.maRootMax;
+                const RootMaxima roots = rootMaxOf(check);
+                accepted[pick].arRootMax = roots.ar;
+                accepted[pick].maRootMax = roots.ma;
                 rejected.insert(rejected.begin(), accepted[pick]);
                 accepted.erase(accepted.begin() + static_cast<long>(pick));
                 continue;
@@ -363,6 +370,11 @@ CandidateResult fitSearchedOrder(std::span<const double> series, const OrderSear
     r.fit = fitWhole(fitter, std::max(parts, 1), w, order, s, first);
     judge(r);
     return r;
+}
+
+RootMaxima rootMaxOf(const CandidateResult& c) {
+    return {std::isnan(c.arRootMax) ? largestRootModulus(c.fit.phi) : c.arRootMax,
+            std::isnan(c.maRootMax) ? largestRootModulus(c.fit.theta) : c.maRootMax};
 }
 
 } // namespace veltrana

@@ -35,8 +35,10 @@ struct CandidateFit {
     bool ok = false;           // false: the fit faulted or did not converge
     double ss = 0;             // sum of squared residuals over the span
     int residuals = 0;         // m, residuals in the sum
-    double arRootMax = 0;      // largest modulus of the inverse AR roots (0 without AR)
-    double maRootMax = 0;      // the same for the MA part
+    // Largest modulus of the inverse AR roots (0 without AR), and the same for the MA part;
+    // NaN when left to be worked out from phi and theta (rootMaxOf), as only a report needs it.
+    double arRootMax = 0;
+    double maRootMax = 0;
     std::vector<double> phi;   // phi_1..phi_p as fitted
     std::vector<double> theta; // theta_1..theta_q, the sign of the float fit's recursion
     double mean = 0;
@@ -86,10 +88,16 @@ struct CandidateResult {
     double aic = 0;    // m ln(SS/m) + 2(P+1)
     double aicc = 0;   // AIC + 2(P+1)(P+2)/(m-P-2)
     double bic = 0;    // m ln(SS/m) + (P+1) ln m
-    double arRootMax = 0;
+    double arRootMax = 0; // NaN: not worked out yet (rootMaxOf)
     double maRootMax = 0;
     CandidateFit fit;
 };
+
+// A candidate's largest inverse root moduli, from its fit's coefficients when not yet known.
+struct RootMaxima {
+    double ar, ma;
+};
+RootMaxima rootMaxOf(const CandidateResult& c);
 
 constexpr int kDefaultTotalOrder = 5;
 constexpr double kDefaultParsimonyMargin = 2.0;

@@ -81,72 +81,103 @@ namespace {
 
 using Poly = std::vector<double>; // Poly[j] = coefficient of B^j
 
-Poly factorPoly(const LagFactor& f, const double* c) {
-    Poly out(static_cast<size_t>(f.lags.empty() ? 1 : f.lags.back() + 1), 0.0);
+// Buffers of an expansion, kept so that repeated expansions allocate nothing.
+struct ExpandScratch {
+    std::vector<Poly> polys;
+    Poly product, others, next;
+};
+
+// out = a * b, by the loops of multiplyPolynomials, into a buffer kept between calls.
+void multiplyInto(const Poly& a, const Poly& b, Poly& out) {
+    out.assign(a.size() + b.size() - 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            out[i + j] += a[i] * b[j];
+}
+
+void factorPolyInto(const LagFactor& f, const double* c, Poly& out) {
+    out.assign(static_cast<size_t>(f.lags.empty() ? 1 : f.lags.back() + 1), 0.0);
     out[0] = 1;
     for (size_t i = 0; i < f.lags.size(); ++i)
         out[static_cast<size_t>(f.lags[i])] -= c[i];
-    return out;
 }
 
 // The expanded "1 - sum x_j B^j" coefficients x_1..x_L of a product of factors whose
-// coefficients start at c, and, when asked, d x_j / d c_k for every coefficient k.
+// coefficients start at c, and, when asked, d x_j / d c_k for every coefficient k into
+// the rows from firstRow of a jacobian already sized (other rows untouched).
 void expandSide(const std::vector<LagFactor>& factors, const double* c, std::vector<double>& x,
-                std::vector<std::vector<double>>* jacobian) {
-    std::vector<Poly> polys;
-    std::vector<size_t> offsets;
+                std::vector<std::vector<double>>* jacobian, size_t firstRow, ExpandScratch& scratch) {
+    std::vector<Poly>& polys = scratch.polys;
+    if (polys.size() < factors.size()) polys.resize(factors.size());
     size_t offset = 0;
-    for (const LagFactor& f : factors) {
-        polys.push_back(factorPoly(f, c + offset));
-        offsets.push_back(offset);
-        offset += f.lags.size();
+    for (size_t f = 0; f < factors.size(); ++f) {
+        factorPolyInto(factors[f], c + offset, polys[f]);
+        offset += factors[f].lags.size();
     }
-    Poly product{1.0};
-    for (const Poly& p : polys)
-        product = multiplyPolynomials(product, p);
+    Poly& product = scratch.product;
+    product.assign(1, 1.0);
+    for (size_t f = 0; f < factors.size(); ++f) {
+        multiplyInto(product, polys[f], scratch.next);
+        std::swap(product, scratch.next);
+    }
     const size_t L = product.size() - 1;
-    x.assign(L, 0.0);
+    x.resize(L);
     for (size_t j = 1; j <= L; ++j)
         x[j - 1] = -product[j];
     if (!jacobian) return;
-    jacobian->assign(offset, std::vector<double>(L, 0.0));
+    size_t row = firstRow;
     for (size_t f = 0; f < factors.size(); ++f) {
         // d product / d c_(f,i) = -B^(lag_i) * (product of the other factors), and
         // x_j = -product_j, so d x_j / d c_(f,i) = others[j - lag_i].
-        Poly others{1.0};
+        Poly& others = scratch.others;
+        others.assign(1, 1.0);
         for (size_t g = 0; g < factors.size(); ++g)
-            if (g != f) others = multiplyPolynomials(others, polys[g]);
-        for (size_t i = 0; i < factors[f].lags.size(); ++i) {
+            if (g != f) {
+                multiplyInto(others, polys[g], scratch.next);
+                std::swap(others, scratch.next);
+            }
+        for (size_t i = 0; i < factors[f].lags.size(); ++i, ++row) {
             const size_t lag = static_cast<size_t>(factors[f].lags[i]);
-            std::vector<double>& row = (*jacobian)[offsets[f] + i];
+            std::vector<double>& out = (*jacobian)[row];
             for (size_t k = 0; k < others.size() && lag + k <= L; ++k)
-                row[lag + k - 1] = others[k];
+                out[lag + k - 1] = others[k];
         }
     }
+}
+
+// Every row of a jacobian `rows` by `width`, zero.
+void zeroRows(std::vector<std::vector<double>>& jacobian, size_t rows, size_t width) {
+    jacobian.resize(rows);
+    for (std::vector<double>& r : jacobian)
+        r.assign(width, 0.0);
+}
+
+void expandArmaInto(const ArmaStructure& s, std::span<const double> beta, bool withJacobian, ExpandedArma& m,
+                    ExpandScratch& scratch) {
+    if (static_cast<int>(beta.size()) != s.parameterCount())
+        throw std::invalid_argument("expandArma: beta has the wrong size");
+    m.mean = s.withMean ? beta[0] : 0.0;
+    const double* c = beta.data() + s.firstCoefficient();
+    const size_t arCount = static_cast<size_t>(s.arCoefficientCount());
+    // One Jacobian row per coefficient over both sides: AR rows are 0 on the MA side and back.
+    const size_t total = arCount + static_cast<size_t>(s.maCoefficientCount());
+    if (withJacobian) {
+        zeroRows(m.dPhi, total, static_cast<size_t>(s.arLags()));
+        zeroRows(m.dTheta, total, static_cast<size_t>(s.maLags()));
+    } else {
+        m.dPhi.clear();
+        m.dTheta.clear();
+    }
+    expandSide(s.ar, c, m.phi, withJacobian ? &m.dPhi : nullptr, 0, scratch);
+    expandSide(s.ma, c + arCount, m.theta, withJacobian ? &m.dTheta : nullptr, arCount, scratch);
 }
 
 } // namespace
 
 ExpandedArma expandArma(const ArmaStructure& s, std::span<const double> beta, bool withJacobian) {
-    if (static_cast<int>(beta.size()) != s.parameterCount())
-        throw std::invalid_argument("expandArma: beta has the wrong size");
     ExpandedArma m;
-    m.mean = s.withMean ? beta[0] : 0.0;
-    const double* c = beta.data() + s.firstCoefficient();
-    const int arCount = s.arCoefficientCount();
-    std::vector<std::vector<double>> dPhi, dTheta;
-    expandSide(s.ar, c, m.phi, withJacobian ? &dPhi : nullptr);
-    expandSide(s.ma, c + arCount, m.theta, withJacobian ? &dTheta : nullptr);
-    if (withJacobian) {
-        // One row per coefficient over both sides: AR rows are 0 on the MA side and back.
-        const size_t total = static_cast<size_t>(arCount + s.maCoefficientCount());
-        m.dPhi.assign(total, std::vector<double>(m.phi.size(), 0.0));
-        m.dTheta.assign(total, std::vector<double>(m.theta.size(), 0.0));
-        for (size_t k = 0; k < dPhi.size(); ++k)
-            m.dPhi[k] = dPhi[k];
-        for (size_t k = 0; k < dTheta.size(); ++k)
-            m.dTheta[static_cast<size_t>(arCount) + k] = dTheta[k];
-    }
+    ExpandScratch scratch;
+    expandArmaInto(s, beta, withJacobian, m, scratch);
     return m;
 }
 
@@ -202,7 +233,7 @@ bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
         bool regular = true;
         for (size_t i = 0; i < k; ++i)
             regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
-        if (!regular) continue;
+        if (!regular || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
         std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
         bool any = false;
         for (auto& z : roots)
@@ -256,6 +287,9 @@ void sumsTakingTurns(const double* m, size_t rows, size_t stride, size_t i, cons
     }
     for (size_t r = 0; r < rows; ++r, m += stride) {
         const ld x = m[i];
+        // Unrolled, so the accumulators stay on the x87 stack instead of a store and
+        // reload of each per row.
+#pragma GCC unroll 8
         for (int k = 0; k < N; ++k)
             s[k] += x * m[c[k]];
     }
@@ -282,10 +316,15 @@ void sumsOfProducts(const double* m, size_t rows, size_t stride, size_t i, const
 // A[i][j] = sum_r (ld) m[r][i] * m[r][j], b[i] = sum_r (ld) m[r][i] * m[r][rhs].
 void normalSums(const double* m, size_t rows, size_t stride, size_t k, size_t rhs,
                 std::vector<std::vector<ld>>& A, std::vector<ld>& b) {
-    A.assign(k, std::vector<ld>(k, 0));
-    b.assign(k, 0);
-    std::vector<size_t> cols(k + 1);
-    std::vector<ld> sums(k + 1);
+    // Every entry is written below, so buffers of the right size are reused as they are.
+    A.resize(k);
+    for (std::vector<ld>& row : A)
+        row.resize(k);
+    b.resize(k);
+    thread_local std::vector<size_t> cols;
+    thread_local std::vector<ld> sums;
+    cols.resize(k + 1);
+    sums.resize(k + 1);
     for (size_t i = 0; i < k; ++i) {
         for (size_t j = 0; j <= i; ++j)
             cols[j] = j;
@@ -371,10 +410,13 @@ class Evaluator {
     size_t span() const { return m_span; }
     size_t stride() const { return m_stride; }
     size_t residualColumn() const { return m_width; }
+    // The expanded MA side of the point last evaluated.
+    const std::vector<double>& theta() const { return m_m.theta; }
 
     // False when the sum of squares or a derivative is not finite.
     bool evaluate(std::span<const double> beta, Evaluation& out) {
-        const ExpandedArma m = expandArma(m_s, beta, true);
+        expandArmaInto(m_s, beta, true, m_m, m_scratch);
+        const ExpandedArma& m = m_m;
         const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
         const double mu = m.mean;
         const double constant = mu * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
@@ -460,14 +502,17 @@ class Evaluator {
     size_t m_K, m_n, m_span, m_P, m_width, m_stride;
     std::vector<double> m_a, m_ar; // a_t and its AR side, t = 1..n (0 before K)
     std::vector<MaTerm> m_maTerms;
+    ExpandedArma m_m;
+    ExpandScratch m_scratch;
 };
 
 // Solves (A + lambda diag(A)) h = b by Cholesky in long double; false when not positive.
 bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b, ld lambda,
                  std::vector<double>& h) {
     const size_t P = b.size();
-    std::vector<ld> L(P * P, 0); // lower triangle, row-major
-    auto l = [&L, P](size_t i, size_t j) -> ld& { return L[i * P + j]; };
+    thread_local std::vector<ld> L, y; // kept between calls: a refinement solves often
+    L.assign(P * P, 0);                  // lower triangle, row-major
+    auto l = [P](size_t i, size_t j) -> ld& { return L[i * P + j]; };
     for (size_t i = 0; i < P; ++i) {
         for (size_t j = 0; j <= i; ++j) {
             ld sum = A[i][j];
@@ -482,7 +527,7 @@ bool solveDamped(const std::vector<std::vector<ld>>& A, const std::vector<ld>& b
             }
         }
     }
-    std::vector<ld> y(P, 0);
+    y.assign(P, 0);
     for (size_t i = 0; i < P; ++i) {
         ld sum = b[i];
         for (size_t k = 0; k < i; ++k)
@@ -516,7 +561,7 @@ std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
 
 bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
     const ExpandedArma m = expandArma(s, beta);
-    return largestRootModulus(m.theta) > 1;
+    return compareLargestRootModulus(m.theta, 1) > 0;
 }
 
 constexpr int kMaxTrialsPerPass = 60;
@@ -585,7 +630,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
             bool acceptable = evaluator.evaluate(next, trial) && trial.ss <= current.ss;
             bool outside = false;
             if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
-                outside = maOutsideUnitCircle(s, next);
+                outside = compareLargestRootModulus(evaluator.theta(), 1) > 0; // next's, just expanded
                 acceptable = !(outside && circle == MaCircle::Keep);
             }
             if (acceptable) {

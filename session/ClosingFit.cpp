@@ -1,6 +1,10 @@
 #include "session/ClosingFit.h"
 
+#include "workfiles/AnalysisFiles.h"
+#include "workfiles/ArimaRecord.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace veltrana {
 
@@ -22,6 +26,46 @@ MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int
         return run;
     }
     return runClosingMethod(y, closingRequest(step, horizon));
+}
+
+std::optional<MethodRun> closingFitOfWorkingFiles() {
+    const LoadedAnalysis a = loadAnalysis();
+    if (!a.closing) return std::nullopt;
+    ArimaDialogState length;
+    length.initialise();
+    const std::size_t n = std::min(a.data0.size(), static_cast<std::size_t>(std::max(length.seriesLength(), 0)));
+    const std::vector<double> y(a.data0.begin(), a.data0.begin() + static_cast<std::ptrdiff_t>(n));
+    return fitClosingStep(y, *a.closing, 1);
+}
+
+std::vector<fitReportTexts::ReportLine> closingReportLines(const MethodRun& run, Language language) {
+    static constexpr Text kMethod{"Method", "Метод"};
+    static constexpr Text kHoldOut{"Hold-out error, %1", "Ошибка на отложенных, %1"};
+    auto number = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return std::string(buf);
+    };
+    std::vector<fitReportTexts::ReportLine> lines;
+    std::string name;
+    std::size_t fitted = 0;
+    for (const MethodMember& m : run.members)
+        if (m.ok) {
+            name += (name.empty() ? "" : " + ") + memberName(m);
+            ++fitted;
+        }
+    lines.push_back({"method", kMethod.pick(language), run.choice ? "auto: " + name : name});
+    if (run.choice)
+        for (const MethodScore& sc : run.choice->scores)
+            lines.push_back({std::string("holdout_") + forecastMethodName(sc.method),
+                             fillText(kHoldOut, language, {forecastMethodName(sc.method)}), number(sc.meanAbsError)});
+    for (const MethodMember& m : run.members) {
+        if (!m.ok) continue;
+        const std::string prefix = fitted > 1 ? std::string(forecastMethodName(m.method)) + "." : "";
+        for (const auto& [key, value] : memberParameters(m))
+            lines.push_back({prefix + key, prefix + key, number(value)});
+    }
+    return lines;
 }
 
 const Text& closingMethodName(ClosingMethod method) {

@@ -3,6 +3,7 @@
 // (workfiles/ClosingStep.h): its request, its fit in the run, its forecast after the
 // trend steps, and the names the windows and the runner give it.
 #include "i18n/Language.h"
+#include "session/FitReportTexts.h"
 #include "session/MethodForecast.h"
 #include "workfiles/ClosingStep.h"
 
@@ -18,6 +19,13 @@ inline constexpr int kClosingMinimumValues = 4;
 
 // The method fitted on y for `horizon` steps; not ok with its reason when too few values.
 MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon);
+
+// The closing step fitted on the working series of a finished run: the values of
+// "data0.tmp" up to the series length; nothing when the working files hold no such step.
+std::optional<MethodRun> closingFitOfWorkingFiles();
+// The fit report of a closing fit: "method", then each member's parameters (prefixed by
+// the member's name when there are several) and, for the choice, each hold-out error.
+std::vector<fitReportTexts::ReportLine> closingReportLines(const MethodRun& run, Language language);
 
 // "Exponential smoothing", "Theta", "Auto (every method)", "Combination".
 const Text& closingMethodName(ClosingMethod method);

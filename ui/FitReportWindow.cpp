@@ -1,5 +1,7 @@
 #include "ui/FitReportWindow.h"
 
+#include "session/ClosingFit.h"
+
 #include "session/FitReport.h"
 #include "session/FitReportTexts.h"
 
@@ -83,6 +85,11 @@ void FitReportWindow::showReport(Language language) {
                                                   : fitReportTexts::statusText(report.status, language)));
     m_lines = report.status == FitReportStatus::Done ? fitReportTexts::reportLines(report, language)
                                                      : std::vector<fitReportTexts::ReportLine>{};
+    // A plan closed by smoothing, Theta or the choice reports that method instead.
+    if (const std::optional<MethodRun> closing = closingFitOfWorkingFiles(); closing && closing->ok) {
+        m_lines = closingReportLines(*closing, language);
+        noteLabel->clear();
+    }
     table->setRowCount(static_cast<int>(m_lines.size()));
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const int row = static_cast<int>(i);

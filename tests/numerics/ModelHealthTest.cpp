@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 namespace veltrana {
@@ -72,6 +74,85 @@ TEST(ModelHealth, EveryRootOfAHigherOrderPolynomialIsFound) {
     ASSERT_EQ(found.size(), expected.size());
     for (size_t i = 0; i < found.size(); ++i)
         EXPECT_NEAR(found[i], expected[i], 1e-9) << i;
+}
+
+// (1 - a B)(1 - b B^s) as the coefficients c of 1 - c_1 B - ... (the expanded seasonal form).
+std::vector<double> seasonalProduct(const std::vector<double>& regular, double seasonal, int s) {
+    std::vector<double> c(regular.size() + static_cast<size_t>(s), 0.0);
+    for (size_t i = 0; i < regular.size(); ++i)
+        c[i] += regular[i];
+    c[static_cast<size_t>(s) - 1] += seasonal;
+    for (size_t i = 0; i < regular.size(); ++i)
+        c[i + static_cast<size_t>(s)] -= regular[i] * seasonal;
+    return c;
+}
+
+int signOf(double v, double limit) {
+    return (v > limit) - (v < limit);
+}
+
+TEST(ModelHealth, ComparisonWithALimitMatchesTheKnownModulus) {
+    struct Case {
+        const char* what;
+        std::vector<double> c;
+        double limit;
+        int expected;
+    };
+    const double near = 0.99;
+    const std::vector<Case> cases = {
+        {"no coefficients", {}, 1.0, -1},
+        {"one coefficient on the limit", {-1.0}, 1.0, 0},
+        {"one coefficient above", {1.0000000001}, 1.0, 1},
+        {"trailing zeros", {0.5, 0.0, 0.0}, 0.5, 0},
+        // 0.8^(1/12) = 0.98157...
+        {"seasonal MA inside", seasonalProduct({0.9}, 0.8, 12), 1.0, -1},
+        {"seasonal MA above a lower limit", seasonalProduct({0.9}, 0.8, 12), 0.98, 1},
+        {"seasonal MA below a higher limit", seasonalProduct({0.9}, 0.8, 12), 0.982, -1},
+        {"simple root 1e-7 inside", fromRoots({{1 - 1e-7, 0}, {0.3, 0.4}, {0.3, -0.4}}), 1.0, -1},
+        {"simple root 1e-7 outside", fromRoots({{-1 - 1e-7, 0}, {0.3, 0.4}, {0.3, -0.4}}), 1.0, 1},
+        {"complex pair 1e-11 inside", fromRoots({std::polar(1 - 1e-11, 1.0), std::polar(1 - 1e-11, -1.0)}), 1.0, -1},
+        {"complex pair 1e-5 outside", fromRoots({std::polar(near * (1 + 1e-5), 2.0), std::polar(near * (1 + 1e-5), -2.0)}),
+         near, 1},
+        {"far outside", {0.0, 0.0, 0.0, 16.0}, 1.0, 1}, // roots of modulus 2
+        // Past the step-down's size: 0.5^(1/70) = 0.99014...
+        {"a long seasonal factor", seasonalProduct({0.2}, 0.5, 70), 0.9902, -1},
+        {"a long seasonal factor", seasonalProduct({0.2}, 0.5, 70), 0.99, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compareLargestRootModulus(c.c, c.limit), c.expected) << c.what;
+}
+
+// The comparison settles most cases without the roots; it must give their answer always,
+// also on the circle, at double roots, and for the long polynomials of a seasonal fit.
+TEST(ModelHealth, ComparisonWithALimitAgreesWithTheRoots) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto nearOne = [&] { // 1 +- 10^-e, e from 1 to 13, or 1 itself
+        const double e = 1 + 12 * unit(rng);
+        return unit(rng) < 0.1 ? 1.0 : 1 + (unit(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -e);
+    };
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::complex<double>> roots;
+        const int k = 1 + static_cast<int>(unit(rng) * 6);
+        for (int j = 0; j < k; ++j) {
+            const double modulus = unit(rng) < 0.4 ? nearOne() : 1.2 * unit(rng);
+            if (unit(rng) < 0.5) {
+                roots.emplace_back(unit(rng) < 0.5 ? modulus : -modulus, 0);
+            } else {
+                const double angle = 3.14159 * unit(rng);
+                roots.push_back(std::polar(modulus, angle));
+                roots.push_back(std::polar(modulus, -angle));
+            }
+            if (unit(rng) < 0.15) roots.push_back(roots.back()); // a double root
+        }
+        std::vector<double> c = fromRoots(roots);
+        if (i % 3 == 1) c = seasonalProduct(c, unit(rng) < 0.5 ? nearOne() : unit(rng), 12);
+        const double largest = largestRootModulus(c);
+        for (double limit : {1.0, 1.0 / 1.01}) {
+            EXPECT_EQ(compareLargestRootModulus(c, limit), signOf(largest, limit))
+                << "case " << i << " degree " << c.size() << " limit " << limit;
+        }
+    }
 }
 
 TEST(ModelHealth, StationaryAndInvertibleVerdicts) {

@@ -17,7 +17,8 @@ inline std::vector<std::uint64_t> searchTableBits(const OrderSearchResult& r) {
         out.push_back(
             static_cast<std::uint64_t>(((c.order.p * 100 + c.order.q) * 100 + c.order.P) * 100 + c.order.Q));
         out.push_back(static_cast<std::uint64_t>(c.verdict));
-        for (double v : {c.ss, c.aicc, c.arRootMax, c.maRootMax, c.fit.mean})
+        const RootMaxima roots = rootMaxOf(c);
+        for (double v : {c.ss, c.aicc, roots.ar, roots.ma, c.fit.mean})
             out.push_back(std::bit_cast<std::uint64_t>(v));
         for (const std::vector<double>* v : {&c.fit.phi, &c.fit.theta})
             for (double x : *v)

@@ -3,18 +3,22 @@
 #include "numerics/Ets.h"
 #include "session/ClosingTexts.h"
 #include "support/WindowsFixture.h"
+#include "session/FitReportTexts.h"
 #include "ui/EtsWindow.h"
+#include "ui/FitReportWindow.h"
 #include "ui/ThetaWindow.h"
 #include "ui/forms/Colors.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace veltrana {
 namespace {
@@ -102,6 +106,26 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
         EXPECT_NE(mainWindow->forecastList->item(l)->toolTip().indexOf(QStringLiteral("95")), -1)
             << mainWindow->forecastList->item(l)->toolTip().toStdString();
     }
+
+    // "Service" > "Fit report" names the model and its parameters.
+    QMenuBar* bar = mainWindow->menuBar();
+    QAction* service = bar->actions().front();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(service).center());
+    QMenu* menu = service->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    for (QAction* a : menu->actions())
+        if (forms::withoutMnemonic(a->text()) == QString::fromStdString(fitReportTexts::title(Language::English)))
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitReportWindow->Visible(); }));
+    QTableWidget* t = fitReportWindow->table;
+    ASSERT_GE(t->rowCount(), 6);
+    EXPECT_EQ(t->item(0, 1)->text(), "ETS(AAdN)");
+    std::map<QString, double> shown;
+    for (int r = 1; r < t->rowCount(); ++r)
+        shown[t->item(r, 0)->text()] = t->item(r, 1)->toolTip().toDouble();
+    EXPECT_DOUBLE_EQ(shown["alpha"], fit.fit.parameters.alpha);
+    EXPECT_DOUBLE_EQ(shown["phi"], fit.fit.parameters.phi);
+    EXPECT_DOUBLE_EQ(shown["l0"], fit.fit.parameters.level);
 }
 
 TEST_F(ClosingWindowsTest, AutoFillsTheLowestAiccAndOkRecordsIt) {
