@@ -46,6 +46,11 @@ std::string faultMessage(const NumericFault& fault, Language language) {
     return fillText(pattern, language, {faultWords(fault.routine(), language), detail});
 }
 
+std::string workingFileNotWritten(const std::string& file, Language language) {
+    static constexpr Text kNotWritten{"Could not write \"%1\"", "Не удалось записать \"%1\""};
+    return fillText(kNotWritten, language, {file});
+}
+
 std::string faultBoxText(const NumericFault& fault, Language language) {
     return language == Language::English ? std::string(fault.what()) : faultMessage(fault, language);
 }

@@ -14,4 +14,7 @@ std::string faultMessage(const NumericFault& fault, Language language);
 // Russian.
 std::string faultBoxText(const NumericFault& fault, Language language);
 
+// The error box of a window that could not write a working file.
+std::string workingFileNotWritten(const std::string& file, Language language);
+
 } // namespace veltrana

@@ -1,4 +1,5 @@
 #include "ui/ArimaWindow.h"
+#include "session/FaultTexts.h"
 
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr int kClientWidth = 760;
 constexpr int kClientHeight = 322;
 
-void failIfNotWritten(bool written) {
-    if (!written) throw std::runtime_error("Could not write \"arma.tmp\"");
+void failIfNotWritten(bool written, Language language) {
+    if (!written) throw std::runtime_error(workingFileNotWritten(files::kArimaRecords, language));
 }
 
 Panel* presetPanel(QWidget* parent, int left, const QColor& color) {
@@ -131,12 +132,12 @@ void ArimaWindow::showConstantChoice(ConstantChoice choice) {
 
 void ArimaWindow::keepFitMode() {
     if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice()}))
-        throw std::runtime_error(std::string("Could not write \"") + files::kFitMode + "\"");
+        throw std::runtime_error(workingFileNotWritten(files::kFitMode, languageFlag));
 }
 
 void ArimaWindow::onActivated() {
     dialog.initialise();
-    languageFlag = readLanguageFile(languageFlag);
+    languageFlag = interfaceLanguage().current();
     applyCaptions();
     applyPreset(ArimaPreset::Variant1);
     const FitMode mode = readFitMode();
@@ -163,12 +164,12 @@ void ArimaWindow::applyVariant3() {
 }
 
 void ArimaWindow::confirm() {
-    failIfNotWritten(dialog.okClicked(record()));
+    failIfNotWritten(dialog.okClicked(record()), languageFlag);
     keepSeasonalPart();
     Close();
 }
 
 void ArimaWindow::onClosed() {
-    failIfNotWritten(dialog.closed(record()));
+    failIfNotWritten(dialog.closed(record()), languageFlag);
     keepSeasonalPart();
 }

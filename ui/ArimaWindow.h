@@ -15,7 +15,7 @@ class ArimaWindow : public forms::Form {
     ArimaWindow();
 
     veltrana::ArimaDialogState dialog;                             // series length and the "O. K." count
-    veltrana::Language languageFlag = veltrana::Language::English; // from "enru"
+    veltrana::Language languageFlag = veltrana::Language::English; // the interface language at the last activation
 
     forms::Label* analyseLabel;  // "Analyse"
     forms::CSpinEdit* countSpin; // analysis count

@@ -2,6 +2,7 @@
 // step will fit and fills d, p and q with the winner; "O. K." then records them as any
 // hand-set orders.
 #include "ui/ArimaWindow.h"
+#include "session/FaultTexts.h"
 
 #include "ui/forms/Colors.h"
 #include "ui/forms/Progress.h"
@@ -84,7 +85,7 @@ void ArimaWindow::buildAutoControls() {
 void ArimaWindow::keepSeasonalPart() {
     if (!writeSeasonalSettings(
             {periodSpin->Value(), seasonalDSpin->Value(), seasonalPSpin->Value(), seasonalQSpin->Value()}))
-        throw std::runtime_error(std::string("Could not write \"") + files::kSeasonal + "\"");
+        throw std::runtime_error(workingFileNotWritten(files::kSeasonal, languageFlag));
 }
 
 // Captions of the automatic controls and the table as the last search left it.

@@ -117,7 +117,7 @@ void BrowserWindow::showAddressList() {
 
 void BrowserWindow::onActivated() {
     const QString startPage = browser->Path() + QString::fromUtf8(web::kStartPage);
-    m_language = readLanguageFile(m_language);
+    m_language = interfaceLanguage().current();
     applyCaptions();
     // A missing list (every first run) is an empty list, and the start page still shows.
     m_addresses.reload(startPage.toStdString());

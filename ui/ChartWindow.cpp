@@ -260,6 +260,10 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     connect(pngButton, &QPushButton::clicked, this, [this] { savePng(); });
     connect(svgButton, &QPushButton::clicked, this, [this] { saveSvg(); });
     connect(copyButton, &QPushButton::clicked, this, [this] { copyPicture(); });
+    // An open chart follows a switch of language at once; a hidden one at its activation.
+    m_languageChanges = interfaceLanguage().subscribe([this](Language) {
+        if (isVisible()) onActivated();
+    });
 
     applyCaptions();
     rebuild();
@@ -296,7 +300,7 @@ void ChartWindow::showData(const ChartData& data) {
 }
 
 void ChartWindow::onActivated() {
-    const Language language = readLanguageFile(m_language);
+    const Language language = interfaceLanguage().current();
     if (language == m_language) return;
     m_language = language;
     applyCaptions();

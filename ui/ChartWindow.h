@@ -6,6 +6,7 @@
 #include "ui/chart/ChartScene.h"
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
+#include "workfiles/LanguageFile.h"
 
 #include <QChartView>
 #include <array>
@@ -65,7 +66,7 @@ class ChartWindow : public forms::Form {
     const ChartData& data() const { return m_data; }
     Language language() const { return m_language; }
 
-    // Reads "enru" and redraws in its language when it changed.
+    // Redraws in the interface language when it changed.
     void onActivated() override;
 
     // The picture size export uses: the current chart's as shown, else the spin boxes'.
@@ -102,6 +103,7 @@ class ChartWindow : public forms::Form {
 
     ChartData m_data;
     Language m_language = Language::English;
+    InterfaceLanguage::Subscription m_languageChanges;
 };
 
 } // namespace veltrana

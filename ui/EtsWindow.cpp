@@ -1,4 +1,5 @@
 #include "ui/EtsWindow.h"
+#include "session/FaultTexts.h"
 
 #include "common/NumberFormat.h"
 #include "numerics/Ets.h"
@@ -107,7 +108,7 @@ void EtsWindow::showModel(const EtsModel& m) {
 }
 
 void EtsWindow::onActivated() {
-    languageFlag = readLanguageFile(languageFlag);
+    languageFlag = interfaceLanguage().current();
     applyCaptions();
 }
 
@@ -130,7 +131,7 @@ void EtsWindow::onClosed() {
     step.etsModel = model();
     step.period = periodSpin->Value();
     if (!writeClosingStep(step))
-        throw std::runtime_error(std::string("Could not write \"") + files::kClosing + "\"");
+        throw std::runtime_error(workingFileNotWritten(files::kClosing, languageFlag));
 }
 
 void EtsWindow::showCandidates(const std::vector<EtsFit>& candidates) {

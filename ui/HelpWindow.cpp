@@ -75,7 +75,7 @@ void HelpWindow::applyCaptions() {
 }
 
 void HelpWindow::onActivated() {
-    m_language = readLanguageFile(m_language);
+    m_language = interfaceLanguage().current();
     applyCaptions();
     m_pageAddress = browser->Path() + uiText(kCaptions.page, m_language);
     browser->Navigate(m_pageAddress);

@@ -185,6 +185,7 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     // Creation: the state's defaults, English, the saved analyses, then create-or-activate.
     state.setCreationDefaults();
     state.UiLanguage = Language::English;
+    interfaceLanguage().reset();
     languageSwitch->setCaption(QStringLiteral("Switch to Russian version"));
     reloadAnalysesList();
 }
@@ -193,7 +194,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::onActivated() {
     reloadAnalysesList();
-    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+    if (!interfaceLanguage().set(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }
 
 void MainWindow::onClosed() {
@@ -486,5 +487,5 @@ void MainWindow::switchLanguage() {
     const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
-    if (!writeLanguageFile(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
+    if (!interfaceLanguage().set(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }

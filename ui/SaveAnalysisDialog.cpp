@@ -86,7 +86,7 @@ void SaveAnalysisDialog::showQuestion() {
 }
 
 void SaveAnalysisDialog::onActivated() {
-    dialogLanguage = readLanguageFile(dialogLanguage);
+    dialogLanguage = interfaceLanguage().current();
     setCaption(QString::fromUtf8(kCaptions.window.pick(dialogLanguage)));
     showNormalCaptions();
     saveState = kSaveIdle;

@@ -21,7 +21,7 @@ class SaveAnalysisDialog : public forms::Form {
     std::function<void(const QString&)> onSaved;
     std::int32_t saveState = 0; // see kSaveIdle, kSaveAsked, kSaveConfirmed
     bool questionShown = false;  // the overwrite question is on show (Enter is "No" then)
-    veltrana::Language dialogLanguage = veltrana::Language::English; // read from "enru" on every activation
+    veltrana::Language dialogLanguage = veltrana::Language::English; // the interface language at the last activation
 
     // Create, activate, "Clear"/"No": language, normal captions, empty white field.
     void onActivated() override;

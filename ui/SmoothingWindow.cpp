@@ -90,7 +90,7 @@ void SmoothingWindow::showStatus(const QString& text, bool error) {
 void SmoothingWindow::onActivated() {
     m_totaliser.forgetChoice();
     statusPanel->setColor(clAqua);
-    m_language = readLanguageFile(m_language);
+    m_language = interfaceLanguage().current();
     applyCaptions();
 }
 

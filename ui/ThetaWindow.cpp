@@ -1,4 +1,5 @@
 #include "ui/ThetaWindow.h"
+#include "session/FaultTexts.h"
 
 #include "numerics/SeasonalModel.h"
 #include "session/ClosingTexts.h"
@@ -53,7 +54,7 @@ ClosingMethod ThetaWindow::method() const {
 }
 
 void ThetaWindow::onActivated() {
-    languageFlag = readLanguageFile(languageFlag);
+    languageFlag = interfaceLanguage().current();
     applyCaptions();
 }
 
@@ -72,6 +73,6 @@ void ThetaWindow::onClosed() {
     step.method = method();
     step.period = periodSpin->Value();
     if (!writeClosingStep(step))
-        throw std::runtime_error(std::string("Could not write \"") + files::kClosing + "\"");
+        throw std::runtime_error(workingFileNotWritten(files::kClosing, languageFlag));
     if (onMethodChosen) onMethodChosen(step.method);
 }

@@ -1,4 +1,5 @@
 #include "ui/TrendWindow.h"
+#include "session/FaultTexts.h"
 
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
@@ -15,8 +16,8 @@ constexpr int kClientWidth = 300;
 constexpr int kClientHeight = 228;
 constexpr int kSpinLimit = 100000;
 
-void failIfNotWritten(bool written) {
-    if (!written) throw std::runtime_error("Could not write \"trendexp.tmp\"");
+void failIfNotWritten(bool written, Language language) {
+    if (!written) throw std::runtime_error(workingFileNotWritten(files::kTrendBlocks, language));
 }
 } // namespace
 
@@ -76,7 +77,7 @@ TrendDialogInput TrendWindow::controls() {
 }
 
 void TrendWindow::onActivated() {
-    languageFlag = readLanguageFile(languageFlag);
+    languageFlag = interfaceLanguage().current();
     applyCaptions();
     tiling.restart();
     const int n = tiling.seriesLength();
@@ -118,9 +119,9 @@ void TrendWindow::addInterval() {
     fromSpin->setValue(next);
     toSpin->setValue(n);
     separationToSpin->setValue(n);
-    failIfNotWritten(written);
+    failIfNotWritten(written, languageFlag);
 }
 
 void TrendWindow::onClosed() {
-    failIfNotWritten(tiling.close(controls()));
+    failIfNotWritten(tiling.close(controls()), languageFlag);
 }

@@ -13,7 +13,7 @@ class TrendWindow : public forms::Form {
     TrendWindow();
 
     veltrana::TrendTiling tiling;
-    veltrana::Language languageFlag = veltrana::Language::English; // from "enru"
+    veltrana::Language languageFlag = veltrana::Language::English; // the interface language at the last activation
 
     forms::Panel* seriesLengthPanel; // "Install a length of the sequence"
     forms::Label* analysisLabel;

@@ -5,6 +5,8 @@
 #include "support/SimulatedSeries.h"
 #include "support/WindowsFixture.h"
 
+#include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,12 +75,32 @@ TEST_F(ArimaDialogTest, VariantOneIsTheWholeInitialisation) {
     startArima();
     arimaWindow->variant2Panel->onClick(); // "Variant 2"
     expectOrders(120, 0, 7, 4);
-    writeFile("enru", "1\n"); // "Variant 1" rereads the language as well
-    arimaWindow->variant1Panel->onClick();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton); // Russian
+    EXPECT_EQ(arimaWindow->autoRegressionLabel->caption(), "Auto Regression:"); // until it re-reads
+    arimaWindow->variant1Panel->onClick(); // rereads the interface language as well
     expectOrders(120, 1, 7, 1);
     EXPECT_EQ(arimaWindow->caption(), "АРСС");
     EXPECT_EQ(arimaWindow->autoRegressionLabel->caption(), "Авторегрессия:");
     EXPECT_EQ(arimaWindow->variant1Panel->caption(), "Вариант 1");
+}
+
+// A record that cannot be written is said in the interface language.
+TEST_F(ArimaDialogTest, AnUnwritableRecordIsSaidInTheInterfaceLanguage) {
+    const std::pair<bool, QString> cases[] = {{false, QStringLiteral("Could not write \"arma.tmp\"")},
+                                              {true, QStringLiteral("Не удалось записать \"arma.tmp\"")}};
+    for (const auto& [russian, expected] : cases) {
+        startArima();
+        if (russian) QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+        std::filesystem::remove_all("arma.tmp");
+        std::filesystem::create_directory("arma.tmp");
+        arimaWindow->variant1Panel->onClick(); // takes the language
+        dialogs.errors.clear();
+        QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+        ASSERT_FALSE(dialogs.errors.empty()) << russian;
+        EXPECT_EQ(dialogs.errors.back(), expected);
+        arimaWindow->Close();
+        std::filesystem::remove_all("arma.tmp");
+    }
 }
 
 TEST_F(ArimaDialogTest, ReactivationPutsTheValuesBack) {

@@ -359,11 +359,9 @@ TEST_F(ChartWindowTest, RussianCaptions) {
     EXPECT_EQ(dialogs.requests.back().title.toStdString(), "Сохранить график");
     EXPECT_EQ(dialogs.requests.back().filter.toStdString(), "Рисунки SVG|*.svg");
 
-    // Back to English: the window follows when it is next activated.
+    // Back to English: the open window follows the switch at once, with no activation.
+    ASSERT_TRUE(chartWindow->isVisible());
     clickOn(mainWindow->languageSwitch);
-    mainWindow->onActivated(); // writes "enru"
-    forms::Form::activated(mainWindow);
-    forms::Form::activated(chartWindow);
     EXPECT_EQ(chartWindow->caption().toStdString(), kChartWindowTitle.en);
     EXPECT_EQ(chart()->axes(Qt::Horizontal).first()->titleText(), QStringLiteral("Position"));
 }
