@@ -82,21 +82,24 @@ QString tickText(double v, double step) {
 // Ticks on round values that follow every zoom and pan, labelled from whole multiples of
 // the step (a running sum of steps would label zero as -2.8e-17); positions tick on whole
 // numbers.
-QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false) {
+// With dates, a position's tick is its date, and fewer ticks leave room for them.
+QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false, std::optional<DateAxis> dates = std::nullopt) {
     auto* axis = new QCategoryAxis;
     axis->setTitleText(title);
     axis->setTitleFont(chartFont(13, true));
     axis->setLabelsFont(chartFont(12));
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, wholeNumbers](qreal lo, qreal hi) {
-        double step = niceStep(hi - lo, wholeNumbers ? 10 : 7);
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, wholeNumbers, dates](qreal lo, qreal hi) {
+        double step = niceStep(hi - lo, dates ? 6 : wholeNumbers ? 10 : 7);
         if (wholeNumbers) step = std::max(step, 1.0);
         for (const QString& label : axis->categoriesLabels())
             axis->remove(label);
         axis->setStartValue(lo);
         const double first = std::ceil(lo / step), last = std::floor(hi / step);
         for (double k = first; k <= last && k - first < 100; ++k)
-            axis->append(tickText(k * step, step), k * step);
+            axis->append(dates ? QString::fromStdString(formatAxisDate(*dates, std::llround(k * step) - 1))
+                               : tickText(k * step, step),
+                         k * step);
     });
     return axis;
 }
@@ -126,7 +129,7 @@ ChartRanges paddedRanges(double x0, double x1, const Extent& y) {
 }
 
 void makeForecastChart(QChart& chart, const ChartData& data, Language language) {
-    QValueAxis* x = valueAxis(uiText(kChartPositionAxis, language), true);
+    QValueAxis* x = valueAxis(uiText(data.dates ? kChartDateAxis : kChartPositionAxis, language), true, data.dates);
     QValueAxis* y = valueAxis(uiText(kChartValueAxis, language));
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
