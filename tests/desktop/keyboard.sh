@@ -37,6 +37,14 @@ escape)
     chart=$(vt_wait_new_active "$VT_MAIN")
     xdotool key Escape
     vt_wait_gone "$chart" "the chart window after Escape"
+    # The help window's page takes every key it is given; Escape still closes it.
+    vt_keys "$VT_MAIN" F10
+    vt_until "$VT_WAIT" "main menu after F10" vt_menu_open >/dev/null
+    xdotool key Down Return
+    help=$(vt_wait_new_active "$VT_MAIN")
+    vt_click "$help" 300 300
+    xdotool key Escape
+    vt_wait_gone "$help" "the help window after Escape"
     ;;
 enter-trend)
     vt_main_popup 2

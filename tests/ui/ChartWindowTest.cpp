@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSvgRenderer>
@@ -443,6 +445,95 @@ TEST_F(ChartWindowTest, TheAutocorrelationPictureKeepsTheLagsShown) {
     const std::unique_ptr<QChart> picture = draw();
     setChartRanges(*picture, zoomed);
     EXPECT_EQ(*chartRanges(*picture), zoomed);
+}
+
+// A zoomed view saved as SVG shows nothing beyond its plot: an SVG drawing does not clip,
+// so a line running out of the view would be drawn over the axis labels and the legend.
+// The PNG of the same view, which the raster painter clips, is the reference: no red
+// pixel (the forecast, its band, the bounds) in the SVG where the PNG has none near.
+TEST_F(ChartWindowTest, ZoomedSvgPicturesAreCutToTheirPlot) {
+    ChartData data;
+    for (int t = 1; t <= 60; ++t)
+        data.series.push_back(10 + 5 * std::sin(t / 4.0));
+    data.forecast = ChartForecast{60, {}, {ChartBand{95, {}, {}}}};
+    for (int l = 1; l <= 20; ++l) {
+        data.forecast->values.push_back(10 + l);
+        data.forecast->bands[0].lower.push_back(5 + l);
+        data.forecast->bands[0].upper.push_back(15 + l);
+    }
+    data.autocorrelation = ChartAutocorrelation{{0.9, -0.8, 0.7, -0.6, 0.5, -0.4, 0.3, -0.2}, 0.25};
+    const QSize size(640, 400);
+    const auto redAround = [](const QImage& image, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (!image.rect().contains(p)) continue;
+                const QColor c = image.pixelColor(p);
+                if (c.red() - c.green() > 40 && c.red() - c.blue() > 40) return true;
+            }
+        return false;
+    };
+    // The forecast's origin, line and band run out of the view on every side; the bars and
+    // their bounds out of a view of lags 2 to 4 and of a small value range.
+    for (auto [kind, view] : {std::pair{ChartKind::Forecast, ChartRanges{55, 70, 14, 24}},
+                              std::pair{ChartKind::Autocorrelation, ChartRanges{0.5, 3.5, -0.3, 0.3}}}) {
+        const std::optional<QByteArray> bytes =
+            chartPictureBytes(QStringLiteral("svg"), data, kind, Language::English, size, view);
+        ASSERT_TRUE(bytes);
+        QSvgRenderer renderer(*bytes);
+        ASSERT_TRUE(renderer.isValid());
+        QImage svg(size, QImage::Format_ARGB32);
+        svg.fill(Qt::white);
+        QPainter painter(&svg);
+        renderer.render(&painter);
+        painter.end();
+        const QImage png = renderChartImage(data, kind, Language::English, size, view);
+        int strays = 0, red = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QColor c = svg.pixelColor(x, y);
+                if (c.red() - c.green() < 60 || c.red() - c.blue() < 60) continue;
+                ++red;
+                strays += !redAround(png, x, y);
+            }
+        EXPECT_GT(red, 200) << "the view shows its red lines";
+        EXPECT_LT(strays, 10) << "red drawn beyond the plot, kind " << static_cast<int>(kind);
+    }
+}
+
+// The texts an SVG picture draws are its labels as shown: at every size down to the
+// least the window takes, none is cut to "...", and a zoomed view labels only ticks of
+// its own ranges (the labels of the ranges before the zoom once stood at its edges).
+TEST_F(ChartWindowTest, PictureLabelsAreWholeAtEverySizeAndFollowTheView) {
+    ChartData data;
+    for (int t = 1; t <= 60; ++t)
+        data.series.push_back(10 + 5 * std::sin(t / 4.0));
+    const ChartRanges zoomed{55, 70, 14, 24};
+    for (QSize size : {QSize(200, 150), QSize(300, 200), QSize(400, 250), QSize(1200, 700)})
+        for (bool zoom : {false, true}) {
+            const std::optional<QByteArray> bytes =
+                chartPictureBytes(QStringLiteral("svg"), data, ChartKind::Forecast, Language::English, size,
+                                  zoom ? std::optional(zoomed) : std::nullopt);
+            ASSERT_TRUE(bytes);
+            const QRegularExpression text(QStringLiteral(">([^<>]*)</text>"));
+            QStringList texts;
+            for (auto it = text.globalMatch(QString::fromUtf8(*bytes)); it.hasNext();)
+                texts << it.next().captured(1).trimmed();
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (zoom ? " zoomed" : ""));
+            EXPECT_TRUE(texts.contains(QStringLiteral("Position")) && texts.contains(QStringLiteral("Value")));
+            int numbers = 0;
+            for (const QString& t : texts) {
+                EXPECT_FALSE(t.contains(QStringLiteral("...")) || t.contains(QChar(0x2026))) << t.toStdString();
+                bool isNumber = false;
+                const double v = t.toDouble(&isNumber);
+                if (!isNumber) continue;
+                ++numbers;
+                if (zoom) {
+                    EXPECT_TRUE((v >= 14 && v <= 24) || (v >= 55 && v <= 70)) << t.toStdString();
+                }
+            }
+            EXPECT_GE(numbers, 6);
+        }
 }
 
 // Series that give no span or sit far from zero still get finite axes that hold every

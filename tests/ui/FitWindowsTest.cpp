@@ -134,6 +134,7 @@ TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     forecastFrom(98);
     EXPECT_EQ(statusText(),
               QString::fromUtf8("часть СС не обратима (модуль корня 1.28): прогноз будет расходиться"));
+    EXPECT_FALSE(mainWindow->statusPanel->textCut()) << "the warning is whole in the panel";
     mainWindow->fitReportMenuItem->Click();
     EXPECT_EQ(fitReportWindow->caption(), QString::fromUtf8("Велтрана - ОТЧЁТ О ПОДГОНКЕ"));
     EXPECT_EQ(reportValue(QString::fromUtf8("Наибольший модуль корня СС")), "1.28068");

@@ -6,6 +6,10 @@
 #include "ui/FitReportWindow.h"
 #include "ui/TrendWindow.h"
 #include "ui/SmoothingWindow.h"
+#include "ui/HelpWindow.h"
+#include "ui/BrowserWindow.h"
+#include "ui/EtsWindow.h"
+#include "ui/ThetaWindow.h"
 #include "support/WindowsFixture.h"
 
 #include <QApplication>
@@ -87,8 +91,10 @@ TEST_F(KeyboardTest, EscapeClosesEachSecondaryWindow) {
     EXPECT_EQ(readFile("trendexp.tmp"), "1\n120\n1\n120\n120\n1\n120\n314159\n");
     EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow));
 
-    for (forms::Form* window : std::initializer_list<forms::Form*>{smoothingWindow, saveAnalysisDialog,
-                                                                   chartWindow, fitReportWindow}) {
+    // The help and browser windows' pages take every key they are given.
+    for (forms::Form* window : std::initializer_list<forms::Form*>{smoothingWindow, saveAnalysisDialog, chartWindow,
+                                                                   fitReportWindow, helpWindow, browserWindow,
+                                                                   etsWindow, thetaWindow}) {
         window->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << window->caption().toStdString();
         QWidget* target = window->focusWidget() ? window->focusWidget() : window;

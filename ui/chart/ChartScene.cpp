@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QLegendMarker>
@@ -20,6 +21,7 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <iostream>
 #include <cmath>
@@ -81,27 +83,65 @@ QString tickText(double v, double step) {
 
 // Ticks on round values that follow every zoom and pan, labelled from whole multiples of
 // the step (a running sum of steps would label zero as -2.8e-17); positions tick on whole
-// numbers.
-// With dates, a position's tick is its date, and fewer ticks leave room for them.
+// numbers. Their number also follows the plot's length in pixels ("pixels", set by
+// followPlotSize): Qt cuts a label to "..." that has less room than its text.
+// With dates ("dateForm", "dateFirst", "dateStep"), a position's tick is its date, and
+// fewer ticks leave room for the longer labels.
+void relabel(QCategoryAxis* axis) {
+    const bool wholeNumbers = axis->property("wholeNumbers").toBool();
+    const double pixels = axis->property("pixels").toDouble();
+    std::optional<DateAxis> dates;
+    if (axis->property("dateForm").isValid())
+        dates = DateAxis{static_cast<DateForm>(axis->property("dateForm").toInt()),
+                         axis->property("dateFirst").toLongLong(), axis->property("dateStep").toLongLong()};
+    double ticks = dates ? 6 : wholeNumbers ? 10 : 7;
+    if (pixels > 0) ticks = std::clamp(pixels / (dates ? 110.0 : wholeNumbers ? 70.0 : 35.0), 2.0, ticks);
+    const double lo = axis->min(), hi = axis->max();
+    double step = niceStep(hi - lo, ticks);
+    if (wholeNumbers) step = std::max(step, 1.0);
+    const QStringList old = axis->categoriesLabels();
+    QStringList labels;
+    QList<double> values;
+    const double first = std::ceil(lo / step), last = std::floor(hi / step);
+    for (double k = first; k <= last && k - first < 100; ++k) {
+        labels << (dates ? QString::fromStdString(formatAxisDate(*dates, std::llround(k * step) - 1))
+                         : tickText(k * step, step));
+        values << k * step;
+    }
+    if (labels == old && axis->startValue() == lo) return;
+    for (const QString& label : old)
+        axis->remove(label);
+    axis->setStartValue(lo);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        axis->append(labels[i], values[i]);
+}
+
 QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false, std::optional<DateAxis> dates = std::nullopt) {
     auto* axis = new QCategoryAxis;
     axis->setTitleText(title);
     axis->setTitleFont(chartFont(13, true));
     axis->setLabelsFont(chartFont(12));
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, wholeNumbers, dates](qreal lo, qreal hi) {
-        double step = niceStep(hi - lo, dates ? 6 : wholeNumbers ? 10 : 7);
-        if (wholeNumbers) step = std::max(step, 1.0);
-        for (const QString& label : axis->categoriesLabels())
-            axis->remove(label);
-        axis->setStartValue(lo);
-        const double first = std::ceil(lo / step), last = std::floor(hi / step);
-        for (double k = first; k <= last && k - first < 100; ++k)
-            axis->append(dates ? QString::fromStdString(formatAxisDate(*dates, std::llround(k * step) - 1))
-                               : tickText(k * step, step),
-                         k * step);
-    });
+    axis->setProperty("wholeNumbers", wholeNumbers);
+    if (dates) {
+        axis->setProperty("dateForm", static_cast<int>(dates->form));
+        axis->setProperty("dateFirst", static_cast<qlonglong>(dates->first));
+        axis->setProperty("dateStep", static_cast<qlonglong>(dates->step));
+    }
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis] { relabel(axis); });
     return axis;
+}
+
+// The value axes' ticks follow the plot's size (see relabel).
+void followPlotSize(QChart& chart) {
+    QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [&chart](const QRectF& area) {
+        for (QAbstractAxis* a : chart.axes()) {
+            auto* axis = qobject_cast<QCategoryAxis*>(a);
+            if (!axis) continue;
+            axis->setProperty("pixels", a->orientation() == Qt::Horizontal ? area.width() : area.height());
+            relabel(axis);
+        }
+    });
 }
 
 void attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
@@ -234,6 +274,7 @@ void makeForecastChart(QChart& chart, const ChartData& data, Language language) 
         attach(chart, origin, x, y);
     }
     setChartRanges(chart, paddedRanges(1, std::max(data.lastPosition(), 2), extent));
+    followPlotSize(chart);
 }
 
 void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, Language language) {
@@ -279,22 +320,163 @@ void makeAutocorrelationChart(QChart& chart, const ChartAutocorrelation& acf, La
     }
     const double top = std::max(std::fabs(extent.lo), std::fabs(extent.hi)) * 1.15;
     y->setRange(-top, top);
+    followPlotSize(chart);
+}
+
+// The size a picture is laid out at: a small picture is laid out larger and drawn
+// scaled down, as Qt would otherwise cut its labels and titles to "...".
+QSizeF layoutSize(QSize size) {
+    const double scale = std::min({1.0, size.width() / 420.0, size.height() / 280.0});
+    return QSizeF(size) / scale;
 }
 
 void render(QChart& chart, QPainter& painter, QSize size) {
+    const QSizeF laidOut = layoutSize(size);
     QGraphicsScene scene;
     scene.addItem(&chart);
-    chart.setGeometry(0, 0, size.width(), size.height());
-    scene.setSceneRect(0, 0, size.width(), size.height());
+    chart.setGeometry(QRectF(QPointF(0, 0), laidOut));
+    scene.setSceneRect(QRectF(QPointF(0, 0), laidOut));
+    // The axes lay out their labels on posted events; unsent, the picture would show the
+    // labels of the ranges before the last change. New ticks for the size lay out again.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scene.render(&painter, QRectF(0, 0, size.width(), size.height()), scene.sceneRect());
     scene.removeItem(&chart);
+}
+
+// The plot's rectangle in the axes' units.
+struct PlotBox {
+    double x0, x1, y0, y1;
+    bool contains(QPointF p) const { return p.x() >= x0 && p.x() <= x1 && p.y() >= y0 && p.y() <= y1; }
+};
+
+// A run of a line inside the plot; `cut` marks the points made at its edge.
+struct Piece {
+    QList<QPointF> points;
+    std::vector<bool> cut;
+};
+
+// The parts of a polyline inside the box (Liang-Barsky on each segment).
+std::vector<Piece> clipPolyline(const QList<QPointF>& points, const PlotBox& box) {
+    std::vector<Piece> pieces;
+    if (points.size() == 1 && box.contains(points[0])) pieces.push_back({points, {false}});
+    bool open = false;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points[i], d = points[i + 1] - points[i];
+        double t0 = 0, t1 = 1;
+        bool visible = true;
+        for (const auto& [p, q] : {std::pair{-d.x(), a.x() - box.x0}, std::pair{d.x(), box.x1 - a.x()},
+                                   std::pair{-d.y(), a.y() - box.y0}, std::pair{d.y(), box.y1 - a.y()}}) {
+            if (p == 0) {
+                if (q < 0) visible = false;
+                continue;
+            }
+            const double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+        if (!visible || t0 > t1) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0) {
+            pieces.push_back({});
+            pieces.back().points.append(a + t0 * d);
+            pieces.back().cut.push_back(t0 > 0);
+        }
+        pieces.back().points.append(a + t1 * d);
+        pieces.back().cut.push_back(t1 < 1);
+        open = t1 == 1;
+    }
+    return pieces;
+}
+
+// A band's edge kept within the box: cut at its left and right and held at its top and
+// bottom, with a point where it crosses them, so the band between two edges so held is
+// exactly the part of it inside the box.
+QList<QPointF> holdInBox(const QList<QPointF>& points, const PlotBox& box) {
+    QList<QPointF> inside;
+    const auto crossings = [](QPointF a, QPointF b, double level, bool onX, QList<std::pair<double, QPointF>>& out) {
+        const double va = onX ? a.x() : a.y(), vb = onX ? b.x() : b.y();
+        if ((va < level) == (vb < level) || va == vb) return;
+        const double t = (level - va) / (vb - va);
+        if (t > 0 && t < 1) out.append({t, a + t * (b - a)});
+    };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            QList<std::pair<double, QPointF>> cuts;
+            for (double level : {box.x0, box.x1})
+                crossings(points[i - 1], points[i], level, true, cuts);
+            for (double level : {box.y0, box.y1})
+                crossings(points[i - 1], points[i], level, false, cuts);
+            std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& c : cuts)
+                inside.append(c.second);
+        }
+        inside.append(points[i]);
+    }
+    QList<QPointF> held;
+    for (const QPointF& p : inside)
+        if (p.x() >= box.x0 && p.x() <= box.x1) held.append({p.x(), std::clamp(p.y(), box.y0, box.y1)});
+    return held;
+}
+
+// The chart's series cut to its plot. An SVG drawing does not clip, so whatever lies
+// beyond the axes' ranges (a zoomed view) would be drawn over the axes and the legend.
+void clipToPlot(QChart& chart) {
+    const std::optional<ChartRanges> r = chartRanges(chart);
+    if (!r) return;
+    const PlotBox box{r->xMin, r->xMax, r->yMin, r->yMax};
+    const QList<QAbstractSeries*> all = chart.series();
+    for (QAbstractSeries* series : all) {
+        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            for (QLineSeries* edge : {area->upperSeries(), area->lowerSeries()})
+                if (edge) edge->replace(holdInBox(edge->points(), box));
+        } else if (auto* scatter = qobject_cast<QScatterSeries*>(series)) {
+            QList<QPointF> kept;
+            for (const QPointF& p : scatter->points())
+                if (box.contains(p)) kept.append(p);
+            scatter->replace(kept);
+        } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            const std::vector<Piece> pieces = clipPolyline(line->points(), box);
+            // The origin line follows the value axis; once cut it must stay as cut.
+            QObject::disconnect(chart.axes(Qt::Vertical).value(0), nullptr, line, nullptr);
+            line->replace(pieces.empty() ? QList<QPointF>{} : pieces[0].points);
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                QLineSeries* target = line;
+                if (k > 0) {
+                    target = new QLineSeries;
+                    target->setObjectName(line->objectName());
+                    target->setName(line->name());
+                    target->setPen(line->pen());
+                    target->setPointsVisible(line->pointsVisible());
+                    target->replace(pieces[k].points);
+                    chart.addSeries(target);
+                    for (QAbstractAxis* axis : line->attachedAxes())
+                        target->attachAxis(axis);
+                    hideFromLegend(chart, target);
+                }
+                // A point made at the edge is no value: no mark there.
+                for (size_t i = 0; i < pieces[k].cut.size(); ++i)
+                    if (pieces[k].cut[i])
+                        target->setPointConfiguration(static_cast<int>(i), QXYSeries::PointConfiguration::Visibility,
+                                                      false);
+            }
+        } else if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+            for (QBarSet* set : bars->barSets())
+                for (qsizetype i = 0; i < set->count(); ++i) {
+                    const bool shown = i >= std::ceil(box.x0) && i <= std::floor(box.x1);
+                    set->replace(i, shown ? std::clamp(set->at(i), box.y0, box.y1) : 0.0);
+                }
+        }
+    }
 }
 
 std::unique_ptr<QChart> chartAt(const ChartData& data, ChartKind kind, Language language, QSize size,
                                 const std::optional<ChartRanges>& ranges) {
     std::unique_ptr<QChart> chart = makeChart(data, kind, language);
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->resize(size);
+    chart->resize(layoutSize(size));
     if (ranges) setChartRanges(*chart, *ranges);
     return chart;
 }
@@ -382,6 +564,7 @@ std::optional<QByteArray> chartPictureBytes(const QString& format, const ChartDa
     }
     if (format != QLatin1String("svg")) return std::nullopt;
     std::unique_ptr<QChart> chart = chartAt(data, kind, language, size, ranges);
+    clipToPlot(*chart);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(size);

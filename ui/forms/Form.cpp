@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,6 +182,13 @@ void useStrongFocusFrame() {
 
 void Form::setOwner(Form* owner) {
     m_owner = owner;
+    // A shortcut, not a key handler: a web page or other control that takes every key
+    // would otherwise keep Escape from the window.
+    if (!m_escape) {
+        m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        m_escape->setContext(Qt::WindowShortcut);
+        connect(m_escape, &QShortcut::activated, this, [this] { Close(); });
+    }
 }
 
 void Form::makeResizable() {
@@ -215,10 +223,6 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 void Form::keyPressEvent(QKeyEvent* e) {
     // Only keys that no control of the window took arrive here.
     const bool plain = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
-    if (plain && e->key() == Qt::Key_Escape && m_owner) {
-        Close();
-        return;
-    }
     if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         // A focused button is pressed itself; elsewhere the window's default button.
         auto* focused = qobject_cast<QPushButton*>(focusWidget());

@@ -14,6 +14,7 @@
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QVBoxLayout;
 
 namespace forms {
@@ -98,6 +99,7 @@ class Form : public QWidget {
     QWidget* m_client;
     Form* m_owner = nullptr;
     QPushButton* m_defaultButton = nullptr;
+    QShortcut* m_escape = nullptr;
     QScrollArea* m_scroll = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QVBoxLayout* m_layout;
