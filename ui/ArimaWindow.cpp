@@ -131,7 +131,7 @@ void ArimaWindow::showConstantChoice(ConstantChoice choice) {
 }
 
 void ArimaWindow::keepFitMode() {
-    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice()}))
+    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice(), exactFit}))
         throw std::runtime_error(workingFileNotWritten(files::kFitMode, languageFlag));
 }
 
@@ -144,6 +144,7 @@ void ArimaWindow::onActivated() {
     preciseFitCheck->setChecked(mode.precise);
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
+    exactFit = mode.exact;
     // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
     if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
         if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
