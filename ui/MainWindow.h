@@ -23,6 +23,7 @@ class EtsWindow;
 class ThetaWindow;
 class SaveAnalysisDialog;
 class SmoothingWindow;
+class BatchWindow;
 class HelpWindow;
 class BrowserWindow;
 namespace veltrana {
@@ -78,6 +79,7 @@ class MainWindow : public forms::Form {
     forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the fixed items
     forms::MenuItem* exportMenuItem;    // "Service" > "Export forecast..."
     forms::MenuItem* fitReportMenuItem; // "Service" > "Fit report"
+    forms::MenuItem* batchMenuItem;     // "Service" > "Forecast a table of series..."
     // The window's context menu.
     std::unique_ptr<forms::PopupMenu> windowPopup;
     forms::MenuItem* openDataFilePopupItem;
@@ -107,6 +109,7 @@ class MainWindow : public forms::Form {
     SmoothingWindow* smoothingWindow = nullptr;
     HelpWindow* helpWindow = nullptr;
     BrowserWindow* browserWindow = nullptr;
+    BatchWindow* batchWindow = nullptr;
 
     // Create-or-activate: reload "ans", write "enru".
     void onActivated() override;
@@ -119,6 +122,9 @@ class MainWindow : public forms::Form {
 
     // Spine commands.
     void openDataFile();
+    // The import of the file at `path`, as after its choice in the open dialog.
+    void importDataPath(const QString& path);
+    void showBatch();
     // The import's column choice over the file's first rows; false when cancelled.
     bool chooseImportColumn(const std::string& path, veltrana::TableOptions& options);
     void clearPlan();
