@@ -146,7 +146,8 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
                          quarterly, 7 daily, 52 weekly), with --arima auto
           The seconds column is each series' wall time, the one cell that differs
           between runs. --ets, --theta and --method take each series as it is:
-          with --trend or --exclude-zero a batch is refused. The window "Service" >
+          with --trend or --exclude-zero a batch is refused, and so is --level
+          other than 80,95 (the tables' bounds). The window "Service" >
           "Forecast a table of series..." runs the same batch on a table.
 batch-merge  joins the forecast and summary tables of the shards of INPUT (given
           in any order) into the tables one batch over INPUT writes.
@@ -325,7 +326,8 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
           Столбец seconds - время подгонки ряда по часам, единственная ячейка,
           которая меняется от запуска к запуску. --ets, --theta и --method берут
-          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается,
+          как и --level, отличный от 80,95 (границы таблиц).
           Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.
 batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)
           в таблицы, которые пишет один пакет по ВХОДУ.

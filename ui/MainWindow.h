@@ -181,18 +181,19 @@ class MainWindow : public forms::Form {
     void showWarning(const QString& text);
     // A command that succeeded says what it did, in green.
     void showSuccess(const QString& text);
-    // What a run that succeeded did: its steps (ARIMA with its orders) and its time.
-    QString runDoneText(qint64 milliseconds) const;
     // The save dialog saved the analysis as `name`: it is the current analysis now.
     void analysisSaved(const QString& name);
-    // The fitted model's health warning after `before` (yellow), when the model in the
-    // working files is not stationary or not invertible.
-    void showHealthWarning(QStringList before);
-    void showHealthWarning(QStringList before, const std::optional<veltrana::ModelHealth>& health);
     void showError(const veltrana::Text& text) { showError(tr(text)); }
     // The text of a pair in the current language.
     QString tr(const veltrana::Text& text) const;
 
+  private:
+    // What a run that succeeded did: its steps (ARIMA with its orders) and its time.
+    QString runDoneText(qint64 milliseconds) const;
+    // The fitted model's health warning after `before` (yellow), when the model in the
+    // working files is not stationary or not invertible.
+    void showHealthWarning(QStringList before);
+    void showHealthWarning(QStringList before, const std::optional<veltrana::ModelHealth>& health);
     // The series list back to its full width, the forecast list hidden.
     void restoreSeriesList();
     // The series changed or was fitted anew: the forecast list and the small chart are
@@ -224,7 +225,6 @@ class MainWindow : public forms::Form {
     void addMethodStep(forms::Form* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
                        const veltrana::Text& methodName);
 
-  private:
     // How a control follows the window's growth beyond the default client size.
     struct Anchor {
         QWidget* control;
