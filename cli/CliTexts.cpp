@@ -104,7 +104,7 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   12, weekly 52, daily 7). NA, NaN, N/A, empty cells, "." and "-" are missing
   values: those at either end are left out with a note. A bad token, a gap,
   more than 999 values or irregular dates refuse the file (exit 1), naming the
-  file, the line and the token.
+  file, the line and the token; so does a line longer than 1 MiB.
   --column NAME|N        the column of values, by header name or number (from 1)
                          when the table has several columns of numbers
   --decimal-comma        commas are decimal commas (never a delimiter)
