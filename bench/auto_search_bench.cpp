@@ -78,7 +78,7 @@ SerialProfile median(std::vector<SerialProfile> profiles) {
 
 void searchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
     std::vector<SerialProfile> profiles, plainProfiles;
-    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    addProfiles(profiles, y, options, candidatePartFitter(options), kPreciseCandidateParts);
     addProfiles(
         plainProfiles, y, options,
         [](std::span<const double> w, const CandidateOrder& o, int s, int k, int) {
@@ -103,7 +103,7 @@ void searchBench(benchmark::State& state, const std::vector<double>& y, const Or
         total += secondsSince(t0);
         benchmark::DoNotOptimize(r.ranked.data());
     }
-    addProfiles(profiles, y, options, preciseCandidatePart, kPreciseCandidateParts);
+    addProfiles(profiles, y, options, candidatePartFitter(options), kPreciseCandidateParts);
     const SerialProfile serial = median(profiles);
     setThreads(0);
     const double time = total / static_cast<double>(state.iterations());

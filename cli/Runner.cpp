@@ -271,6 +271,7 @@ class Runner {
             // The model the search ranked: the precise fit from every value, as it fitted it.
             m_precise = true;
             m_allValues = true;
+            m_exact = true;
         } else if (arima.variant != 0)
             orders = presetOrders(arima.variant == 1   ? ArimaPreset::Variant1
                                   : arima.variant == 2 ? ArimaPreset::Variant2
@@ -526,7 +527,7 @@ class Runner {
     RunOutcome runWithProgress(const RunInputs& inputs) {
         ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
         const Language lang = m_lang;
-        return runAnalysis(m_state, inputs, defaultRunSteps(m_precise, m_constant),
+        return runAnalysis(m_state, inputs, defaultRunSteps(m_precise, m_constant, m_exact),
                            [&progress, lang](const RunProgress& p) {
                                progress.set(runProgressLabel(p, lang));
                                return true;
@@ -621,6 +622,7 @@ class Runner {
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;
     bool m_allValues = false;
+    bool m_exact = false; // the automatic search's fit
     ConstantChoice m_constant = ConstantChoice::Auto;
 };
 

@@ -718,10 +718,11 @@ void fitDesigned(const ArimaSettings& settings, std::span<const float> values, c
 
 // The precise fit: the series scaled and differenced in double, then Levenberg-Marquardt
 // from the two starts the automatic search uses; the lower sum wins.
-void fitPreciseModel(const ArimaSettings& settings, std::span<const float> values, bool withConstant,
+void fitPreciseModel(const ArimaSettings& settings, std::span<const float> values, bool withConstant, bool exact,
                      const ArimaProgress& progress, ArimaFitOutcome& out) {
     out.precise = true;
     out.withConstant = withConstant;
+    out.exact = exact;
     const int N = settings.analysisCount, p = settings.p, q = settings.q;
     std::vector<double> w(static_cast<size_t>(N));
     for (int i = 0; i < N; ++i)
@@ -732,6 +733,7 @@ void fitPreciseModel(const ArimaSettings& settings, std::span<const float> value
     const ArmaStructure structure = ArmaStructure::plain(p, q, withConstant);
     PreciseFitSettings fitSettings;
     fitSettings.firstResidual = settings.firstResidual;
+    fitSettings.exactLikelihood = exact;
     const std::optional<PreciseFitResult> best = fitPreciseFromStarts(
         structure, w, fitSettings, [&](int pass) { return !progress.onPass || progress.onPass(pass); });
     if (!best || best->stop == PreciseStop::Cancelled) {
@@ -782,7 +784,7 @@ ArimaFitOutcome fitArimaModel(const ArimaSettings& settings, std::span<const flo
         return refuse(ArimaRefusal::TooFewResiduals);
     }
     if (options.precise || !withConstant)
-        fitPreciseModel(settings, values, withConstant, progress, out);
+        fitPreciseModel(settings, values, withConstant, options.exact, progress, out);
     else
         fitDesigned(settings, values, progress, out);
     if (out.status == ArimaFitStatus::Done || out.status == ArimaFitStatus::NotConverged)

@@ -105,6 +105,7 @@ struct ArimaFitOutcome {
     double mean = 0;           // mu (0 without a constant)
     double c0 = 0;             // (1 - sum phi) * mu
     bool withConstant = true;  // whether mu was refined
+    bool exact = false;        // the precise fit went on to the exact likelihood
     ModelHealth health;        // of phi and theta as above
 };
 
@@ -115,6 +116,8 @@ struct ArimaFitOptions {
     // Yes or Auto: mu is refined (the float fit); No: mu is 0, and the fit is the
     // precise one, since the float refinement always refines mu.
     ConstantChoice constant = ConstantChoice::Auto;
+    // With the precise fit (or without a constant): go on to the exact likelihood's maximum.
+    bool exact = false;
 };
 
 // A fit keeps at least this many residuals for each refined parameter (mu, phi, theta).

@@ -15,6 +15,35 @@ ArmaStructure structureOf(const CandidateOrder& o, int period) {
     return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, o.withMean);
 }
 
+// Both starts and the exact likelihood from the better, as the step fits (one part).
+CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+    PreciseFitSettings settings;
+    settings.firstResidual = firstResidual;
+    settings.exactLikelihood = true;
+    CandidateFit fit;
+    try {
+        const std::optional<PreciseFitResult> r =
+            fitPreciseFromStarts(structure, w, settings, [](int) { return !searchOutOfTime(); });
+        if (r && r->stop == PreciseStop::Cancelled) {
+            fit.cut = true;
+            return fit;
+        }
+        if (!r || !std::isfinite(r->criterion())) return {};
+        fit.ok = true;
+        // Compared on the deviance over every differenced value.
+        fit.ss = r->criterion();
+        fit.residuals = static_cast<int>(w.size());
+        fit.mean = r->model.mean;
+        fit.phi = r->model.phi;
+        fit.theta = r->model.theta;
+        fit.arRootMax = std::numeric_limits<double>::quiet_NaN();
+        fit.maRootMax = std::numeric_limits<double>::quiet_NaN();
+    } catch (const std::exception&) {
+        return {};
+    }
+    return fit;
+}
+
 } // namespace
 
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& o, int period) {
@@ -28,7 +57,13 @@ std::vector<double> hannanRissanenStart(std::span<const double> w, const Candida
 
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part) {
+    return preciseCandidatePart(w, order, period, firstResidual, part, false);
+}
+
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part, bool exact) {
     const ArmaStructure structure = structureOf(order, period);
+    if (exact) return part == 0 ? exactCandidate(w, structure, firstResidual) : CandidateFit{};
     std::vector<double> start = defaultPreciseStart(structure, w);
     if (part == 1) {
         std::vector<double> hr = hannanRissanenStart(structure, w);
@@ -60,14 +95,21 @@ CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrde
     return fit;
 }
 
+CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options) {
+    const bool exact = options.exactLikelihood;
+    return [exact](std::span<const double> w, const CandidateOrder& o, int period, int first, int part) {
+        return preciseCandidatePart(w, o, period, first, part, exact);
+    };
+}
+
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel, const SearchProgress& progress) {
-    return searchArimaOrders(series, options, preciseCandidatePart, kPreciseCandidateParts, cancel, progress);
+    return searchArimaOrders(series, options, candidatePartFitter(options), kPreciseCandidateParts, cancel, progress);
 }
 
 CandidateResult refitArimaOrder(std::span<const double> series, const OrderSearchOptions& options, int d, int D,
                                 const CandidateOrder& order) {
-    return fitSearchedOrder(series, options, preciseCandidatePart, kPreciseCandidateParts, d, D, order);
+    return fitSearchedOrder(series, options, candidatePartFitter(options), kPreciseCandidateParts, d, D, order);
 }
 
 } // namespace veltrana

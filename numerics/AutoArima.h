@@ -12,15 +12,21 @@ namespace veltrana {
 // A candidate is fitted with the precise conditional least squares (numerics/PreciseFit.h)
 // from two starts, the fit's own (part 0) and a Hannan-Rissanen regression (part 1, not ok
 // when that start cannot be formed or equals the first); bestOfParts keeps the lower sum
-// of squares, the first start's on a tie. Pure: safe on any thread.
+// of squares, the first start's on a tie. With `exact`, part 0 is the whole of
+// fitPreciseFromStarts with the exact likelihood (ss its deviance over every value of w,
+// residuals the count of w) and part 1 is not ok. Pure: safe on any thread.
 constexpr int kPreciseCandidateParts = 2;
 CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
                                   int firstResidual, int part);
+CandidateFit preciseCandidatePart(std::span<const double> w, const CandidateOrder& order, int period,
+                                  int firstResidual, int part, bool exact);
+// The parts the options ask for (exact as options.exactLikelihood).
+CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options);
 
 // The Hannan-Rissanen start of numerics/PreciseFit.h for the coefficients of the candidate's
 // factors (without the mean). Zeros where the regression cannot be formed.
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
-// searchArimaOrders with the parts of preciseCandidatePart.
+// searchArimaOrders with the parts of preciseCandidatePart (exact as options.exactLikelihood).
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});

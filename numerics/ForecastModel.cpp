@@ -1,5 +1,7 @@
 #include "numerics/ForecastModel.h"
 
+#include "numerics/ExactLikelihood.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,13 @@ namespace {
 constexpr const char* kRoutine = "forecast";
 constexpr float kDefaultScaleDivisor = 1000000.0f;
 constexpr int kMaxSteps = kMaxForecastSteps;
+
+std::vector<double> differenced(const std::vector<double>& y, int lag) {
+    std::vector<double> out;
+    for (size_t t = static_cast<size_t>(lag); t < y.size(); ++t)
+        out.push_back(y[t] - y[t - static_cast<size_t>(lag)]);
+    return out;
+}
 
 float tenths(float stored) {
     return storeFloat(static_cast<long double>(stored) / 10.0L, kRoutine);
@@ -20,6 +29,8 @@ struct ArimaModel {
     std::vector<float> phi;   // 1 ... p
     float c0 = 0.0f;          // in tenths
     std::vector<float> theta; // 1 ... q
+    // From the end of an exact fit: the residuals at n - q + 1 ... n, in tenths.
+    std::optional<std::vector<double>> endResiduals;
 };
 
 ArimaModel arimaModelOf(const ForecastArimaInput& in) {
@@ -53,6 +64,41 @@ ArimaModel arimaModelOf(const ForecastArimaInput& in) {
     // works in tenths.
     m.c0 = storeFloat(static_cast<long double>(in.c0) * m.scaleDivisor / 10.0L, kRoutine);
     return m;
+}
+
+// The residuals of the exact state at the end of x (index 1 ... n), in tenths; nothing
+// when they cannot be formed, and the forecast keeps the recursion's own.
+std::optional<std::vector<double>> exactEndResiduals(const ForecastArimaInput& in, const ArimaModel& m,
+                                                     const std::vector<float>& x) {
+    std::vector<double> ar, ma;
+    int period = 0, D = 0;
+    const std::vector<double> phi(in.phi.begin(), in.phi.end()), theta(in.theta.begin(), in.theta.end());
+    if (in.seasonal && in.seasonal->settings.active() && in.seasonal->fitted) {
+        SeasonalPart stationary = *in.seasonal;
+        stationary.settings.D = 0;
+        const ExpandedSeasonal e = expandSeasonalModel(phi, theta, stationary);
+        ar = e.ar;
+        ma = e.ma;
+        period = in.seasonal->settings.period;
+        D = in.seasonal->settings.D;
+    } else {
+        for (int k = 1; k <= m.p; ++k)
+            ar.push_back(m.phi[static_cast<size_t>(k)]);
+        for (int v = 1; v <= m.q; ++v)
+            ma.push_back(m.theta[static_cast<size_t>(v)]);
+    }
+    if (static_cast<int>(ma.size()) != m.q) return std::nullopt;
+    std::vector<double> w(x.begin() + 1, x.end());
+    for (int i = 0; i < D; ++i)
+        w = differenced(w, period);
+    for (int i = 0; i < m.d; ++i)
+        w = differenced(w, 1);
+    double arSum = 1;
+    for (double v : ar)
+        arSum -= v;
+    if (w.empty() || !(std::abs(arSum) > 1e-12)) return std::nullopt;
+    const double mean = static_cast<double>(in.c0) * in.scaleDivisor / 10.0 / arSum;
+    return veltrana::exactEndResiduals(w, mean, ar, ma);
 }
 
 // a_0 ... a_(p+d): -(a_0 + a_1 B + ...) = (1 - phi_1 B - ... - phi_p B^p)(1 - B)^d.
@@ -93,6 +139,8 @@ ForecastModel arimaForecast(const ArimaModel& m, const std::vector<float>& x, in
     // the start point, or outside the stored series.
     auto residual = [&](int t) -> long double {
         if (t - 1 < 1 || t > o || t > n) return 0.0L;
+        if (m.endResiduals && o == n && t > n - m.q)
+            return static_cast<long double>((*m.endResiduals)[static_cast<size_t>(t - (n - m.q + 1))]);
         return value(t) - r[static_cast<size_t>(t - 1)];
     };
     for (int j = std::max(o - lastNumbers, 1); j <= o - 1; ++j) {
@@ -244,7 +292,9 @@ ForecastOutcome forecastFromInputs(const ForecastInputs& inputs, const ForecastR
             for (int l = 1; l <= c && l <= static_cast<int>(inputs.closing->size()); ++l)
                 f[static_cast<size_t>(l)] = tenths(storeFloat((*inputs.closing)[static_cast<size_t>(l) - 1], kRoutine));
         } else if (inputs.arima) {
-            outcome.model = arimaForecast(arimaModelOf(*inputs.arima), x, o, lastNumbers, f);
+            ArimaModel m = arimaModelOf(*inputs.arima);
+            if (inputs.arima->exact && o == n && n > m.q) m.endResiduals = exactEndResiduals(*inputs.arima, m, x);
+            outcome.model = arimaForecast(m, x, o, lastNumbers, f);
         }
 
         bool trendsApplied = false;

@@ -70,6 +70,10 @@ struct ForecastArimaInput {
     std::vector<float> theta; // theta_1 ... (fewer than q: the rest are 0)
     // A fitted, active seasonal part multiplies into the factors.
     std::optional<SeasonalPart> seasonal;
+    // Fitted by the exact likelihood: from the end of the series, the residuals the MA
+    // terms read are those of the exact state (numerics/ExactLikelihood.h), not the
+    // conditional recursion's from zeros.
+    bool exact = false;
 };
 
 // The trends to add back: the plan's method codes in run order, each trend step's block

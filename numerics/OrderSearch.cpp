@@ -84,6 +84,10 @@ OrderSearchOptions autoSearchOptions(int maxOrder, int period, bool allValues) {
             options.maxSeasonalP = options.maxSeasonalQ = kWideSeasonalSearchOrder;
     }
     options.period = period;
+    options.exactLikelihood = true;
+    // On the exact likelihood a seasonal search does best on the lowest AICc alone (the
+    // study in scripts/arima-study); the margin still helps a series without a season.
+    if (options.seasonal()) options.parsimonyMargin = 0;
     // A seasonal fit always starts at the earliest residual; so does "Use every value".
     if (allValues || options.seasonal())
         options.runFirstResidual = [period](const CandidateOrder& o) {
@@ -98,6 +102,7 @@ namespace {
 struct SearchClock {
     std::chrono::steady_clock::time_point deadline;
     std::atomic<bool>* outOfTime;
+    const std::atomic<bool>* cancel = nullptr; // a cancel stops a fit in flight too
 };
 thread_local const SearchClock* tCurrentSearch = nullptr;
 
@@ -116,6 +121,7 @@ bool searchOutOfTime() {
     const SearchClock* c = tCurrentSearch;
     if (!c) return false;
     if (c->outOfTime->load(std::memory_order_relaxed)) return true;
+    if (c->cancel && c->cancel->load(std::memory_order_relaxed)) return true;
     if (std::chrono::steady_clock::now() <= c->deadline) return false;
     c->outOfTime->store(true);
     return true;
@@ -258,7 +264,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     std::vector<std::atomic<int>> partsLeft(orders.size());
     for (std::atomic<int>& left : partsLeft)
         left = parts;
-    const SearchClock clock{deadline, &outOfTime};
+    const SearchClock clock{deadline, &outOfTime, cancel};
     parallelFor(static_cast<int>(pieces.size()), [&](int task) {
         const size_t i = static_cast<size_t>(task / parts);
         if (!runnable[i]) return;

@@ -46,7 +46,7 @@ struct CandidateFit {
 };
 
 // Polled by a fitter between its passes: whether the search this thread fits for has
-// passed its time limit (false outside a search). A fit that stops for it returns a
+// passed its time limit or been cancelled (false outside a search). A fit that stops for it returns a
 // CandidateFit with cut set.
 bool searchOutOfTime();
 
@@ -129,6 +129,9 @@ struct OrderSearchOptions {
     // within this margin of the lowest (lowest AICc among equals); 0 takes the lowest.
     double parsimonyMargin = kDefaultParsimonyMargin;
     double timeLimitSeconds = 30; // the search stops launching fits after this
+    // Rank by the exact likelihood (numerics/ExactLikelihood.h) instead of the conditional
+    // sum of squares; the automatic ARIMA does.
+    bool exactLikelihood = false;
     // The first residual the run's own fit of an order will use (1-based, differenced
     // series). When it differs from the common span, the winner is refitted there and
     // passed over if that fit is unhealthy, since the run keeps that fit, not the ranked one.

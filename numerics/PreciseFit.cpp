@@ -1,5 +1,7 @@
 #include "numerics/PreciseFit.h"
 
+#include "numerics/ExactLikelihood.h"
+
 #include "numerics/ModelHealth.h"
 
 #include <algorithm>
@@ -786,6 +788,8 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
 std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std::span<const double> w,
                                                      const PreciseFitSettings& settings,
                                                      const std::function<bool(int)>& onPass) {
+    PreciseFitSettings conditional = settings;
+    conditional.exactLikelihood = false;
     std::vector<std::vector<double>> starts{defaultPreciseStart(s, w)};
     if (std::vector<double> hr = hannanRissanenStart(s, w); !hr.empty() && hr != starts.front())
         starts.push_back(std::move(hr));
@@ -794,15 +798,19 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
     for (const std::vector<double>& start : starts) {
         PreciseFitResult fit;
         try {
-            fit = fitPrecise(s, w, settings, start, [&](int pass) { return !onPass || onPass(passOffset + pass); });
+            fit = fitPrecise(s, w, conditional, start, [&](int pass) { return !onPass || onPass(passOffset + pass); });
         } catch (const std::exception&) {
             continue; // a start the fit cannot work from; the other may do
         }
         passOffset += fit.passes;
         if (fit.stop == PreciseStop::Cancelled) return fit;
-        if (!std::isfinite(fit.ss)) continue;
-        if (!best || fit.ss < best->ss) best = std::move(fit);
+        if (!std::isfinite(fit.criterion())) continue;
+        if (!best || fit.criterion() < best->criterion()) best = std::move(fit);
     }
+    // The exact likelihood once, from the better conditional fit.
+    if (best && settings.exactLikelihood)
+        refineExactLikelihood(s, w, settings.firstResidual, *best,
+                              [&](int pass) { return !onPass || onPass(passOffset + pass); });
     return best;
 }
 

@@ -10,7 +10,9 @@
 // vector with their Jacobian, so a multiplicative seasonal model is one more factor.
 // Everything here is a pure function of its arguments: many fits may run at once on
 // different threads.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,6 +84,9 @@ struct PreciseFitSettings {
     double stepTolerance = 1e-8; // or when no step component exceeds this, relative to its parameter
     int maxPasses = 200;         // passes (each forms the derivatives once) per refinement
     int maxReflections = 4;      // MA reflections, each followed by a refinement kept inside
+    // fitPreciseFromStarts: then on to the exact likelihood's maximum from the better start
+    // (numerics/ExactLikelihood.h); fitPrecise itself ignores it.
+    bool exactLikelihood = false;
 };
 
 enum class PreciseStop {
@@ -104,6 +109,11 @@ struct PreciseFitResult {
     int passes = 0;           // over all refinements
     int reflections = 0;      // how often the MA part was reflected
     PreciseStop stop = PreciseStop::SumConverged;
+    // With exactLikelihood: the exact fit's deviance (NaN when it could not be formed).
+    bool exact = false;
+    double deviance = std::numeric_limits<double>::quiet_NaN();
+    // What the fit minimised: the deviance of an exact fit, else the sum of squares.
+    double criterion() const { return exact ? deviance : ss; }
 };
 
 // The start the fit takes when none is given: mu the mean of w (when withMean), every
@@ -127,7 +137,7 @@ PreciseFitResult fitPrecise(const ArmaStructure& structure, std::span<const doub
                             const std::function<bool(int pass)>& onPass = {});
 
 // The fit from the default start, then from the Hannan-Rissanen start when it can be
-// formed and differs; the lower finite sum of squares wins, the first on a tie. The
+// formed and differs; the lower finite criterion wins, the first on a tie. The
 // automatic search and the ARIMA step both fit this way, so the model the search ranks
 // is the one the step keeps. Nothing when neither start gives a finite fit; a cancelled
 // fit comes back with its stop Cancelled. Passes are counted over both fits for onPass.

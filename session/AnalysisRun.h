@@ -62,8 +62,10 @@ struct RunSteps {
 };
 
 // The fits of numerics/ behind the table; preciseFit takes the precise ARIMA fit,
-// constant whether the ARIMA fit refines a constant (numerics/ArimaSettings.h).
-RunSteps defaultRunSteps(bool preciseFit = false, ConstantChoice constant = ConstantChoice::Auto);
+// constant whether the ARIMA fit refines a constant (numerics/ArimaSettings.h), exact
+// whether a precise fit goes on to the exact likelihood (as the automatic search ranks).
+RunSteps defaultRunSteps(bool preciseFit = false, ConstantChoice constant = ConstantChoice::Auto,
+                         bool exact = false);
 
 // What the window gathers before a run.
 struct RunInputs {

@@ -37,6 +37,7 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
     if (!writeArimaParameters(text)) return refuse(ArimaRefusal::CannotWriteParameters);
     FitInfo info;
     info.precise = out.precise;
+    info.exact = out.exact;
     info.passes = out.passes;
     info.stop = arimaStopName(out);
     info.reflections = out.reflections;

@@ -9,8 +9,8 @@ namespace veltrana {
 namespace {
 
 // The step's fit of one candidate in memory; false when it is refused, fails or is unhealthy.
-bool keptFit(std::span<const float> values, const OrderSearchResult& r, const CandidateOrder& o, AutoChoice& out,
-             CandidateVerdict& verdict) {
+bool keptFit(std::span<const float> values, const OrderSearchResult& r, const CandidateOrder& o, bool exact,
+             AutoChoice& out, CandidateVerdict& verdict) {
     const int count = static_cast<int>(values.size());
     ArimaSettings settings = dialogSettings(count, r.d, o.p, o.q);
     settings.firstResidual = earliestFirstResidual(o.p);
@@ -18,7 +18,7 @@ bool keptFit(std::span<const float> values, const OrderSearchResult& r, const Ca
     verdict = CandidateVerdict::FitFailed;
     if (r.period >= 2) {
         const SeasonalModelFit fit =
-            fitSeasonalModel(settings, {r.period, r.D, o.P, o.Q}, constant, values);
+            fitSeasonalModel(settings, {r.period, r.D, o.P, o.Q}, constant, values, {}, exact);
         if (fit.outcome.status != SeasonalFitStatus::Done) return false;
         SeasonalPart part;
         part.settings = {r.period, r.D, o.P, o.Q};
@@ -45,6 +45,7 @@ bool keptFit(std::span<const float> values, const OrderSearchResult& r, const Ca
     ArimaFitOptions options;
     options.precise = true;
     options.constant = constant;
+    options.exact = exact;
     const ArimaFitOutcome fit = fitArimaModel(settings, values, options);
     if (fit.status != ArimaFitStatus::Done && fit.status != ArimaFitStatus::NotConverged) return false;
     verdict = !fit.health.stationary()   ? CandidateVerdict::NotStationary
@@ -80,7 +81,7 @@ AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions op
             .push_back(c);
     for (size_t i = 0; i < healthy.size(); ++i) {
         CandidateVerdict verdict = CandidateVerdict::Accepted;
-        if (keptFit(values, r, healthy[i].order, out, verdict)) {
+        if (keptFit(values, r, healthy[i].order, options.exactLikelihood, out, verdict)) {
             healthy[i].verdict = CandidateVerdict::Chosen;
             r.ranked.clear();
             r.ranked.push_back(healthy[i]);
@@ -100,7 +101,7 @@ AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions op
     OrderSearchResult fallback = r;
     applyFallback(fallback, chooseFallback(series, r.d));
     CandidateVerdict verdict = CandidateVerdict::Accepted;
-    if (keptFit(values, fallback, fallback.winner().order, out, verdict)) {
+    if (keptFit(values, fallback, fallback.winner().order, options.exactLikelihood, out, verdict)) {
         out.search = fallback;
         return out;
     }

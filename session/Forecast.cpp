@@ -36,6 +36,8 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
         readForecastParameters(par, m);
         if (analysis.seasonal && analysis.seasonal->settings.active() && analysis.seasonal->fitted)
             m.seasonal = analysis.seasonal;
+        const std::optional<FitInfo> note = fitNoteOf(analysis);
+        m.exact = note && note->exact;
     }
     in.trends = analysis.trends;
     return in;

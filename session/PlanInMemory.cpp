@@ -92,6 +92,7 @@ bool chooseOrders(std::span<const float> values, const MemoryPlan& plan, MemoryA
     // The model the search ranked: the precise fit from every value, as it fitted it.
     arima.precise = true;
     arima.allValues = true;
+    arima.exact = options.exactLikelihood;
     return true;
 }
 
@@ -207,7 +208,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         if (arima->seasonal.active()) {
             SeasonalModelFit fit;
             try {
-                fit = fitSeasonalModel(record, arima->seasonal, arima->constant, current, onPass);
+                fit = fitSeasonalModel(record, arima->seasonal, arima->constant, current, onPass, arima->exact);
             } catch (const NumericFault& fault) {
                 report.status = StepStatus::Fault;
                 report.fault = fault;
@@ -236,6 +237,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             ArimaFitOptions options;
             options.precise = arima->precise;
             options.constant = arima->constant;
+            options.exact = arima->exact;
             ArimaFitOutcome fit;
             try {
                 fit = fitArimaModel(record, current, options, ArimaProgress{onPass, onPass});
@@ -281,6 +283,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             m.scaleDivisor = record.scaleDivisor;
             forecastParameters(parametersText, m);
             if (out.seasonal) m.seasonal = out.seasonal;
+            m.exact = arima->exact && arima->precise;
         }
         if (trendCount > 0) {
             ForecastTrendInput& t = inputs.trends.emplace();

@@ -41,6 +41,7 @@ struct MemoryArimaStep {
     SeasonalSettings seasonal; // period below 2: none; automatic: D, P, Q are chosen
     bool precise = false;     // the precise fit ("Precise fit"; a seasonal part is always precise)
     bool allValues = false;   // the first residual at p + 1 ("Use every value")
+    bool exact = false;       // the precise fit goes on to the exact likelihood (set by the search)
     ConstantChoice constant = ConstantChoice::Auto; // whether the fit refines a constant
     // The automatic search fits its winner precisely from every value, with the constant
     // it chose, as `--arima auto` does.

@@ -13,7 +13,7 @@
 
 namespace veltrana {
 
-RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
+RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant, bool exact) {
     RunSteps steps;
     steps.trend = [](AnalysisState& state) {
         const TrendFitOutcome out = fitTrendStep(state);
@@ -24,11 +24,11 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
         }
         return r;
     };
-    steps.arima = [preciseFit, constant](AnalysisState&, const std::function<bool(int)>& pass) {
+    steps.arima = [preciseFit, constant, exact](AnalysisState&, const std::function<bool(int)>& pass) {
         // A seasonal part is always fitted precisely, on the whole polynomial.
         if (const std::optional<SeasonalPart> seasonal = readSeasonalPart();
             seasonal && seasonal->settings.active()) {
-            const SeasonalFitOutcome out = fitSeasonalArima(constant, pass);
+            const SeasonalFitOutcome out = fitSeasonalArima(constant, pass, exact);
             StepResult r;
             if (out.status == SeasonalFitStatus::Refused) r.status = StepStatus::Refused;
             if (out.status == SeasonalFitStatus::Cancelled) r.status = StepStatus::Cancelled;
@@ -43,6 +43,7 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant) {
         ArimaFitOptions options;
         options.precise = preciseFit;
         options.constant = constant;
+        options.exact = exact;
         const ArimaFitOutcome out = fitArima(options, ArimaProgress{pass, [&pass](int) { return pass(0); }});
         StepResult r;
         if (out.status == ArimaFitStatus::Refused) r.status = StepStatus::Refused;

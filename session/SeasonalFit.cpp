@@ -35,7 +35,8 @@ SeasonalFitOutcome checkSeasonalFit(const ArimaSettings& a, const SeasonalSettin
 }
 
 SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings& s, ConstantChoice constant,
-                                  std::span<const float> values, const std::function<bool(int pass)>& onPass) {
+                                  std::span<const float> values, const std::function<bool(int pass)>& onPass,
+                                  bool exact) {
     SeasonalModelFit fit;
     SeasonalFitOutcome& out = fit.outcome;
     out = checkSeasonalFit(a, s, constant);
@@ -57,6 +58,7 @@ SeasonalModelFit fitSeasonalModel(const ArimaSettings& a, const SeasonalSettings
     const ArmaStructure structure = ArmaStructure::seasonal(a.p, a.q, s.period, s.P, s.Q, fit.withMean);
     PreciseFitSettings settings;
     settings.firstResidual = structure.arLags() + 1;
+    settings.exactLikelihood = exact;
     // The two starts of the automatic search, so the step keeps the model it ranked.
     const std::optional<PreciseFitResult> best = fitPreciseFromStarts(structure, w, settings, onPass);
     if (!best || best->stop == PreciseStop::Cancelled) {
@@ -98,7 +100,8 @@ std::string seasonalParametersText(const SeasonalModelFit& fit) {
     return formatArimaParameters(inFloat(fit.phi), static_cast<float>(fit.c0), inFloat(fit.theta));
 }
 
-SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass) {
+SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function<bool(int pass)>& onPass,
+                                    bool exact) {
     SeasonalFitOutcome out;
     // As the float fit: "par.tmp" stays empty unless the fit completes, and an earlier
     // fit's note goes with its parameters.
@@ -117,7 +120,7 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     if (checkSeasonalFit(a, seasonal->settings, constant).refusal != SeasonalRefusal::None)
         return checkSeasonalFit(a, seasonal->settings, constant);
     const std::vector<float> values = readWorkingSeries(a.analysisCount).value_or(std::vector<float>{});
-    const SeasonalModelFit fit = fitSeasonalModel(a, seasonal->settings, constant, values, onPass);
+    const SeasonalModelFit fit = fitSeasonalModel(a, seasonal->settings, constant, values, onPass, exact);
     out = fit.outcome;
     if (out.status != SeasonalFitStatus::Done) return out;
 
@@ -128,6 +131,7 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     part.Theta = fit.Theta;
     FitInfo info;
     info.precise = true;
+    info.exact = exact;
     info.passes = out.passes;
     info.stop = preciseStopName(fit.stop);
     info.reflections = fit.reflections;

@@ -48,16 +48,17 @@ struct SeasonalModelFit {
 };
 SeasonalModelFit fitSeasonalModel(const ArimaSettings& arima, const SeasonalSettings& seasonal,
                                   ConstantChoice constant, std::span<const float> values,
-                                  const std::function<bool(int pass)>& onPass = {});
+                                  const std::function<bool(int pass)>& onPass = {}, bool exact = false);
 // The text of "par.tmp" for a seasonal fit: phi, c0, theta (the non-seasonal factors).
 std::string seasonalParametersText(const SeasonalModelFit& fit);
 
 // Fits the model of "arma.tmp" and "seasonal.tmp" to the first N values of "data0.tmp"
 // (divided by the record's scale divisor); writes "par.tmp" in its saved-analysis format (the
 // non-seasonal phi, c0 = (1 - sum phi)(1 - sum Phi) mu, theta) and the seasonal
-// coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels.
+// coefficients into "seasonal.tmp". onPass as in the precise fit: false cancels. exact:
+// on to the exact likelihood's maximum, as the automatic search ranks.
 SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant = ConstantChoice::Auto,
-                                    const std::function<bool(int pass)>& onPass = {});
+                                    const std::function<bool(int pass)>& onPass = {}, bool exact = false);
 
 // The refusal of a period longer than a third of `count` values; nothing when it fits.
 std::optional<SeasonalFitOutcome> periodTooLong(int period, int count);

@@ -130,7 +130,7 @@ void ArimaWindow::showConstantChoice(ConstantChoice choice) {
 }
 
 void ArimaWindow::keepFitMode() {
-    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice()}))
+    if (!writeFitMode({preciseFitCheck->Checked(), allValuesCheck->Checked(), constantChoice(), exactFit}))
         throw std::runtime_error(workingFileNotWritten(files::kFitMode, languageFlag));
 }
 
@@ -143,6 +143,7 @@ void ArimaWindow::onActivated() {
     preciseFitCheck->setChecked(mode.precise);
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
+    exactFit = mode.exact;
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
     searchSummaryLabel->setCaption(QString());

@@ -52,6 +52,7 @@ class ArimaWindow : public forms::Form {
     forms::CSpinEdit* seasonalQSpin;
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
+    bool exactFit = false; // since Auto: the precise fit goes on to the exact likelihood
 
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1",
     // and no earlier search on show.

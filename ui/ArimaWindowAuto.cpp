@@ -162,6 +162,7 @@ void ArimaWindow::chooseAutomatically() {
         preciseFitCheck->setChecked(true);
         allValuesCheck->setChecked(true);
         showConstantChoice(choice.constant());
+        exactFit = true;
         keepFitMode();
         differencingSpin->setValue(result.d);
         autoRegressionSpin->setValue(result.winner().order.p);

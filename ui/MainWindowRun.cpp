@@ -63,7 +63,7 @@ void MainWindow::analyse() {
     inputs.dialogOpen = methodDialogOpen({trendWindow, arimaWindow, etsWindow, thetaWindow});
 
     const FitMode mode = readFitMode();
-    const RunSteps steps = defaultRunSteps(mode.precise, mode.constant);
+    const RunSteps steps = defaultRunSteps(mode.precise, mode.constant, mode.exact);
     QElapsedTimer clock;
     clock.start();
     const Language language = state.UiLanguage;

@@ -44,6 +44,7 @@ FitMode readFitMode(const std::string& path) {
     FitMode mode;
     mode.precise = isOn(lines, "precise");
     mode.allValues = isOn(lines, "all-values");
+    mode.exact = isOn(lines, "exact");
     mode.constant = constantChoiceNamed(valueOf(lines, "constant").value_or("")).value_or(ConstantChoice::Auto);
     return mode;
 }
@@ -53,6 +54,7 @@ bool writeFitMode(const FitMode& mode, const std::string& path) {
     text += std::string("all-values ") + (mode.allValues ? "1" : "0") + "\n";
     if (mode.constant != ConstantChoice::Auto)
         text += std::string("constant ") + constantChoiceName(mode.constant) + "\n";
+    if (mode.exact) text += "exact 1\n";
     return replaceFileAtomically(path, text);
 }
 
@@ -68,6 +70,7 @@ bool writeFitInfo(const FitInfo& info, const std::string& path) {
     text += "stop " + info.stop + "\n";
     text += "reflections " + std::to_string(info.reflections) + "\n";
     if (info.constant) text += std::string("constant ") + (*info.constant ? "1" : "0") + "\n";
+    if (info.exact) text += "likelihood exact\n";
     // The parameters come last and run to the end of the file.
     text += std::string(kParametersKey) + "\n" + info.parameters;
     return writeWholeFile(path, text);
@@ -121,6 +124,7 @@ std::optional<FitInfo> parseFitInfo(const std::string& currentParameters, std::s
     }
     info.stop = valueOf(lines, "stop").value_or("");
     if (const auto c = valueOf(lines, "constant")) info.constant = *c == "1";
+    info.exact = valueOf(lines, "likelihood").value_or("") == "exact";
     return info;
 }
 

@@ -4,7 +4,7 @@
 // a copy of the program that knows nothing of them reads an analysis as before.
 //
 // "fitmode.tmp": the user's choice, kept between sessions ("precise 1", "all-values 1",
-// "constant auto|yes|no", one key and value per line; a missing file or key is off, and
+// "constant auto|yes|no", "exact 1", one key and value per line; a missing file or key is off, and
 // the constant "auto").
 // "fitinfo.tmp": written by every ARIMA fit beside "par.tmp": how it was fitted, its
 // passes and why it stopped, and a copy of the "par.tmp" it wrote, so a report can tell
@@ -29,6 +29,7 @@ struct FitMode {
     bool precise = false;   // "Precise fit": double precision, exact derivatives
     bool allValues = false; // "Use every value": first residual at p + 1 instead of 66
     ConstantChoice constant = ConstantChoice::Auto;
+    bool exact = false; // the precise fit goes on to the exact likelihood ("exact 1")
     bool operator==(const FitMode&) const = default;
 };
 
@@ -45,6 +46,7 @@ struct FitInfo {
     std::string stop; // "converged", "pass-limit", "damping-overflow", "no-descent", ...
     int reflections = 0;
     std::optional<bool> constant; // whether the fit refined a constant (absent in older notes)
+    bool exact = false;           // "likelihood exact": the forecast starts from the exact state
     std::string parameters;       // the text of "par.tmp" the fit wrote
 };
 

@@ -1,6 +1,7 @@
 # Exports the panel of the automatic ARIMA study: series of R's datasets package and
 # simulated ones, yearly, quarterly and monthly, each split into a training part and the
-# held-out last h values, with the peer tool's forecasts (forecast::auto.arima, defaults).
+# held-out last h values, with the peer tool's forecasts (forecast::auto.arima, ets and
+# thetaf, defaults).
 # For measurement only: nothing in the build or the tests runs R.
 #   Rscript export.R OUTDIR
 suppressMessages(library(forecast))
@@ -29,6 +30,8 @@ study <- function(name, x, category) {
   write_values(test, file.path(out, paste0(tag, ".test")))
   fit <- auto.arima(train)
   write_values(forecast(fit, h = h)$mean, file.path(out, paste0(tag, ".r")))
+  write_values(forecast(ets(train), h = h)$mean, file.path(out, paste0(tag, ".ets")))
+  write_values(thetaf(train, h = h)$mean, file.path(out, paste0(tag, ".theta")))
   rows[[length(rows) + 1]] <<- data.frame(category = category, name = name, freq = m, n = n, h = h,
                                           r_model = paste(arimaorder(fit), collapse = " "),
                                           stringsAsFactors = FALSE)

@@ -74,6 +74,11 @@ def main():
         row["smape"] = smape(test, fc) if ok else None
         row["r_mase"] = mase(train, test, peer, period)
         row["r_smape"] = smape(test, peer)
+        for peer_name in ("ets", "theta"):
+            path = os.path.join(a.data, tag + "." + peer_name)
+            other = values(path) if os.path.exists(path) else None
+            row[peer_name + "_mase"] = mase(train, test, other, period) if other else None
+            row[peer_name + "_smape"] = smape(test, other) if other else None
         naive = [train[-1]] * h
         row["naive_smape"] = smape(test, naive)
         result.setdefault(r["category"], []).append(row)
@@ -88,17 +93,18 @@ def main():
         xs = [x for x in xs if x is not None and math.isfinite(x)]
         return f"{statistics.mean(xs):.2f}" if xs else "-"
 
-    print("| category | series | refused | exploded | warned | median MASE auto | median MASE R | "
-          "mean sMAPE auto | mean sMAPE R | mean sMAPE naive |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| category | series | refused | exploded | warned | median MASE auto / R / ets / theta | "
+          "mean sMAPE auto / R / ets / theta / naive |")
+    print("|---|---|---|---|---|---|---|")
     for cat in ("yearly", "quarterly", "monthly"):
         t = result.get(cat, [])
         refused = sum(1 for x in t if x["rc"] != 0)
         exploded = sum(1 for x in t if x["rc"] == 0 and (x["mase"] is None or x["mase"] > 50))
         warned = sum(1 for x in t if x["warn"])
-        print(f"| {cat} | {len(t)} | {refused} | {exploded} | {warned} | {med(x['mase'] for x in t)} | "
-              f"{med(x['r_mase'] for x in t)} | {mean(x['smape'] for x in t)} | {mean(x['r_smape'] for x in t)} | "
-              f"{mean(x['naive_smape'] for x in t)} |")
+        print(f"| {cat} | {len(t)} | {refused} | {exploded} | {warned} | "
+              + " / ".join(med(x[k] for x in t) for k in ("mase", "r_mase", "ets_mase", "theta_mase")) + " | "
+              + " / ".join(mean(x[k] for x in t) for k in ("smape", "r_smape", "ets_smape", "theta_smape",
+                                                           "naive_smape")) + " |")
     print(f"time: {elapsed:.1f} s")
     for cat, t in result.items():
         for x in t:

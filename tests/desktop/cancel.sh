@@ -11,13 +11,13 @@ vt_series 999 >"$VT_TMP/season.txt"
 vt_start_program "$VT_TMP/season.txt"
 vt_open_data_file season.txt
 
-# The ARIMA window: d = 2, p = q = 10, seasonal 12, 2, 3, 3, the wide search.
+# The ARIMA window: d = 2, p = q = 10, seasonal 52, 2, 3, 3, the wide search.
 vt_main_popup 3
 arima=$(vt_wait_new_active "$VT_MAIN")
 vt_spin "$arima" 270 63 2
 vt_spin "$arima" 270 95 10
 vt_spin "$arima" 270 127 10
-vt_spin "$arima" 464 259 12
+vt_spin "$arima" 464 259 52
 vt_spin "$arima" 552 259 2
 vt_spin "$arima" 628 259 3
 vt_spin "$arima" 704 259 3

@@ -25,13 +25,14 @@ namespace {
 
 class ArimaAutoWindowTest : public test::WindowsTest {
   protected:
-    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the file holds them.
+    // Imports 150 values of an ARMA(1,1) around 500 and returns them as the window reads
+    // them (in float, as the working file holds them).
     std::vector<double> importSeries150() {
         std::string s;
         std::vector<double> values;
         for (double v : test::simulateArma({0.7}, {-0.4}, 500, 150, 23, 10)) {
             s += formatReal(v) + "\n";
-            values.push_back(std::stod(formatReal(v)));
+            values.push_back(std::stof(formatReal(v)));
         }
         importSeries("s.txt", s);
         return values;
@@ -77,7 +78,7 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
     EXPECT_TRUE(arimaWindow->allValuesCheck->Checked());
     EXPECT_EQ(arimaWindow->constantCheck->checkState(), w.order.withMean ? Qt::Checked : Qt::Unchecked);
     EXPECT_EQ(readFitMode(),
-              (FitMode{true, true, w.order.withMean ? ConstantChoice::Yes : ConstantChoice::No}));
+              (FitMode{true, true, w.order.withMean ? ConstantChoice::Yes : ConstantChoice::No, true}));
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "AICc");
     EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().startsWith("d = "))
         << arimaWindow->searchSummaryLabel->caption().toStdString();
