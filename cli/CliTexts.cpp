@@ -87,6 +87,9 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          value lower80 upper80 lower95 upper95
   --export FILE          also write the forecast to FILE as CSV: position,value,
                          lower80,upper80,lower95,upper95
+  --level L1,L2,...      bounds at these levels (percent, above 0 and below 100) in
+                         place of 80% and 95%: lowerL,upperL for each, with
+                         --intervals and --export
   --save NAME            save the analysis as NAME (an existing one is overwritten)
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
@@ -156,6 +159,9 @@ invertible is passed over for the next healthy one, with a note on standard erro
 It shrinks its orders to what a short series allows, leaves out a period longer than a
 third of the values, and below that falls back to the mean, the naive or the drift
 model with a note. Forecasts from "end" rebuild every one-step prediction.
+Its fits maximise the exact Gaussian likelihood (from the conditional fit), candidates
+are ranked by that likelihood's AICc over every differenced value, and a forecast from
+"end" starts from the model's exact state, not from residuals started at 0.
 
 The fits use every core; VELTRANA_THREADS=N in the environment limits them to N
 threads (the results are the same for any N).
@@ -254,6 +260,9 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          значение нижн80 верхн80 нижн95 верхн95
   --export ФАЙЛ          записать прогноз также в ФАЙЛ в формате CSV: position,
                          value,lower80,upper80,lower95,upper95
+  --level L1,L2,...      границы этих уровней (в процентах, больше 0 и меньше 100)
+                         вместо 80% и 95%: lowerL,upperL для каждого, с --intervals
+                         и --export
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
@@ -324,6 +333,10 @@ batch-merge  соединяет таблицы прогнозов и сводк�
 Для короткого ряда порядки уменьшаются, период длиннее трети значений не
 учитывается, а ещё короче берётся среднее, наивная модель или модель со сносом с
 пояснением. Прогноз от "end" пересчитывает все одношаговые прогнозы.
+Подгонки при этом максимизируют точное гауссово правдоподобие (начиная с условной
+подгонки), кандидаты сравниваются по AICc этого правдоподобия по всем значениям после
+разностей, а прогноз от "end" начинается с точного состояния модели, а не с остатков,
+начатых с нуля.
 
 Подгонка использует все ядра; VELTRANA_THREADS=N в окружении ограничивает её N
 потоками (результаты при любом N одни и те же).

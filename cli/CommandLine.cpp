@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -184,6 +185,22 @@ std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
     return season;
 }
 
+// "50,80,95,99": each above 0 and below 100; empty when any is not.
+std::vector<double> parseLevels(const std::string& text) {
+    std::vector<double> levels;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        const double v = part.empty() ? 0.0 : std::strtod(part.c_str(), &end);
+        if (part.empty() || *end != '\0' || !(v > 0 && v < 100)) return {};
+        levels.push_back(v);
+        if (comma == std::string::npos) return levels;
+        start = comma + 1;
+    }
+}
+
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
@@ -241,6 +258,7 @@ struct Pending {
     std::pair<int, int> chartSize{0, 0}; // none given
     bool intervals = false;
     std::optional<std::string> exportFile;
+    std::vector<double> levels;
 };
 
 // The commands an option applies to.
@@ -386,6 +404,10 @@ const std::vector<OptionRow>& optionTable() {
          }},
         {{"--intervals"}, kModelCommands | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.pending.intervals = true; }},
+        {{"--level"}, kModelCommands | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             u.pending.levels = parseLevels(v);
+             if (u.pending.levels.empty()) u.bad();
+         }},
         {{"--export"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (v.empty())
                  u.bad();
@@ -581,6 +603,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     const std::pair<int, int> chartSize = pending.chartSize;
     const bool intervals = pending.intervals;
     const std::optional<std::string> exportFile = pending.exportFile;
+    const std::vector<double> levels = pending.levels;
 
     if (help) {
         // Help wins over everything but a bad language, which it cannot print in.
@@ -647,6 +670,7 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     ForecastArg& shaped = model && call.run.forecast ? *call.run.forecast : call.forecast;
     shaped.intervals = intervals;
     shaped.exportFile = exportFile;
+    shaped.levels = levels;
     switch (call.command) {
     case Command::Run: call.run.data = p.arguments[0]; break;
     case Command::Forecast:

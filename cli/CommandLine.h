@@ -80,6 +80,7 @@ struct ForecastArg {
     bool fromEnd = false;                  // "end": after the last value, from ignored
     bool intervals = false;                // print the bounds beside each value
     std::optional<std::string> exportFile; // write the CSV table there
+    std::vector<double> levels;            // --level: these bounds in place of 80% and 95%
 };
 
 struct RunArgs {

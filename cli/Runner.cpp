@@ -415,9 +415,27 @@ class Runner {
     // ---- Smoothing, Theta, the method choice and the combination ----
 
     // The window's "O. K.": the closing step after the trend steps.
+    // The closing method's request; `--season auto` takes the period of the data file's
+    // dates, as the ARIMA step does, and is refused without one.
+    std::optional<MethodRequest> closingRequestOf(int horizon) {
+        MethodRequest request = closingMethodRequest(m_call.run, horizon);
+        const std::optional<SeasonArg>& season = m_call.run.season;
+        if (season && season->period == kSeasonFromDates) {
+            const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+            request.period = dates ? axisPeriod(*dates) : 0;
+            if (request.period < 2) {
+                refuse(fillText(cliTexts::kNoDatePeriod, m_lang, {m_state.currentDataFile}));
+                return std::nullopt;
+            }
+        }
+        return request;
+    }
+
     int addClosingStep() {
         if (int rc = addStep(kMethodClosing); rc != kExitDone) return rc;
-        const MethodRequest request = closingMethodRequest(m_call.run, 1);
+        const std::optional<MethodRequest> asked = closingRequestOf(1);
+        if (!asked) return kExitRefused;
+        const MethodRequest& request = *asked;
         ClosingStep step;
         step.method = request.method;
         step.etsModel = request.etsModel;
@@ -438,7 +456,9 @@ class Runner {
         if (train < 4)
             return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
                                    {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
-        const MethodRequest request = closingMethodRequest(a, a.forecast ? a.forecast->steps : 1);
+        const std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
+        if (!asked) return kExitRefused;
+        const MethodRequest& request = *asked;
         const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
         MethodRun result;
         {
@@ -450,12 +470,16 @@ class Runner {
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt, std::nullopt};
+        table.levels = a.forecast->levels;
         if (result.forecast.bands.size() == 2) {
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
             b.upper80 = result.forecast.bands[0].upper;
             b.lower95 = result.forecast.bands[1].lower;
             b.upper95 = result.forecast.bands[1].upper;
+            // Other levels scale the 95% band as a normal one.
+            for (std::size_t l = 0; l < b.lower95.size() && l < b.upper95.size(); ++l)
+                b.standardError.push_back((b.upper95[l] - b.lower95[l]) / (2 * kZ95));
             table.bounds = b;
         }
         const ForecastArg& f = *a.forecast;
@@ -550,6 +574,7 @@ class Runner {
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
                             dataFileDates(m_state.currentDataFile)};
+        table.levels = f.levels;
         if (f.intervals || f.exportFile) {
             const ForecastIntervals& iv = view.intervals;
             table.bounds = iv.bounds;

@@ -17,12 +17,16 @@ struct ForecastTable {
     std::vector<double> values; // the list values
     std::optional<ForecastBounds> bounds;
     std::optional<DateAxis> dates = std::nullopt; // the series' dates: a "date" column first, carried on
+    // Levels in percent (0 < level < 100) in place of 80 and 95: for each a pair
+    // "lowerL,upperL" of value -+ z standard errors (normalBoundFactor).
+    std::vector<double> levels = {};
 };
 
 // The header "position,value,lower80,upper80,lower95,upper95" as cells (with dates,
 // "date" before "position"), then one row
 // per step: the position in plain decimal, numbers with the list's 15 significant
 // digits and '.' whatever the locale; bound cells are empty when there are no bounds.
+// With levels, their pairs take the place of the four bound columns.
 std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table);
 
 // The rows joined by `separator`, every line ending with CR LF.

@@ -140,6 +140,15 @@ TEST_F(CliMethodTest, RefusedWithTooFewValues) {
     const auto few = runCli({"run", test::dataFile("nile.txt"), "--theta", "--forecast", "3,2"});
     EXPECT_EQ(few.exitStatus, 1);
     EXPECT_NE(few.err.find("too few"), std::string::npos) << few.err;
+    // A file without dates gives "--season auto" no period, in memory and as a plan.
+    for (const char* save : {"", "--save"}) {
+        std::vector<std::string> args{"run", test::dataFile("nile.txt"), "--ets", "auto", "--season", "auto",
+                                      "--forecast", "end,2"};
+        if (*save) args.insert(args.end(), {save, "nosea"});
+        const auto r = runCli(args);
+        EXPECT_EQ(r.exitStatus, 1) << save;
+        EXPECT_NE(r.err.find("give no seasonal period"), std::string::npos) << r.err;
+    }
 }
 
 std::vector<double> fileNumbers(const std::string& text) {

@@ -284,6 +284,31 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
     EXPECT_EQ(bad.out, "");
 }
 
+TEST_F(CliRunTest, LevelsGiveBoundsAtThePublishedNormalQuantiles) {
+    writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    const auto base = runCli({"run", "series.txt", "--arima", "0,1,1", "--precise", "--forecast", "end,4",
+                              "--intervals", "--save", "a011"});
+    ASSERT_EQ(base.exitStatus, 0) << base.err;
+    const auto levels = runCli({"forecast", "a011", "--from", "end", "--steps", "4", "--intervals", "--level",
+                                "50,99.5", "--export", "f.csv"});
+    ASSERT_EQ(levels.exitStatus, 0) << levels.err;
+    EXPECT_EQ(readFile("f.csv").substr(0, 52), "position,value,lower50,upper50,lower99.5,upper99.5\r\n");
+    const std::vector<double> b = numbers(base.out), l = numbers(levels.out);
+    ASSERT_EQ(b.size(), 20u);
+    ASSERT_EQ(l.size(), 20u);
+    // z of the published normal tables: 0.6744897502 (50%), 1.9599639845 (95%), 2.8070337683 (99.5%).
+    for (std::size_t step = 0; step < 4; ++step) {
+        const double value = b[5 * step], se = (b[5 * step + 4] - value) / 1.9599639845;
+        EXPECT_EQ(l[5 * step], value);
+        EXPECT_NEAR(l[5 * step + 2] - value, 0.6744897502 * se, 1e-6 * se) << step;
+        EXPECT_NEAR(l[5 * step + 4] - value, 2.8070337683 * se, 1e-6 * se) << step;
+        EXPECT_NEAR(value - l[5 * step + 3], 2.8070337683 * se, 1e-6 * se) << step;
+    }
+    for (const char* bad : {"0", "100", "80,", "ninety"})
+        EXPECT_EQ(runCli({"forecast", "a011", "--from", "end", "--steps", "4", "--level", bad}).exitStatus, 2)
+            << bad;
+}
+
 TEST_F(CliRunTest, BoundsOfAFittedArima111MatchAnIndependentComputation) {
     writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
     const auto r = runCli(
