@@ -153,4 +153,31 @@ void BM_SeasonalSearch240(benchmark::State& state) {
 }
 BENCHMARK(BM_SeasonalSearch240)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The automatic model's searches (the exact likelihood, autoSearchOptions) on the same
+// series: the whole search, timed.
+void exactSearchBench(benchmark::State& state, const std::vector<double>& y, const OrderSearchOptions& options) {
+    setThreads(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chooseArimaOrders(y, options));
+    state.counters["threads"] = workerThreadCount();
+}
+
+void BM_AutoModelSearch500(benchmark::State& state) {
+    exactSearchBench(state, test::simulateArma({0.5, 0.2}, {0.4}, 100.0, 500, 17), autoSearchOptions(0, 0, true));
+}
+BENCHMARK(BM_AutoModelSearch500)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AutoModelSeasonalSearch240(benchmark::State& state) {
+    test::Normal normal(5);
+    std::vector<double> a(300), x(300, 0.0);
+    for (int t = 0; t < 300; ++t) {
+        a[t] = normal();
+        const double w = a[t] - (t >= 12 ? 0.6 * a[t - 12] : 0.0) +
+                         (t >= 1 ? 0.5 * (x[t - 1] - (t >= 13 ? x[t - 13] : 0.0)) : 0.0);
+        x[t] = w + (t >= 12 ? x[t - 12] : 0.0);
+    }
+    exactSearchBench(state, std::vector<double>(x.begin() + 60, x.end()), autoSearchOptions(0, 12, true));
+}
+BENCHMARK(BM_AutoModelSeasonalSearch240)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

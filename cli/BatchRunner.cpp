@@ -1,32 +1,22 @@
-// The batch command: each series of the table goes through the very run of `run`, in a
-// folder in memory of its own, so its numbers are those of `veltrana-cli run` on that
-// series to the bit, and many series are fitted at once without a working file.
+// The batch command: the table read, the series shared out to the workers, the tables
+// written. Each series is fitted in memory by the session's batch fit, with the numbers of
+// `veltrana-cli run` on that series alone.
 #include "cli/BatchRunner.h"
 
-#include "session/RunTexts.h"
 #include "cli/CliTexts.h"
 #include "cli/ClosingMethod.h"
 #include "cli/CommandLine.h"
-#include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
-#include "session/Forecast.h"
-#include "session/ForecastTexts.h"
-#include "session/WorkingIntervals.h"
-#include "workfiles/ArimaRecord.h"
-#include "session/FitReport.h"
-#include "numerics/ResidualChecks.h"
-#include "workfiles/SeasonalPart.h"
 #include "session/Batch.h"
+#include "session/BatchFit.h"
 #include "session/BatchTexts.h"
 #include "session/TableTexts.h"
-#include "workfiles/AnalysisState.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <sstream>
 
 namespace veltrana::cli {
 namespace {
@@ -34,208 +24,36 @@ namespace {
 using namespace veltrana::batch;
 using Clock = std::chrono::steady_clock;
 
-// The data file of a series in its memory folder: an absolute name, which the run keeps
-// as given.
-constexpr const char* kSeriesFile = "/series";
-
-std::string valuesText(const std::vector<float>& values) {
-    std::string text;
-    char buf[32];
-    for (float v : values) {
-        // The shortest text that reads back as the same float.
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        text.append(buf, r.ptr);
-        text += '\n';
+// The model options of the call as the batch's fit of one series takes them.
+BatchModel batchModel(const RunArgs& a, const std::string& file) {
+    BatchModel m;
+    m.file = file;
+    for (const std::vector<TrendRecordArg>& block : a.trends) {
+        std::vector<TrendDialogInput>& intervals = m.trends.emplace_back();
+        for (const TrendRecordArg& r : block)
+            intervals.push_back({r.analysisFrom, r.analysisTo, r.separationTo, r.doubleTrend});
     }
-    return text;
+    if (a.arima) m.arima = BatchModel::Arima{a.arima->automatic, a.arima->variant, a.arima->d,
+                                             a.arima->p, a.arima->q, a.arima->count};
+    m.maxOrder = a.maxOrder.value_or(0);
+    if (a.season)
+        m.season = BatchModel::Season{a.season->period == kSeasonFromDates ? kPeriodOfDates : a.season->period,
+                                      a.season->ordersGiven, a.season->D, a.season->P, a.season->Q};
+    m.precise = a.precise;
+    m.allValues = a.allValues;
+    m.excludeZero = a.excludeZero;
+    m.constant = a.constant;
+    if (hasClosingMethod(a)) {
+        m.closing = closingMethodRequest(a, 1);
+        m.closingWord = closingMethodWord(a);
+    }
+    if (a.forecast) {
+        m.steps = a.forecast->steps;
+        m.last = a.forecast->last;
+        m.intervals = a.forecast->intervals;
+    }
+    return m;
 }
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string s;
-    for (const std::string& p : parts) {
-        if (!s.empty()) s += "; ";
-        s += p;
-    }
-    return s;
-}
-
-std::optional<double> finite(double v) {
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
-class SeriesRun {
-  public:
-    SeriesRun(const Call& call, bool tableHasDates) : m_call(call), m_dates(tableHasDates) {
-        m_runCall.command = Command::Run;
-        m_runCall.language = call.language;
-        m_runCall.run = call.run;
-        m_runCall.run.forecast.reset(); // forecast below, from the working files the run left
-        m_runCall.run.data = kSeriesFile;
-    }
-
-    SeriesOutcome operator()(const TableSeries& series) const {
-        SeriesOutcome o;
-        o.id = series.name;
-        o.n = static_cast<int>(series.values.size());
-        if (series.refusal) {
-            o.status = SeriesStatus::Data;
-            o.message = tableRefusalText(*series.refusal, m_call.language);
-            return o;
-        }
-        const Clock::time_point start = Clock::now();
-        Call run = m_runCall;
-        if (run.run.season && run.run.season->period == kSeasonFromDates) {
-            // The dates' yearly cycle, when the series holds three of them; else none.
-            const int period = series.period();
-            const int count = run.run.arima && run.run.arima->count ? *run.run.arima->count : o.n;
-            if (period >= 2 && period <= std::min(count, kMaxSeriesLength) / 3)
-                run.run.season = SeasonArg{period};
-            else
-                run.run.season.reset();
-        }
-        if (hasClosingMethod(run.run)) {
-            closingMethod(o, series, run.run);
-            o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            return o;
-        }
-        MemoryFolder folder;
-        folder.files[kSeriesFile] = valuesText(series.values);
-        MemoryFolderScope scope(folder);
-        std::ostringstream out, err;
-        const int rc = execute(run, {out, err, false});
-        // What the import noted (missing values trimmed at the ends) comes first.
-        std::vector<std::string> messages =
-            tableNoteTexts(series.name, series.notes, static_cast<long>(series.values.size()), m_call.language),
-                                 warnings;
-        for (const std::string& line : lines(err.str())) {
-            if (line.rfind("warning: ", 0) == 0)
-                warnings.push_back(line.substr(9));
-            else
-                messages.push_back(line);
-        }
-        o.warning = joined(warnings);
-        if (rc != kExitDone) {
-            o.status = SeriesStatus::Failed;
-            o.message = joined(messages);
-            o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            return o;
-        }
-        describeModel(o);
-        if (m_call.run.forecast) forecast(o, series, messages);
-        o.message = joined(messages);
-        o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return o;
-    }
-
-  private:
-    // Smoothing, Theta, the choice or the combination on the values in memory, forecast
-    // from the end as `run --forecast end,STEPS` gives it.
-    void closingMethod(SeriesOutcome& o, const TableSeries& series, const RunArgs& args) const {
-        const std::optional<ForecastArg>& f = m_call.run.forecast;
-        const std::vector<double> y(series.values.begin(), series.values.end());
-        const MethodRun r = runClosingMethod(y, closingMethodRequest(args, f ? f->steps : 1));
-        if (!r.ok) {
-            o.status = SeriesStatus::Failed;
-            o.message = fillText(cliTexts::kMethodFailed, m_call.language, {closingMethodWord(args), r.message});
-            return;
-        }
-        o.model = closingModelName(r);
-        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
-            o.aicc = finite(r.members.front().ets.aicc);
-            o.sigma2 = finite(r.members.front().ets.sigma2);
-        }
-        if (!f) return;
-        const bool bounds = f->intervals && r.forecast.bands.size() == 2;
-        for (std::size_t l = 0; l < r.forecast.mean.size(); ++l) {
-            ForecastRow row;
-            row.step = static_cast<int>(l) + 1;
-            if (!m_dates)
-                row.when = formatInt(static_cast<long long>(o.n) + row.step);
-            else if (series.dates)
-                row.when = formatAxisDate(*series.dates, o.n - 1 + row.step);
-            row.value = r.forecast.mean[l];
-            if (bounds) {
-                row.lower80 = r.forecast.bands[0].lower[l];
-                row.upper80 = r.forecast.bands[0].upper[l];
-                row.lower95 = r.forecast.bands[1].lower[l];
-                row.upper95 = r.forecast.bands[1].upper[l];
-            }
-            o.rows.push_back(std::move(row));
-        }
-    }
-
-    void describeModel(SeriesOutcome& o) const {
-        const bool trends = !m_call.run.trends.empty();
-        const bool arima = m_call.run.arima.has_value();
-        o.model = trends && arima ? "trend+ARIMA" : trends ? "trend" : "ARIMA";
-        if (!arima) return;
-        const ArimaRecordRead record = readArimaRecord();
-        if (record.status == ArimaRecordStatus::Read)
-            o.orders = formatInt(record.settings.d) + ',' + formatInt(record.settings.p) + ',' +
-                       formatInt(record.settings.q);
-        if (const std::optional<SeasonalPart> s = readSeasonalPart(); s && s->settings.active())
-            o.orders += ';' + formatInt(s->settings.period) + ',' + formatInt(s->settings.D) + ',' +
-                        formatInt(s->settings.P) + ',' + formatInt(s->settings.Q);
-        const FitReport report = computeFitReport();
-        if (report.status != FitReportStatus::Done) return;
-        o.aicc = finite(report.criteria.aicc);
-        o.sigma2 = finite(report.criteria.sigma2);
-        if (!report.residuals.empty())
-            o.ljungBoxP = residualChecks(report.residuals, report.arFitted, report.maFitted).pValue;
-    }
-
-    // What `run --forecast end,STEPS[,LAST] --export` writes, row by row.
-    void forecast(SeriesOutcome& o, const TableSeries& series, std::vector<std::string>& messages) const {
-        const ForecastArg& f = *m_call.run.forecast;
-        AnalysisState state;
-        state.resultsReady = 1;
-        state.seriesLength = std::min(o.n, kMaxSeriesLength);
-        ForecastRequest request;
-        request.fromEnd = true;
-        request.steps = f.steps;
-        request.lastNumbers = f.last;
-        const ForecastOutcome outcome = computeForecast(state, request);
-        if (outcome.status != ForecastStatus::Done) {
-            o.status = SeriesStatus::Failed;
-            messages.push_back(forecastMessage(outcome, m_call.language));
-            return;
-        }
-        std::optional<ForecastBounds> bounds;
-        if (f.intervals) {
-            const ForecastIntervals iv = intervalsFromWorkingFiles(outcome);
-            bounds = iv.bounds;
-            if (!bounds) messages.push_back(forecastTexts::noBoundsReason(iv.status, m_call.language));
-        }
-        for (std::size_t l = 0; l < outcome.listValues.size(); ++l) {
-            ForecastRow row;
-            row.step = static_cast<int>(l) + 1;
-            if (!m_dates)
-                row.when = formatInt(static_cast<long long>(outcome.result.origin) + row.step);
-            else if (series.dates)
-                row.when = formatAxisDate(*series.dates, outcome.result.origin - 1 + row.step);
-            row.value = outcome.listValues[l];
-            if (bounds && l < bounds->lower80.size()) {
-                row.lower80 = bounds->lower80[l];
-                row.upper80 = bounds->upper80[l];
-                row.lower95 = bounds->lower95[l];
-                row.upper95 = bounds->upper95[l];
-            }
-            o.rows.push_back(std::move(row));
-        }
-    }
-
-    const Call& m_call;
-    Call m_runCall;
-    bool m_dates;
-};
 
 // Series done of all, on one line of a terminal (or a line a second with --progress).
 class BatchProgress {
@@ -281,16 +99,8 @@ class BatchProgress {
 
 struct WriteFailed {};
 
-// The table import's long table, or its wide one when asked or when a file has no id or
-// value column. Every series is kept whole: the run itself takes the first 999 values and
-// says so, as it does for a data file.
 std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, Language language) {
-    TableOptions options;
-    options.maxValues = std::numeric_limits<int>::max();
-    MultiRead table;
-    if (!b.wide) table = readLongTable(b.input, {}, options);
-    if (b.wide || (b.input != "-" && table.refusal && table.refusal->fault == TableFault::NoSuchColumn))
-        table = readWideTable(b.input, options);
+    MultiRead table = readBatchTable(b.input, b.wide);
     if (table.refusal) {
         err << tableRefusalText(*table.refusal, language) << '\n';
         return std::nullopt;
@@ -303,6 +113,10 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
+    if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
+        io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
+        return kExitUsage;
+    }
     const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);
     if (!table) return kExitRefused;
 
@@ -316,10 +130,17 @@ int executeBatch(const Call& call, Streams io) {
 
     const bool hasDates = table->layout.dateColumn >= 0;
     BatchTargets targets{b.output, b.summary, hasDates};
-    BatchOutput output(targets, &io.out, b.resume, ids);
+    const BatchModel model = batchModel(call.run, b.input);
+    CallMark mark = modelMark(model, lang);
+    mark.add(b.shard);
+    mark.add(b.shards);
+    for (std::size_t i : chosen)
+        mark.addSeries(table->series[i]);
+    BatchOutput output(targets, &io.out, b.resume, ids, mark);
     if (output.fault() != OutputFault::None) {
         io.err << batchTexts::outputFault(output.fault(), output.faultFile(), lang) << '\n';
-        return kExitRefused;
+        // Taking up another batch's tables would be a wrong call.
+        return output.fault() == OutputFault::OtherCall ? kExitUsage : kExitRefused;
     }
     std::size_t failed = 0;
     for (const std::string& status : output.resumedStatuses())
@@ -330,10 +151,9 @@ int executeBatch(const Call& call, Streams io) {
     const std::vector<std::size_t> todo(chosen.begin() + static_cast<long>(resumed), chosen.end());
 
     BatchProgress progress(io.err, io.errIsTerminal, b.progress, chosen.size(), resumed, lang);
-    const SeriesRun fit(call, hasDates);
     try {
         runBatch(
-            table->series, todo, [&fit](const TableSeries& s) { return fit(s); },
+            table->series, todo, [&](const TableSeries& s) { return fitSeries(s, model, hasDates, lang); },
             [&](SeriesOutcome&& o) {
                 if (o.status != SeriesStatus::Ok) ++failed;
                 if (!output.write(o)) throw WriteFailed{};

@@ -134,7 +134,9 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
   --summary FILE         one row per series: id,status,message,n,model,orders,aicc,
                          sigma2,ljung_box_p,warning,seconds
   --resume               keep the series a killed or finished batch completed in
-                         FILE and fit only the rest
+                         FILE and fit only the rest; partial files left by a batch
+                         of another input, options, shard or language are refused
+                         (exit status 2) and left as they are
   --shard K/N            only the series whose id hashes to shard K of N (FNV-1a)
   --progress             show series done, rate and time left also when standard
                          error is not a terminal
@@ -142,6 +144,10 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
                          value columns is read so anyway)
   --season auto          the period of each series' dates (12 monthly, 4
                          quarterly, 7 daily, 52 weekly), with --arima auto
+          The seconds column is each series' wall time, the one cell that differs
+          between runs. --ets, --theta and --method take each series as it is:
+          with --trend or --exclude-zero a batch is refused. The window "Service" >
+          "Forecast a table of series..." runs the same batch on a table.
 batch-merge  joins the forecast and summary tables of the shards of INPUT (given
           in any order) into the tables one batch over INPUT writes.
 
@@ -307,7 +313,9 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
   --summary ФАЙЛ         строка на ряд: id,status,message,n,model,orders,aicc,
                          sigma2,ljung_box_p,warning,seconds
   --resume               оставить ряды, готовые в ФАЙЛЕ прерванного или
-                         законченного пакета, и подогнать остальные
+                         законченного пакета, и подогнать остальные; частичные
+                         файлы пакета с другим входом, параметрами, частью или
+                         языком не принимаются (код выхода 2) и не меняются
   --shard K/N            только ряды, чей id попадает в часть K из N (хеш FNV-1a)
   --progress             показывать готовые ряды, скорость и остаток времени и
                          тогда, когда поток ошибок - не терминал
@@ -315,6 +323,10 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
                          читается так и без этого)
   --season auto          период по датам каждого ряда (12 помесячно, 4
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
+          Столбец seconds - время подгонки ряда по часам, единственная ячейка,
+          которая меняется от запуска к запуску. --ets, --theta и --method берут
+          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.
 batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)
           в таблицы, которые пишет один пакет по ВХОДУ.
 

@@ -4,6 +4,7 @@
 // from the windows' tables, so both say the same.
 #include "cli/CommandLine.h"
 #include "i18n/Language.h"
+#include "session/RunTexts.h"
 
 #include <string>
 #include <vector>
@@ -31,21 +32,14 @@ inline constexpr Text kNoDatePeriod{
 inline constexpr Text kWriteFailed{"Could not write \"%1\"", "Не удалось записать \"%1\""};
 inline constexpr Text kStartOutside{"The start point %1 is not in the series list (%2 items)",
                                     "Точки начала прогноза %1 нет в списке ряда (элементов: %2)"};
-inline constexpr Text kTrendAnalysisOutside{
-    "Trend step %1, interval %2: the analysis interval %3-%4 is not within the series 1-%5",
-    "Шаг тренда %1, интервал %2: интервал анализа %3-%4 вне ряда 1-%5"};
-inline constexpr Text kTrendSeparationOutside{
-    "Trend step %1, interval %2: the separation starts at %3 and must end between %3 and %4, not at %5",
-    "Шаг тренда %1, интервал %2: выделение начинается с %3 и должно кончаться между %3 и %4, а не на %5"};
-inline constexpr Text kTrendSeparationDone{
-    "Trend step %1, interval %2: the separations before it already reach the end of the series",
-    "Шаг тренда %1, интервал %2: предыдущие интервалы выделения уже доходят до конца ряда"};
-inline constexpr Text kArimaCountOutside{"The ARIMA count %1 is more than the %2 values of the series",
-                                         "Число членов ряда для АРСС %1 больше длины ряда %2"};
+// The run's refusals that the batch also gives.
+using runTexts::kTrendAnalysisOutside;
+using runTexts::kTrendSeparationOutside;
+using runTexts::kTrendSeparationDone;
+using runTexts::kArimaCountOutside;
+using runTexts::kMethodFailed;
 inline constexpr Text kMethodTooShort{"The forecast from position %1 leaves %2 values to fit on, too few",
                                       "Прогноз с позиции %1 оставляет для подгонки %2 значений, это слишком мало"};
-inline constexpr Text kMethodFailed{"The forecast by %1 could not be made: %2",
-                                    "Прогноз методом %1 не удался: %2"};
 inline constexpr Text kProgress{"%1 ... %2 s", "%1 ... %2 с"};
 
 } // namespace veltrana::cliTexts

@@ -1,6 +1,6 @@
 #pragma once
-// The settings of one ARIMA fit: the eleven values of the ARIMA record
-// (workfiles/ArimaRecord.h reads and writes them).
+// The settings of one ARIMA fit: ten of the eleven values of the ARIMA record
+// (workfiles/ArimaRecord.h reads and writes the record, the zero-data switch with it).
 #include "numerics/ArimaLimits.h"
 
 #include <cstdint>
@@ -10,7 +10,6 @@ namespace veltrana {
 struct ArimaSettings {
     std::int32_t analysisCount = 0;  // N: leading values of "data0.tmp" the fit takes
     std::int32_t d = 1;              // order of differencing
-    std::int32_t zeroDataFlag = 0;   // always written 0; the fit does not use it
     std::int32_t p = 7;              // autoregressive order
     std::int32_t q = 1;              // moving-average order
     float initialDamping = 0.5f;     // lambda0 of the refinement

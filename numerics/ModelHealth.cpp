@@ -108,6 +108,16 @@ int compareLargestRootModulus(std::span<const double> coefficients, double limit
     if (k == 0) return sign(0, limit);
     // One coefficient is its own root, as reciprocalRoots gives it.
     if (k == 1) return sign(std::abs(std::complex<double>(coefficients[0], 0.0)), limit);
+    if (k == 2) {
+        // Two roots apart by at least 1e-3 come from the root finder within a few ulps,
+        // so the closed form decides unless the modulus is within a hair of the limit.
+        const ld c1 = coefficients[0], c2 = coefficients[1];
+        const ld disc = c1 * c1 + 4 * c2;
+        if (std::fabs(disc) > 1e-6L) {
+            const ld m = disc < 0 ? std::sqrt(-c2) : (std::fabs(c1) + std::sqrt(disc)) / 2;
+            if (std::fabs(m - limit) > 1e-12L * limit) return m > limit ? 1 : -1;
+        }
+    }
     // Away from the limit by this much relative, the step-down's answer is the roots' too.
     constexpr ld kMargin = 1e-8L;
     const std::span<const double> c = coefficients.first(k);

@@ -25,8 +25,9 @@ std::vector<std::complex<double>> reciprocalRoots(std::span<const double> coeffi
 double largestRootModulus(std::span<const double> coefficients);
 
 // The sign of largestRootModulus(coefficients) - limit (limit > 0), with the same answer
-// as the roots give: a Schur-Cohn step-down settles it without them unless the largest
-// modulus lies within a hair of the limit, where the roots decide.
+// as the roots give: a closed form (two coefficients) or a Schur-Cohn step-down settles
+// it without them unless the largest modulus lies within a hair of the limit, where the
+// roots decide.
 int compareLargestRootModulus(std::span<const double> coefficients, double limit);
 
 // Whether a largest modulus counts as on or outside the unit circle.

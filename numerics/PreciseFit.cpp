@@ -360,16 +360,19 @@ void storeLanes(double* p, Lanes v) {
 template <int V>
 void maRecursionBlock(double* row, size_t stride, const double* theta, size_t count, Lanes& probe) {
     Lanes acc[V];
+#pragma GCC unroll 8
     for (int v = 0; v < V; ++v)
         acc[v] = loadLanes(row + v * kLanes);
     const double* prev = row;
     for (size_t j = 0; j < count; ++j) {
         prev -= stride;
         const Lanes th = Lanes{} + theta[j];
+#pragma GCC unroll 8 // the accumulators in registers, not on the stack
         for (int v = 0; v < V; ++v)
             acc[v] += th * loadLanes(prev + v * kLanes);
     }
     Lanes finite{};
+#pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
         storeLanes(row + v * kLanes, acc[v]);
         finite += acc[v] - acc[v];

@@ -15,11 +15,10 @@ namespace {
 
 // The differencing order and the zero-data switch of the first ARIMA record (the
 // tolerant read: a value the file does not hold stays 0).
-ArimaSettings readArimaSwitches() {
+ArimaRecordRead readArimaSwitches() {
     ArimaSettings start;
     start.d = 0;
-    start.zeroDataFlag = 0;
-    return readArimaRecord(start).settings;
+    return readArimaRecord(start);
 }
 
 // Puts currentDataFile back whichever way the steps end.
@@ -58,11 +57,11 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
     RunOutcome outcome;
     const std::int32_t length = state.seriesLength;
     const SeriesRead series = readDataFile(state.currentDataFile, length);
-    ArimaSettings sw = readArimaSwitches();
+    ArimaRecordRead sw = readArimaSwitches();
     if (inputs.excludeZeros) sw.zeroDataFlag = 1;
 
-    if (state.planReady == 0) outcome.refusal = RunRefusal::NoPlan;
-    if (state.alreadyAnalysed == 1) outcome.refusal = RunRefusal::AlreadyAnalysed;
+    if (!state.planReady) outcome.refusal = RunRefusal::NoPlan;
+    if (state.alreadyAnalysed) outcome.refusal = RunRefusal::AlreadyAnalysed;
     if (outcome.refusal != RunRefusal::None) return outcome;
     if (inputs.dialogOpen) {
         outcome.refusal = RunRefusal::DialogOpen;
@@ -91,18 +90,18 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
         return outcome;
     }
 
-    if (!enoughValues(length, sw.d, state.excludedCount)) {
+    if (!enoughValues(length, sw.settings.d, state.excludedCount)) {
         outcome.refusal = RunRefusal::TooFewValues;
-        outcome.valuesNeeded = valuesNeeded(sw.d, state.excludedCount);
+        outcome.valuesNeeded = valuesNeeded(sw.settings.d, state.excludedCount);
         return outcome;
     }
 
-    state.freshPlanPending = 1;
-    state.methodsOpen = 1;
+    state.freshPlanPending = true;
+    state.methodsOpen = true;
     state.trendRunCount = 0;
     // Set only once every step has completed, so a half-written analysis can be neither
     // forecast nor saved.
-    state.resultsReady = 0;
+    state.resultsReady = false;
 
     deleteArimaParameters();
     deleteTrendPairs();
@@ -181,7 +180,7 @@ RunOutcome runAnalysis(AnalysisState& state, const RunInputs& inputs, const RunS
             outcome.remarks.push_back(failure);
         }
     }
-    state.resultsReady = 1;
+    state.resultsReady = true;
     return outcome;
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -142,6 +144,44 @@ bool inShard(const std::string& id, int k, int n) {
     return n <= 1 || static_cast<int>(stableIdHash(id) % static_cast<std::uint64_t>(n)) == k - 1;
 }
 
+void CallMark::add(const std::string& text) {
+    for (unsigned char c : text) {
+        m_hash ^= c;
+        m_hash *= 1099511628211ull;
+    }
+    // A separator, so that "ab","c" and "a","bc" differ.
+    m_hash ^= 0xff;
+    m_hash *= 1099511628211ull;
+}
+
+void CallMark::add(std::int64_t number) {
+    add(formatInt(number));
+}
+
+void CallMark::addSeries(const TableSeries& series) {
+    add(series.name);
+    add(static_cast<std::int64_t>(series.values.size()));
+    std::string bits;
+    for (float v : series.values) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        bits.append(reinterpret_cast<const char*>(&b), sizeof b);
+    }
+    add(bits);
+    if (series.dates) {
+        add(static_cast<std::int64_t>(series.dates->form));
+        add(series.dates->first);
+        add(series.dates->step);
+    }
+    if (series.refusal) add(series.refusal->line);
+}
+
+std::string CallMark::line() const {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(m_hash));
+    return std::string("#veltrana-batch ") + hex;
+}
+
 void runBatch(const std::vector<TableSeries>& series, const std::vector<std::size_t>& todo,
               const SeriesFitter& fit, const std::function<void(SeriesOutcome&&)>& emit,
               const std::function<void(std::size_t)>& progress) {
@@ -228,8 +268,9 @@ std::string summaryPartialName(const BatchTargets& targets) {
 // ---- BatchOutput ----
 
 BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutput, bool resume,
-                         const std::vector<std::string>& ids)
+                         const std::vector<std::string>& ids, const CallMark& callMark)
     : m_targets(targets), m_stdout(standardOutput) {
+    const std::string markLine = callMark.line() + "\n";
     const bool streamed = targets.forecasts == "-";
     const std::string forecastHead = forecastHeader(targets.dates) + "\n";
     const std::string summaryHead = std::string(kSummaryHeader) + "\n";
@@ -240,6 +281,15 @@ BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutp
         // What an earlier run left: its partial files, or the tables it finished.
         const std::string sp = summaryPartialName(targets), fp = partialName(targets.forecasts);
         std::optional<std::string> summary = readFile(sp), forecasts = readFile(fp);
+        if (summary) {
+            // A first line cut by the kill holds nothing yet; a whole one must be this call's.
+            const std::size_t end = summary->find('\n');
+            if (end != std::string::npos && summary->compare(0, end + 1, markLine) != 0) {
+                fail(OutputFault::OtherCall, sp);
+                return;
+            }
+            summary->erase(0, end == std::string::npos ? summary->size() : end + 1);
+        }
         if (!summary && targets.summary && !forecasts) {
             summary = readFile(*targets.summary);
         }
@@ -292,7 +342,7 @@ BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutp
     } else {
         // The summary first: a kill between the two leaves forecasts without a summary
         // row, which the next resume cuts off.
-        m_summaryFd = openPart(summaryPartialName(targets), summarySource);
+        m_summaryFd = openPart(summaryPartialName(targets), markLine + summarySource);
         if (m_summaryFd < 0) {
             fail(OutputFault::CannotWrite, summaryPartialName(targets));
             return;
@@ -304,7 +354,7 @@ BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutp
         }
     }
     if (streamed && targets.summary) {
-        m_summaryFd = openPart(summaryPartialName(targets), summaryHead);
+        m_summaryFd = openPart(summaryPartialName(targets), markLine + summaryHead);
         if (m_summaryFd < 0) fail(OutputFault::CannotWrite, summaryPartialName(targets));
     }
 }
@@ -355,9 +405,25 @@ bool BatchOutput::finish() {
         syncFolder(m_targets.forecasts);
     }
     if (m_targets.summary) {
-        if (::rename(sp.c_str(), m_targets.summary->c_str()) != 0)
+        // The finished table without the mark line; the partial goes once it is in place.
+        std::optional<std::string> text = readFile(sp);
+        if (!text) return fail(OutputFault::CannotWrite, sp);
+        const std::size_t end = text->find('\n');
+        text->erase(0, end == std::string::npos ? text->size() : end + 1);
+        const std::string temporary = sp + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fail(OutputFault::CannotWrite, temporary);
+        const bool written = writeAll(fd, *text) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !written) {
+            ::unlink(temporary.c_str());
+            return fail(OutputFault::CannotWrite, temporary);
+        }
+        if (::rename(temporary.c_str(), m_targets.summary->c_str()) != 0) {
+            ::unlink(temporary.c_str());
             return fail(OutputFault::CannotRename, *m_targets.summary);
+        }
         syncFolder(*m_targets.summary);
+        ::unlink(sp.c_str());
     } else if (!streamed) {
         ::unlink(sp.c_str());
     }

@@ -87,16 +87,36 @@ struct BatchTargets {
 std::string partialName(const std::string& target);
 std::string summaryPartialName(const BatchTargets& targets);
 
-enum class OutputFault { None, CannotWrite, CannotRename };
+enum class OutputFault {
+    None,
+    CannotWrite,
+    CannotRename,
+    OtherCall // --resume: the partial files were left by a batch of another input or options
+};
+
+// What a resumed batch must share with the one that left the partial files: a digest of
+// its series (ids, values, dates, refusals), its model options, shard and language. The
+// partial summary starts with it, on a line of its own that the finished table leaves out.
+class CallMark {
+  public:
+    void add(const std::string& text);
+    void add(std::int64_t number);
+    void addSeries(const TableSeries& series);
+    std::string line() const; // "#veltrana-batch " and 16 hex digits, without the line end
+
+  private:
+    std::uint64_t m_hash = 14695981039346656037ull;
+};
 
 class BatchOutput {
   public:
     // Opens fresh partial files, or with `resume` takes over those a killed run left (or
     // the finished tables of an earlier run): the series whose summary rows form a prefix
-    // of `ids` are complete and kept, everything after them is cut off. A partial summary
-    // whose rows do not begin `ids` belongs to another call and is started over.
+    // of `ids` are complete and kept, everything after them is cut off. Partial files
+    // whose mark is not `mark` are left as they are and refused (OtherCall); finished
+    // tables carry no mark and are kept as far as their rows begin `ids`.
     BatchOutput(const BatchTargets& targets, std::ostream* standardOutput, bool resume,
-                const std::vector<std::string>& ids);
+                const std::vector<std::string>& ids, const CallMark& mark);
     ~BatchOutput();
     BatchOutput(const BatchOutput&) = delete;
     BatchOutput& operator=(const BatchOutput&) = delete;

@@ -13,6 +13,9 @@ constexpr Text kMergeMissing{"No summary part holds the series \"%1\"", "Ни в
 constexpr Text kMergeUnknown{"The series \"%1\" of a part is not in the input",
                              "Ряда \"%1\" из части нет во входной таблице"};
 constexpr Text kCannotWrite{"Could not write \"%1\"", "Не удалось записать \"%1\""};
+constexpr Text kOtherCall{
+    "--resume: \"%1\" was left by a batch of another input or other options; remove it, or run without --resume",
+    "--resume: \"%1\" оставлен пакетом с другими входными данными или параметрами; удалите его или запустите без --resume"};
 
 } // namespace
 
@@ -29,7 +32,13 @@ std::string mergeFault(const batch::MergeResult& r, Language language) {
     return {};
 }
 
-std::string outputFault(batch::OutputFault, const std::string& file, Language language) {
+std::string outputFault(batch::OutputFault fault, const std::string& file, Language language) {
+    switch (fault) {
+    case batch::OutputFault::OtherCall: return fillText(kOtherCall, language, {file});
+    case batch::OutputFault::None:
+    case batch::OutputFault::CannotRename:
+    case batch::OutputFault::CannotWrite: break;
+    }
     return fillText(kCannotWrite, language, {file});
 }
 

@@ -25,8 +25,8 @@ constexpr Text kNoResidual{"the record leaves no residual position", "запис
 constexpr Text kUnknown{"unknown", "неизвестно"};
 constexpr Text kNone{"none", "нет"};
 constexpr Text kPrecise{"precise", "точная"};
-// The float fit's word as reports and saved notes have always printed it.
-constexpr Text kFloatFitMethod{"designed", "исходная"};
+// The float fit, by the help pages' name for it (the fit note keeps its own word).
+constexpr Text kFloatFitMethod{"standard", "обычная"};
 
 struct Label {
     const char* key;

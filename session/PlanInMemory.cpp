@@ -146,7 +146,9 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         if (plan.marks[static_cast<size_t>(i)] == 1) marks[static_cast<size_t>(i)] = 1, ++excluded;
     if (!enoughValues(n, arima ? record.d : 0, excluded))
         return ended(out, MemoryRunTermination::Refused, 0,
-                     [](Language l) { return runRefusalMessage(RunRefusal::TooFewValues, l); });
+                     [n, needed = valuesNeeded(arima ? record.d : 0, excluded)](Language l) {
+                         return runRefusalMessage(RunRefusal::TooFewValues, l, n, 0, {}, needed);
+                     });
 
     std::vector<std::string> remarks;
     std::vector<StepReport> remarkReports;

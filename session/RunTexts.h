@@ -33,4 +33,23 @@ inline constexpr Text kRunDone{"Analysed in %2 s: %1", "Анализ выпол�
 std::string runProgressLabel(const RunProgress& progress, Language language);
 extern const Text kRunCancel;
 
+// Refusals of a plan given on a command line or a batch, before it runs.
+namespace runTexts {
+
+inline constexpr Text kTrendAnalysisOutside{
+    "Trend step %1, interval %2: the analysis interval %3-%4 is not within the series 1-%5",
+    "Шаг тренда %1, интервал %2: интервал анализа %3-%4 вне ряда 1-%5"};
+inline constexpr Text kTrendSeparationOutside{
+    "Trend step %1, interval %2: the separation starts at %3 and must end between %3 and %4, not at %5",
+    "Шаг тренда %1, интервал %2: выделение начинается с %3 и должно кончаться между %3 и %4, а не на %5"};
+inline constexpr Text kTrendSeparationDone{
+    "Trend step %1, interval %2: the separations before it already reach the end of the series",
+    "Шаг тренда %1, интервал %2: предыдущие интервалы выделения уже доходят до конца ряда"};
+inline constexpr Text kArimaCountOutside{"The ARIMA count %1 is more than the %2 values of the series",
+                                         "Число членов ряда для АРСС %1 больше длины ряда %2"};
+inline constexpr Text kMethodFailed{"The forecast by %1 could not be made: %2",
+                                    "Прогноз методом %1 не удался: %2"};
+
+} // namespace runTexts
+
 } // namespace veltrana

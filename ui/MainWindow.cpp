@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "session/BatchTexts.h"
 #include "workfiles/DataImport.h"
 #include "session/MainWindowTexts.h"
 #include "session/LibraryTexts.h"
@@ -140,6 +141,8 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(serviceMenu->menuAction()); });
     fitReportMenuItem->onClick = [this] { showFitReport(); };
+    batchMenuItem = mainMenu->addItem(service, tr(batchTexts::kMenuItem));
+    batchMenuItem->onClick = [this] { showBatch(); };
     chartImage->onDblClick = [this] { showChart(); };
 
     windowPopup = std::make_unique<PopupMenu>(this);
@@ -375,6 +378,7 @@ void MainWindow::applyCaptions(Language language) {
     arimaMenuItem->setCaption(in(t.arimaMenuItem));
     chartMenuItem->setCaption(withMnemonic(in(kChartMenuItem)));
     fitReportMenuItem->setCaption(withMnemonic(QString::fromStdString(fitReportTexts::title(language))));
+    batchMenuItem->setCaption(in(batchTexts::kMenuItem));
     applyForecastCaptions(language);
     applyClosingCaptions(language);
 }
@@ -383,6 +387,10 @@ void MainWindow::openDataFile() {
     clearStatus();
     openDataDialog.setFileName(QString());
     const QString chosen = openDataDialog.Execute() ? openDataDialog.fileName() : QString();
+    importDataPath(chosen);
+}
+
+void MainWindow::importDataPath(const QString& chosen) {
     TableOptions options;
     ImportResult r = importDataFile(state, chosen.toStdString(), options);
     // A refusal the user can lift is a question; Yes reads the file again so.

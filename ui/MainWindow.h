@@ -23,6 +23,7 @@ class EtsWindow;
 class ThetaWindow;
 class SaveAnalysisDialog;
 class SmoothingWindow;
+class BatchWindow;
 class HelpWindow;
 class BrowserWindow;
 namespace veltrana {
@@ -78,6 +79,7 @@ class MainWindow : public forms::Form {
     forms::MenuItem* chartMenuItem;     // "Service" > "Chart", beside the fixed items
     forms::MenuItem* exportMenuItem;    // "Service" > "Export forecast..."
     forms::MenuItem* fitReportMenuItem; // "Service" > "Fit report"
+    forms::MenuItem* batchMenuItem;     // "Service" > "Forecast a table of series..."
     // The window's context menu.
     std::unique_ptr<forms::PopupMenu> windowPopup;
     forms::MenuItem* openDataFilePopupItem;
@@ -107,6 +109,7 @@ class MainWindow : public forms::Form {
     SmoothingWindow* smoothingWindow = nullptr;
     HelpWindow* helpWindow = nullptr;
     BrowserWindow* browserWindow = nullptr;
+    BatchWindow* batchWindow = nullptr;
 
     // Create-or-activate: reload "ans", write "enru".
     void onActivated() override;
@@ -119,6 +122,9 @@ class MainWindow : public forms::Form {
 
     // Spine commands.
     void openDataFile();
+    // The import of the file at `path`, as after its choice in the open dialog.
+    void importDataPath(const QString& path);
+    void showBatch();
     // The import's column choice over the file's first rows; false when cancelled.
     bool chooseImportColumn(const std::string& path, veltrana::TableOptions& options);
     void clearPlan();
@@ -175,18 +181,19 @@ class MainWindow : public forms::Form {
     void showWarning(const QString& text);
     // A command that succeeded says what it did, in green.
     void showSuccess(const QString& text);
-    // What a run that succeeded did: its steps (ARIMA with its orders) and its time.
-    QString runDoneText(qint64 milliseconds) const;
     // The save dialog saved the analysis as `name`: it is the current analysis now.
     void analysisSaved(const QString& name);
-    // The fitted model's health warning after `before` (yellow), when the model in the
-    // working files is not stationary or not invertible.
-    void showHealthWarning(QStringList before);
-    void showHealthWarning(QStringList before, const std::optional<veltrana::ModelHealth>& health);
     void showError(const veltrana::Text& text) { showError(tr(text)); }
     // The text of a pair in the current language.
     QString tr(const veltrana::Text& text) const;
 
+  private:
+    // What a run that succeeded did: its steps (ARIMA with its orders) and its time.
+    QString runDoneText(qint64 milliseconds) const;
+    // The fitted model's health warning after `before` (yellow), when the model in the
+    // working files is not stationary or not invertible.
+    void showHealthWarning(QStringList before);
+    void showHealthWarning(QStringList before, const std::optional<veltrana::ModelHealth>& health);
     // The series list back to its full width, the forecast list hidden.
     void restoreSeriesList();
     // The series changed or was fitted anew: the forecast list and the small chart are
@@ -216,7 +223,6 @@ class MainWindow : public forms::Form {
     void addMethodStep(forms::Form* dialog, int methodCode, const veltrana::Text& closeDialogFirst,
                        const veltrana::Text& methodName);
 
-  private:
     // How a control follows the window's growth beyond the default client size.
     struct Anchor {
         QWidget* control;

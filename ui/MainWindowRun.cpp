@@ -126,7 +126,17 @@ QString MainWindow::runDoneText(qint64 milliseconds) const {
         QString step = planList->itemText(i);
         if (step == arima) {
             const FitReport report = computeFitReport();
-            if (report.status == FitReportStatus::Done)
+            // A seasonal model by its own orders, as it was set: ARIMA(p,d,q)(P,D,Q)s.
+            if (report.status == FitReportStatus::Done && report.seasonal && report.seasonal->settings.active())
+                step += QStringLiteral("(%1,%2,%3)(%4,%5,%6)%7")
+                            .arg(report.factorPhi.size())
+                            .arg(report.model.d)
+                            .arg(report.factorTheta.size())
+                            .arg(report.seasonal->settings.P)
+                            .arg(report.seasonal->settings.D)
+                            .arg(report.seasonal->settings.Q)
+                            .arg(report.seasonal->settings.period);
+            else if (report.status == FitReportStatus::Done)
                 step += QStringLiteral("(%1,%2,%3)").arg(report.model.p).arg(report.model.d).arg(report.model.q);
         }
         steps << step;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
+#include "ui/BatchWindow.h"
 #include "ui/SmoothingWindow.h"
 #include "ui/BrowserWindow.h"
 #include "ui/HelpWindow.h"
@@ -13,4 +14,8 @@ void MainWindow::showHelp() {
 }
 void MainWindow::showBrowser() {
     browserWindow->Show();
+}
+
+void MainWindow::showBatch() {
+    batchWindow->Show();
 }

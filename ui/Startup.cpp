@@ -14,6 +14,7 @@
 #include "ui/ThetaWindow.h"
 #include "ui/FitReportWindow.h"
 #include "ui/TrendWindow.h"
+#include "ui/BatchWindow.h"
 #include "ui/SmoothingWindow.h"
 #include "ui/BrowserWindow.h"
 #include "ui/HelpWindow.h"
@@ -58,11 +59,13 @@ ProgramWindows::ProgramWindows() {
     etsWindow->create();
     thetaWindow = new ThetaWindow();
     thetaWindow->create();
+    batchWindow = new BatchWindow();
+    batchWindow->create();
 
     for (forms::Form* secondary :
          std::initializer_list<forms::Form*>{helpWindow, trendWindow, arimaWindow, saveAnalysisDialog,
                                              browserWindow, smoothingWindow, chartWindow, fitReportWindow,
-                                             etsWindow, thetaWindow})
+                                             etsWindow, thetaWindow, batchWindow})
         secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
@@ -76,11 +79,17 @@ ProgramWindows::ProgramWindows() {
     mainWindow->browserWindow = browserWindow;
     mainWindow->chartWindow = chartWindow;
     mainWindow->fitReportWindow = fitReportWindow;
+    mainWindow->batchWindow = batchWindow;
+    batchWindow->openSeriesAction = [this](const QString& path) {
+        mainWindow->importDataPath(path);
+        mainWindow->Show();
+    };
     helpWindow->showAnalysisAction = [this] { mainWindow->Show(); };
     helpWindow->showBrowserAction = [this] { browserWindow->Show(); };
 }
 
 ProgramWindows::~ProgramWindows() {
+    delete batchWindow;
     delete thetaWindow;
     delete etsWindow;
     delete fitReportWindow;

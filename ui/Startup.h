@@ -10,6 +10,7 @@ class ThetaWindow;
 class SaveAnalysisDialog;
 class BrowserWindow;
 class SmoothingWindow;
+class BatchWindow;
 namespace veltrana {
 class ChartWindow;
 class FitReportWindow;
@@ -37,6 +38,7 @@ class ProgramWindows {
     SmoothingWindow* smoothingWindow = nullptr;
     veltrana::ChartWindow* chartWindow = nullptr; // made after the fixed-size windows
     veltrana::FitReportWindow* fitReportWindow = nullptr;
+    BatchWindow* batchWindow = nullptr; // "Forecast a table of series..."
 };
 
 // The program's icon in its drawn sizes (the windows use it; the installed theme icon is

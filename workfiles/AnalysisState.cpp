@@ -7,10 +7,10 @@ namespace veltrana {
 void AnalysisState::setCreationDefaults() {
     stepCursor = 0;
     stepCount = 0;
-    freshPlanPending = 1;
-    resultsReady = 0;
-    planReady = 0;
-    methodsOpen = 1;
+    freshPlanPending = true;
+    resultsReady = false;
+    planReady = false;
+    methodsOpen = true;
 }
 
 void resetPlan(AnalysisState& state) {
@@ -23,10 +23,10 @@ void resetPlan(AnalysisState& state) {
 void resetPlanFlags(AnalysisState& state) {
     state.stepCursor = 0;
     state.stepCount = 0;
-    state.freshPlanPending = 0;
-    state.resultsReady = 0;
-    state.planReady = 0;
-    state.methodsOpen = 1;
+    state.freshPlanPending = false;
+    state.resultsReady = false;
+    state.planReady = false;
+    state.methodsOpen = true;
 }
 
 void appendPlanStep(AnalysisState& state) {

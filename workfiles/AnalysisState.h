@@ -25,11 +25,11 @@ struct AnalysisState {
 
     // Beside the record.
     std::string importedFileName;
-    std::int32_t freshPlanPending = 1;
-    std::int32_t resultsReady = 0;
-    std::int32_t planReady = 0;
-    std::int32_t methodsOpen = 1;
-    std::int32_t alreadyAnalysed = 0;
+    bool freshPlanPending = true; // the next step starts a new plan
+    bool resultsReady = false;    // every step of the run completed: a forecast or a save may follow
+    bool planReady = false;       // the plan holds a step
+    bool methodsOpen = true;      // "Apply a method" may add a step
+    bool alreadyAnalysed = false; // an opened analysis is current: it is not run again
     Language UiLanguage = Language::English;
 
     // The main window's creation defaults.

@@ -25,7 +25,7 @@ ArimaSettings dialogSettings(int analysisCount, int d, int p, int q) {
     return settings;
 }
 
-std::string formatArimaRecord(const ArimaSettings& settings) {
+std::string formatArimaRecord(const ArimaSettings& settings, std::int32_t zeroDataFlag) {
     std::string out;
     auto line = [&out](const std::string& text) {
         out += text;
@@ -33,7 +33,7 @@ std::string formatArimaRecord(const ArimaSettings& settings) {
     };
     line(formatInt(settings.analysisCount));
     line(formatInt(settings.d));
-    line(formatInt(settings.zeroDataFlag));
+    line(formatInt(zeroDataFlag));
     line(formatInt(settings.p));
     line(formatInt(settings.q));
     line(formatReal(settings.initialDamping));
@@ -67,7 +67,7 @@ ArimaRecordRead readArimaRecord(TokenReader& in, const ArimaSettings& start) {
     result.settings = start;
     if (!in.isOpen()) return result;
     ArimaSettings& s = result.settings;
-    const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(s.zeroDataFlag) &&
+    const bool complete = in.readInto(s.analysisCount) && in.readInto(s.d) && in.readInto(result.zeroDataFlag) &&
                           in.readInto(s.p) && in.readInto(s.q) && in.readInto(s.initialDamping) &&
                           in.readInto(s.dampingFactor) && in.readInto(s.tolerance) &&
                           in.readInto(s.maStartMethod) && in.readInto(s.scaleDivisor) &&

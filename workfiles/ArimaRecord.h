@@ -24,8 +24,9 @@ ArimaOrders presetOrders(ArimaPreset preset);
 ArimaSettings dialogSettings(int analysisCount, int d, int p, int q);
 
 // The eleven lines, each followed by "\n": integers in plain decimal, reals as "%g"
-// prints them (0.5, 2.3, 0.0001, 1e+06).
-std::string formatArimaRecord(const ArimaSettings& settings);
+// prints them (0.5, 2.3, 0.0001, 1e+06). The third is the zero-data switch, which the
+// fit does not take; the dialog and the runner write 0.
+std::string formatArimaRecord(const ArimaSettings& settings, std::int32_t zeroDataFlag = 0);
 
 // Appends the record to "arma.tmp" (or `path`), creating the file when missing.
 // Returns false when the file could not be written.
@@ -39,6 +40,7 @@ enum class ArimaRecordStatus {
 struct ArimaRecordRead {
     ArimaRecordStatus status = ArimaRecordStatus::NoFile;
     ArimaSettings settings; // meaningful only when status is Read
+    std::int32_t zeroDataFlag = 0; // the third value: 1 excludes the zeros from the run
 };
 
 // Reads the first record: fields 1-5, 9 and 11 as 32-bit integers, 6-8 and 10 as floats.

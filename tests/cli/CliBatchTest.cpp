@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace veltrana {
 namespace {
 
+namespace fs = std::filesystem;
 using test::runCli;
 using test::runProcess;
 
@@ -133,17 +135,41 @@ TEST_F(CliBatchTest, ResumeTakesUpTablesCutByAKill) {
     const std::size_t third = summary.find("mean500");
     std::remove("f.csv");
     std::remove("s.csv");
-    writeFile(".s.csv.veltrana-part", summary.substr(0, third + 9));
-    writeFile(".f.csv.veltrana-part", forecasts.substr(0, forecasts.find("mean500") + 30));
+    // The partial files keep the call's mark on their first line: a run that cannot put
+    // its tables in place (a folder where the forecasts go) leaves them with it.
+    fs::create_directories("f.csv/in-the-way");
+    ASSERT_EQ(runCli(call).exitStatus, 1);
+    fs::remove_all("f.csv");
+    const std::string mark = readFile(".s.csv.veltrana-part").substr(0, readFile(".s.csv.veltrana-part").find('\n') + 1);
+    ASSERT_EQ(mark.rfind("#veltrana-batch ", 0), 0u) << mark;
+    auto cutTables = [&] {
+        writeFile(".s.csv.veltrana-part", mark + summary.substr(0, third + 9));
+        writeFile(".f.csv.veltrana-part", forecasts.substr(0, forecasts.find("mean500") + 30));
+    };
     std::vector<std::string> resumed = call;
     resumed.push_back("--resume");
+    // Another input, other options or another language: refused, and nothing is touched.
+    std::vector<std::string> otherOrders = resumed, otherLanguage = resumed;
+    otherOrders[3] = "0,1,1";
+    otherLanguage.insert(otherLanguage.end(), {"--lang", "ru"});
+    writeTable("short.csv", sources, 150);
+    std::vector<std::string> otherInput = resumed;
+    otherInput[1] = "short.csv";
+    for (const auto& other : {otherOrders, otherLanguage, otherInput}) {
+        cutTables();
+        const auto refused = runCli(other);
+        EXPECT_EQ(refused.exitStatus, 2) << other[3] << refused.err;
+        EXPECT_NE(refused.err.find(".s.csv.veltrana-part"), std::string::npos) << refused.err;
+        EXPECT_EQ(readFile(".s.csv.veltrana-part"), mark + summary.substr(0, third + 9));
+    }
+    cutTables();
     const auto r = runCli(resumed);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(readFile("f.csv"), forecasts);
     EXPECT_EQ(withoutSeconds(readFile("s.csv")), withoutSeconds(summary));
     // The first two series came from the cut tables, whatever their time column said.
     EXPECT_EQ(fileLines(readFile("s.csv"))[1], fileLines(summary)[1]);
-    EXPECT_EQ(test::folderFiles().size(), 3u);
+    EXPECT_EQ(test::folderFiles().size(), 4u); // and short.csv
 }
 
 TEST_F(CliBatchTest, AcceptanceRunKillsShardsAndArrayGiveOneRunsTables) {
@@ -163,6 +189,9 @@ TEST_F(CliBatchTest, AFailingSeriesGetsItsRowAndTheExitStatusOne) {
     for (int i = 0; i < 100; ++i)
         table += "nile," + std::to_string(1871 + i) + "," + v[static_cast<std::size_t>(i)] + "\n";
     table += "gap,2000,1\ngap,2001,\ngap,2002,3\nshort,2000,1\nshort,2001,2\nword,2000,x\n";
+    // One value more than a data file holds: refused as the run refuses that file.
+    for (int i = 0; i < 1000; ++i)
+        table += "long," + std::to_string(1000 + i) + "," + std::to_string(i % 7) + "\n";
     writeFile("table.csv", table);
     const auto r = runCli({"batch", "table.csv", "--arima", "0,1,1", "--all-values", "--forecast", "end,2",
                            "--output", "-", "--summary", "s.csv"});
@@ -173,13 +202,15 @@ TEST_F(CliBatchTest, AFailingSeriesGetsItsRowAndTheExitStatusOne) {
     EXPECT_EQ(out[1].substr(0, 12), "nile,1971,1,");
     EXPECT_EQ(out[2].substr(0, 12), "nile,1972,2,");
     const std::vector<std::string> s = fileLines(withoutSeconds(readFile("s.csv")));
-    ASSERT_EQ(s.size(), 5u);
+    ASSERT_EQ(s.size(), 6u);
     EXPECT_EQ(s[1].substr(0, 8), "nile,ok,");
     EXPECT_EQ(s[2], "gap,data,\"table.csv, series \"\"gap\"\", line 103: missing values inside the series, at lines "
                     "103; fill them by linear interpolation or mend the file.\",0,,,,,,");
     EXPECT_EQ(s[3].substr(0, 13), "short,failed,") << s[3];
     EXPECT_EQ(s[4], "word,data,\"table.csv, series \"\"word\"\", line 107: \"\"x\"\" is not a number.\",0,,,,,,");
-    EXPECT_NE(r.err.find("4 series, 3 failed"), std::string::npos) << r.err;
+    EXPECT_EQ(s[5], "long,failed,\"table.csv, series \"\"long\"\", line 1107: more than 999 values; take the newest "
+                    "999 or shorten the file.\",1000,,,,,,");
+    EXPECT_NE(r.err.find("5 series, 4 failed"), std::string::npos) << r.err;
 }
 
 TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
@@ -193,6 +224,8 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
         {"batch", "table.csv", "--summary", "-"},
         {"batch", "table.csv", "--intervals"},
         {"batch", "table.csv", "more.csv"},
+        {"batch", "table.csv", "--ets", "auto", "--trend", "1-30/30"},
+        {"batch", "table.csv", "--theta", "--exclude-zero"},
         {"batch-merge", "table.csv"},
         {"batch"},
     };

@@ -45,7 +45,7 @@ TEST_F(CliFitTest, AnExplosiveModelIsAWarningOnStandardErrorAndStillDone) {
     const auto report = reportOf(r.out);
     EXPECT_EQ(report.at("ma_root_max"), report.at("theta1"));
     EXPECT_EQ(report.at("ma1"), "-" + report.at("theta1"));
-    EXPECT_EQ(report.at("method"), "designed");
+    EXPECT_EQ(report.at("method"), "standard");
     EXPECT_EQ(report.at("residuals"), "34"); // n = 99 differences, K = 66
     EXPECT_EQ(report.at("warning"),
               "the MA part is not invertible (root modulus 1.28): forecasts will diverge");
@@ -103,7 +103,7 @@ TEST_F(CliFitTest, EveryValueFitsAShortSeriesTheDefaultRefuses) {
         const auto report = reportOf(r.out);
         EXPECT_EQ(report.at("residuals"), "28");
         EXPECT_EQ(report.at("first_residual"), "3");
-        EXPECT_EQ(report.at("method"), precise ? "precise" : "designed");
+        EXPECT_EQ(report.at("method"), precise ? "precise" : "standard");
         // par.tmp keeps its saved-analysis form: phi_1, phi_2, c0, theta_1.
         EXPECT_EQ(lines(readFile("par.tmp")).size(), 4u);
     }

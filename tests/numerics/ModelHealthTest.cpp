@@ -110,6 +110,7 @@ TEST(ModelHealth, ComparisonWithALimitMatchesTheKnownModulus) {
         {"seasonal MA below a higher limit", seasonalProduct({0.9}, 0.8, 12), 0.982, -1},
         {"simple root 1e-7 inside", fromRoots({{1 - 1e-7, 0}, {0.3, 0.4}, {0.3, -0.4}}), 1.0, -1},
         {"simple root 1e-7 outside", fromRoots({{-1 - 1e-7, 0}, {0.3, 0.4}, {0.3, -0.4}}), 1.0, 1},
+        {"two real roots, one 1e-9 outside", fromRoots({{0.5, 0}, {-1 - 1e-9, 0}}), 1.0, 1},
         {"complex pair 1e-11 inside", fromRoots({std::polar(1 - 1e-11, 1.0), std::polar(1 - 1e-11, -1.0)}), 1.0, -1},
         {"complex pair 1e-5 outside", fromRoots({std::polar(near * (1 + 1e-5), 2.0), std::polar(near * (1 + 1e-5), -2.0)}),
          near, 1},

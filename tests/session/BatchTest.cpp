@@ -67,6 +67,12 @@ class BatchOutputTest : public test::TempDirTest {
   protected:
     const std::vector<std::string> ids{"a", "b,2", "c"};
     const std::vector<int> rows{2, 0, 3};
+    static CallMark markOf(const std::string& call) {
+        CallMark mark;
+        mark.add(call);
+        return mark;
+    }
+    const CallMark mark = markOf("one call");
 
     // Writes series [from, to) and optionally finishes.
     void writeSeries(BatchOutput& out, std::size_t from, std::size_t to) {
@@ -74,7 +80,7 @@ class BatchOutputTest : public test::TempDirTest {
             ASSERT_TRUE(out.write(outcomeOf(ids[i], rows[i])));
     }
     std::pair<std::string, std::string> wholeRun() {
-        BatchOutput out({"f.csv", "s.csv", false}, nullptr, false, ids);
+        BatchOutput out({"f.csv", "s.csv", false}, nullptr, false, ids, mark);
         writeSeries(out, 0, ids.size());
         EXPECT_TRUE(out.finish());
         return {readFile("f.csv"), readFile("s.csv")};
@@ -98,18 +104,21 @@ TEST_F(BatchOutputTest, ResumeAfterAKillAtAnyByteGivesTheTablesOfOneRun) {
     const auto [forecasts, summary] = wholeRun();
     // A kill leaves the partial files cut anywhere: every cut of the summary, with the
     // forecasts cut at or after the rows of the series the summary holds.
-    for (std::size_t s = 0; s <= summary.size(); s += 7) {
+    // The partial summary starts with the call's mark, which the kill may cut too.
+    const std::string markLine = mark.line() + "\n";
+    for (std::size_t c = 0; c <= markLine.size() + summary.size(); c += 7) {
+        const std::size_t s = c > markLine.size() ? c - markLine.size() : 0;
         for (std::size_t f : {std::size_t(0), forecasts.size() / 3, forecasts.size() - 5, forecasts.size()}) {
             std::remove("f.csv");
             std::remove("s.csv");
-            writeFile(".s.csv.veltrana-part", summary.substr(0, s));
+            writeFile(".s.csv.veltrana-part", (markLine + summary).substr(0, c));
             // Forecast rows go out before their summary row: never fewer than it names.
             std::size_t complete = 0;
             for (std::size_t nl = summary.find('\n'); nl != std::string::npos && nl < s; nl = summary.find('\n', nl + 1))
                 ++complete;
             const std::size_t needed = complete <= 1 ? 0 : complete == 2 ? forecasts.find("c,") : forecasts.size();
             writeFile(".f.csv.veltrana-part", forecasts.substr(0, std::max(f, needed)));
-            BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, ids);
+            BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, ids, mark);
             ASSERT_EQ(out.fault(), OutputFault::None);
             writeSeries(out, out.resumed(), ids.size());
             ASSERT_TRUE(out.finish());
@@ -124,15 +133,16 @@ TEST_F(BatchOutputTest, ResumeTakesFinishedTablesAndStartsOverOnAnotherInput) {
     const auto [forecasts, summary] = wholeRun();
     {
         // Killed between the two renames: the forecasts are in place, the summary partial.
-        std::rename("s.csv", ".s.csv.veltrana-part");
-        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, ids);
+        writeFile(".s.csv.veltrana-part", mark.line() + "\n" + summary);
+        std::remove("s.csv");
+        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, ids, mark);
         EXPECT_EQ(out.resumed(), 3u);
         ASSERT_TRUE(out.finish());
         EXPECT_EQ(readFile("f.csv"), forecasts);
         EXPECT_EQ(readFile("s.csv"), summary);
     }
     {
-        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, {"a", "c"});
+        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, {"a", "c"}, mark);
         EXPECT_EQ(out.resumed(), 1u); // "b,2" is not the second id any more
         ASSERT_TRUE(out.write(outcomeOf("c", 3)));
         ASSERT_TRUE(out.finish());
@@ -141,8 +151,25 @@ TEST_F(BatchOutputTest, ResumeTakesFinishedTablesAndStartsOverOnAnotherInput) {
                                      "c,ok,,10,ARIMA,\"0,1,1\",,0.25,,,0.000\n");
     }
     {
-        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, {"z"});
+        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, {"z"}, mark);
         EXPECT_EQ(out.resumed(), 0u);
+    }
+}
+
+TEST_F(BatchOutputTest, ResumeRefusesPartialFilesOfAnotherCallAndLeavesThem) {
+    const auto [forecasts, summary] = wholeRun();
+    std::remove("f.csv");
+    std::remove("s.csv");
+    const std::string cut = summary.substr(0, summary.find("\nc,") + 1); // a and "b,2"
+    for (const std::string& first : {markOf("another call").line() + "\n", std::string()}) {
+        // Another call's mark, or a partial file without one.
+        writeFile(".s.csv.veltrana-part", first + cut);
+        writeFile(".f.csv.veltrana-part", forecasts);
+        BatchOutput out({"f.csv", "s.csv", false}, nullptr, true, ids, mark);
+        EXPECT_EQ(out.fault(), OutputFault::OtherCall);
+        EXPECT_EQ(out.faultFile(), ".s.csv.veltrana-part");
+        EXPECT_EQ(readFile(".s.csv.veltrana-part"), first + cut);
+        EXPECT_EQ(readFile(".f.csv.veltrana-part"), forecasts);
     }
 }
 
@@ -155,7 +182,7 @@ TEST_F(BatchOutputTest, ShardsMergeIntoTheTablesOfOneRun) {
         for (std::size_t i : shards[k])
             shardIds.push_back(ids[i]);
         const std::string f = "f" + std::to_string(k) + ".csv", s = "s" + std::to_string(k) + ".csv";
-        BatchOutput out({f, s, false}, nullptr, false, shardIds);
+        BatchOutput out({f, s, false}, nullptr, false, shardIds, mark);
         for (std::size_t i : shards[k])
             ASSERT_TRUE(out.write(outcomeOf(ids[i], rows[i])));
         ASSERT_TRUE(out.finish());

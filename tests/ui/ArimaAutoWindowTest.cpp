@@ -241,6 +241,14 @@ TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
     EXPECT_EQ(readFile("seasonal.tmp"), "12\n" + std::to_string(expected.D) + "\n" +
                                             std::to_string(expected.winner().order.P) + "\n" +
                                             std::to_string(expected.winner().order.Q) + "\n");
+    // The run's message names the model it ran, seasonal orders and period included.
+    mainWindow->activateWindow();
+    QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
+    const CandidateOrder& w = expected.winner().order;
+    const std::string model = "ARIMA(" + std::to_string(w.p) + "," + std::to_string(expected.d) + "," +
+                              std::to_string(w.q) + ")(" + std::to_string(w.P) + "," + std::to_string(expected.D) +
+                              "," + std::to_string(w.Q) + ")12";
+    EXPECT_TRUE(statusText().endsWith(QString::fromStdString(model))) << statusText().toStdString() << " " << model;
 }
 
 } // namespace

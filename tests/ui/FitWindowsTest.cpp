@@ -138,7 +138,7 @@ TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     mainWindow->fitReportMenuItem->Click();
     EXPECT_EQ(fitReportWindow->caption(), QString::fromUtf8("Велтрана - ОТЧЁТ О ПОДГОНКЕ"));
     EXPECT_EQ(reportValue(QString::fromUtf8("Наибольший модуль корня СС")), "1.28068");
-    EXPECT_EQ(reportValue(QString::fromUtf8("Подгонка")), QString::fromUtf8("исходная"));
+    EXPECT_EQ(reportValue(QString::fromUtf8("Подгонка")), QString::fromUtf8("обычная"));
     EXPECT_TRUE(fitReportWindow->noteLabel->text().contains("ma_j = -theta_j"));
     screenshot(fitReportWindow, QStringLiteral("fit-report-russian"));
 }
