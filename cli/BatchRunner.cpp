@@ -113,6 +113,12 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
+    // The tables' columns are lower80 ... upper95 whatever the call asks.
+    if (call.run.forecast && !call.run.forecast->levels.empty() &&
+        call.run.forecast->levels != std::vector<double>{80, 95}) {
+        io.err << batchTexts::kLevelsFixed.pick(lang) << '\n';
+        return kExitUsage;
+    }
     if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
         io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
         return kExitUsage;

@@ -104,7 +104,7 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
   12, weekly 52, daily 7). NA, NaN, N/A, empty cells, "." and "-" are missing
   values: those at either end are left out with a note. A bad token, a gap,
   more than 999 values or irregular dates refuse the file (exit 1), naming the
-  file, the line and the token.
+  file, the line and the token; so does a line longer than 1 MiB.
   --column NAME|N        the column of values, by header name or number (from 1)
                          when the table has several columns of numbers
   --decimal-comma        commas are decimal commas (never a delimiter)
@@ -146,7 +146,8 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
                          quarterly, 7 daily, 52 weekly), with --arima auto
           The seconds column is each series' wall time, the one cell that differs
           between runs. --ets, --theta and --method take each series as it is:
-          with --trend or --exclude-zero a batch is refused. The window "Service" >
+          with --trend or --exclude-zero a batch is refused, and so is --level
+          other than 80,95 (the tables' bounds). The window "Service" >
           "Forecast a table of series..." runs the same batch on a table.
 batch-merge  joins the forecast and summary tables of the shards of INPUT (given
           in any order) into the tables one batch over INPUT writes.
@@ -325,7 +326,8 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
           Столбец seconds - время подгонки ряда по часам, единственная ячейка,
           которая меняется от запуска к запуску. --ets, --theta и --method берут
-          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается,
+          как и --level, отличный от 80,95 (границы таблиц).
           Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.
 batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)
           в таблицы, которые пишет один пакет по ВХОДУ.

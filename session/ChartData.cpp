@@ -161,6 +161,7 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
         for (float v : readDataFile(state.currentDataFile, state.seriesLength).values)
             data.series.push_back(v);
     }
+    if (!state.currentDataFile.empty()) data.dates = dataFileDates(state.currentDataFile);
     data.excluded.assign(data.series.size(), false);
     for (size_t i = 0; i < data.series.size(); ++i)
         data.excluded[i] =
@@ -229,6 +230,9 @@ void writeChartData(std::ostream& out, const ChartData& data) {
         out << '\n';
         writeValues(out, data.autocorrelation->values);
     }
+    if (data.dates)
+        out << "dates " << static_cast<int>(data.dates->form) << ' ' << data.dates->first << ' ' << data.dates->step
+            << '\n';
     out << "end\n";
 }
 
@@ -275,6 +279,12 @@ std::optional<ChartData> readChartData(std::istream& in) {
             const int size = static_cast<int>(data.forecast->values.size());
             if (!level || !words.values(b.lower, size) || !words.values(b.upper, size)) return std::nullopt;
             b.level = *level;
+        } else if (*w == "dates") {
+            std::optional<double> form = words.number(), first = words.number(), step = words.number();
+            if (!form || !first || !step || *form < 0 || *form > static_cast<int>(DateForm::Day) || *step < 1)
+                return std::nullopt;
+            data.dates = DateAxis{static_cast<DateForm>(static_cast<int>(*form)), static_cast<std::int64_t>(*first),
+                                  static_cast<std::int64_t>(*step)};
         } else if (*w == "autocorrelation") {
             ChartAutocorrelation& a = data.autocorrelation.emplace();
             std::optional<int> size = words.count();

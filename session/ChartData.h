@@ -8,6 +8,7 @@
 #include "i18n/Language.h"
 #include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
+#include "workfiles/TableReader.h"
 
 #include <iosfwd>
 #include <optional>
@@ -61,6 +62,7 @@ struct ChartData {
     std::vector<ChartTrend> trends;
     std::optional<ChartForecast> forecast;
     std::optional<ChartAutocorrelation> autocorrelation;
+    std::optional<DateAxis> dates; // the series' dates: the axis and the readout name positions by them
 
     bool empty() const { return series.empty() && !forecast; }
     // The last position drawn: the series' end or the forecast's, whichever is later.

@@ -23,6 +23,7 @@ inline constexpr Text kChartBoundName{"Bounds ±%1", "Границы ±%1"};
 
 // Axes.
 inline constexpr Text kChartPositionAxis{"Position", "Позиция"};
+inline constexpr Text kChartDateAxis{"Date", "Дата"};
 inline constexpr Text kChartValueAxis{"Value", "Значение"};
 inline constexpr Text kChartLagAxis{"Lag", "Лаг"};
 
@@ -45,6 +46,8 @@ inline constexpr Text kChartHint{
     "Рамка мышью: увеличить · колесо: масштаб · средняя кнопка или стрелки: сдвиг"};
 // The hover readout: name, position, value.
 inline constexpr Text kChartReadout{"%1 at %2: %3", "%1, позиция %2: %3"};
+// The same at a date.
+inline constexpr Text kChartDateReadout{"%1 at %2: %3", "%1, %2: %3"};
 // After a forecast point: level, lower and upper bound.
 inline constexpr Text kChartBandReadout{"; %1%: %2 … %3", "; %1%: %2 … %3"};
 inline constexpr Text kChartSaveTitle{"Save the chart", "Сохранить график"};

@@ -44,6 +44,8 @@ constexpr Text kDuplicateDate{"%1, line %2: the date %3 repeats the one before."
                               "%1, строка %2: дата %3 повторяет предыдущую."};
 constexpr Text kDatesBackwards{"%1, line %2: the date %3 is earlier than the one before; dates must run forwards.",
                                "%1, строка %2: дата %3 раньше предыдущей; даты должны идти по возрастанию."};
+constexpr Text kLongLine{"%1, line %2: the line is longer than %3 bytes; a table of values has no such lines.",
+                         "%1, строка %2: строка длиннее %3 байт; в таблице значений таких строк не бывает."};
 
 constexpr Text kTrimmed{"%1: %2 missing values before the first value and %3 after the last were left out.",
                         "%1: пропущенные значения в начале (%2) и в конце (%3) отброшены."};
@@ -65,6 +67,8 @@ constexpr Text kDecimalCommaItem{"(none: the commas are decimal commas)",
                                  "(никакой: запятые - десятичные знаки)"};
 } // namespace t
 
+constexpr std::size_t kShownToken = 80;
+
 std::string fileLabel(const std::string& file, const std::string& series, Language language) {
     const std::string name = file == "-" ? t::kStandardInput.pick(language) : file;
     return series.empty() ? name : fillText(t::kFileSeries, language, {name, series});
@@ -72,7 +76,14 @@ std::string fileLabel(const std::string& file, const std::string& series, Langua
 
 } // namespace
 
-std::string tableRefusalText(const TableRefusal& r, Language language) {
+std::string tableRefusalText(const TableRefusal& given, Language language) {
+    // A token of a whole long line is named by its start.
+    TableRefusal r = given;
+    if (r.token.size() > kShownToken) {
+        std::size_t cut = kShownToken;
+        while (cut > 0 && (static_cast<unsigned char>(r.token[cut]) & 0xC0) == 0x80) --cut; // not inside a character
+        r.token = r.token.substr(0, cut) + "...";
+    }
     const std::string where = fileLabel(r.file, r.series, language);
     const std::string line = std::to_string(r.line);
     switch (r.fault) {
@@ -93,6 +104,7 @@ std::string tableRefusalText(const TableRefusal& r, Language language) {
     case TableFault::IrregularDates: return fillText(t::kIrregularDates, language, {where, line, r.token});
     case TableFault::DuplicateDate: return fillText(t::kDuplicateDate, language, {where, line, r.token});
     case TableFault::DatesBackwards: return fillText(t::kDatesBackwards, language, {where, line, r.token});
+    case TableFault::LongLine: return fillText(t::kLongLine, language, {where, line, r.detail});
     }
     return where;
 }

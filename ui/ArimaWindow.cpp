@@ -4,6 +4,7 @@
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
 #include "session/ArimaTexts.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/FitMode.h"
 #include "workfiles/LanguageFile.h"
 
@@ -144,6 +145,9 @@ void ArimaWindow::onActivated() {
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
     exactFit = mode.exact;
+    // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
+    if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
+        if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
     searchSummaryLabel->setCaption(QString());

@@ -174,8 +174,10 @@ QString ChartView::pointNear(QPointF viewPos) const {
             if (d >= best) continue;
             best = d;
             text =
-                QString::fromStdString(fillText(kChartReadout, m_language,
-                                                {xy->name().toStdString(), std::to_string(std::lround(p.x())),
+                QString::fromStdString(fillText(m_dates ? kChartDateReadout : kChartReadout, m_language,
+                                                {xy->name().toStdString(),
+                                                 m_dates ? formatAxisDate(*m_dates, std::lround(p.x()) - 1)
+                                                         : std::to_string(std::lround(p.x())),
                                                  listNumber(p.y()).toStdString()}));
             if (xy->objectName() == QLatin1String("forecast")) text += bandsAt(p.x());
         }
@@ -295,6 +297,7 @@ void ChartWindow::rebuild() {
 void ChartWindow::showData(const ChartData& data) {
     m_data = data;
     m_language = data.language;
+    forecastView->setDates(data.dates);
     applyCaptions();
     rebuild();
 }

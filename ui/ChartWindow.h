@@ -33,6 +33,8 @@ class ChartView : public QChartView {
     std::optional<ChartRanges> initialRanges() const { return m_initial; }
     // The readout's language.
     void setLanguage(Language language) { m_language = language; }
+    // The series' dates, which the readout names positions by.
+    void setDates(std::optional<DateAxis> dates) { m_dates = dates; }
 
   signals:
     // The text of the point under the cursor, empty when none is near.
@@ -54,6 +56,7 @@ class ChartView : public QChartView {
     bool m_panning = false;
     QPointF m_panFrom;
     Language m_language = Language::English;
+    std::optional<DateAxis> m_dates;
 };
 
 class ChartWindow : public forms::Form {

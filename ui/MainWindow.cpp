@@ -35,6 +35,7 @@ constexpr int kClientWidth = 804;
 constexpr int kClientHeight = 560;
 constexpr int kSeriesListWidth = 257;
 constexpr int kForecastSeriesListWidth = 100;
+constexpr int kNarrowestSeriesList = 48;
 const QString kPositionKey = QStringLiteral("main/position");
 const QString kSizeKey = QStringLiteral("main/size");
 const QString kMaximisedKey = QStringLiteral("main/maximised");
@@ -250,8 +251,10 @@ void MainWindow::layOutLists() {
         return;
     }
     // The series keeps its default 100 pixels (more as the window grows); the forecast
-    // takes the rest of the column, wide enough for a list number.
-    const int seriesWidth = kForecastSeriesListWidth + growth.width() / 2;
+    // takes the rest of the column, or what its widest item needs, leaving the series
+    // its tick boxes.
+    const int seriesWidth = std::max(kNarrowestSeriesList, std::min(kForecastSeriesListWidth + growth.width() / 2,
+                                                                   width - forecastItemsWidth));
     seriesList->setGeometry(424, top, seriesWidth, height);
     forecastList->setGeometry(424 + seriesWidth, top, width - seriesWidth, height);
 }
@@ -304,9 +307,18 @@ void MainWindow::restoreSeriesList() {
 
 void MainWindow::showSeries(const std::vector<float>& values) {
     const char sep = systemDecimalSeparator();
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (float v : values) texts.push_back(formatListNumber(static_cast<double>(v), sep));
+    showSeriesItems(texts);
+}
+
+void MainWindow::showSeriesItems(const std::vector<std::string>& texts) {
+    // Without dates the row is the position, as a plain file always showed it.
+    const std::optional<DateAxis> dates = dataFileDates(state.currentDataFile);
     QStringList items;
-    for (float v : values)
-        items << QString::fromStdString(formatListNumber(static_cast<double>(v), sep));
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        items << QString::fromStdString(dates ? valueLabel(dates, static_cast<long>(k)) + ": " + texts[k] : texts[k]);
     seriesList->replaceItems(items);
 }
 
@@ -455,12 +467,21 @@ bool MainWindow::chooseImportColumn(const std::string& path, TableOptions& optio
         columns.push_back(j);
     }
     items << QString::fromStdString(tableDecimalCommaItem(state.UiLanguage));
-    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items);
+    // The choice made for this file before is selected at first.
+    int current = 0;
+    if (const std::optional<int> before = rememberedColumn(path)) {
+        const auto at = std::find(columns.begin(), columns.end(), *before - 1);
+        if (*before == 0) current = static_cast<int>(columns.size());
+        else if (at != columns.end()) current = static_cast<int>(at - columns.begin());
+    }
+    const std::optional<int> pick = forms::dialogs().chooseItem(caption(), text, items, current);
     if (!pick) return false;
     if (*pick >= static_cast<int>(columns.size()))
         options.decimal = DecimalMark::Comma;
     else
         options.column.number = columns[static_cast<std::size_t>(*pick)] + 1;
+    // Not remembered is no fault: the dialog merely opens on its first item next time.
+    rememberColumn(path, options.decimal == DecimalMark::Comma ? 0 : options.column.number);
     return true;
 }
 

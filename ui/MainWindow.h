@@ -204,6 +204,8 @@ class MainWindow : public forms::Form {
     void layOutLists();
     // Fills the series list with values in the list number format.
     void showSeries(const std::vector<float>& values);
+    // The series list's items: each text after its date when the data file has dates.
+    void showSeriesItems(const std::vector<std::string>& texts);
     // Applies the caption table of a language (0 English, 1 Russian).
     void applyCaptions(veltrana::Language language);
     // The forecast's own controls: the check box, the export items, the list's copy key.
@@ -231,6 +233,7 @@ class MainWindow : public forms::Form {
     };
     std::vector<Anchor> anchors;
     QSize growth; // the client size beyond the default one
+    int forecastItemsWidth = 0; // the widest forecast item with the list's frame and scroll bar
     QString geometryFile;
     bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
     std::optional<QPoint> placeFrameAt; // where the frame goes once the window is first shown

@@ -5,12 +5,15 @@
 #include "session/ForecastTexts.h"
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/UserOutput.h"
 
 #include <iostream>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QMenu>
 
 using namespace forms;
@@ -46,11 +49,15 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
     shownForecast = table;
     const char sep = systemDecimalSeparator();
     forecastList->clear();
-    forecastList->setVisible(true);
-    layOutLists();
     forecastList->setUpdatesEnabled(false);
+    const QFontMetrics metrics(forecastList->font());
+    int widest = 0;
     for (std::size_t l = 0; l < items.size(); ++l) {
-        forecastList->addItem(QString::fromStdString(items[l]));
+        // Each step's date, or its position past the series' start.
+        const QString item = QString::fromStdString(
+            valueLabel(table.dates, static_cast<long>(table.origin) + static_cast<long>(l)) + ": " + items[l]);
+        widest = std::max(widest, metrics.horizontalAdvance(item));
+        forecastList->addItem(item);
         std::string tip = noBounds;
         if (const std::optional<ForecastBounds>& b = table.bounds; b && l < b->lower95.size())
             tip = fillText(forecastTexts::kBoundsTip, state.UiLanguage,
@@ -59,6 +66,11 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
         forecastList->item(static_cast<int>(l))->setToolTip(QString::fromStdString(tip));
     }
     forecastList->setUpdatesEnabled(true);
+    // Room for the item's margins, the frame and a vertical scroll bar.
+    forecastItemsWidth = widest + 8 + 2 * forecastList->frameWidth() +
+                         forecastList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    forecastList->setVisible(true);
+    layOutLists();
 }
 
 void MainWindow::exportForecast() {

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 #include "workfiles/AnalysisLibrary.h"
+#include "workfiles/DataImport.h"
 #include "session/LibraryTexts.h"
 #include "ui/SaveAnalysisDialog.h"
 
@@ -30,7 +31,9 @@ void MainWindow::openAnalysis() {
     analysisNamePanel->setCaption(QString::fromStdString(*selected));
     planList->clear();
     fileNamePanel->setCaption(QString::fromStdString(r.dataFile));
-    seriesList->loadFromFile(r.dataFile);
+    // A table shows its values, not its lines.
+    if (fileExists(r.dataFile)) showSeriesItems(dataFileLines(r.dataFile));
+    else seriesList->clear();
     for (size_t i = 0; i < r.planCodes.size(); ++i) {
         const int step = static_cast<int>(i) + 1;
         if (const Text* name = libraryTexts::openedMethodName(r.planCodes[i]))

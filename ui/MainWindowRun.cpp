@@ -80,10 +80,7 @@ void MainWindow::analyse() {
         {tr(kRunProgressTitle), tr(kRunCancel)});
 
     if (outcome.listRebuilt) {
-        QStringList lines;
-        for (const std::string& line : outcome.listLines)
-            lines << QString::fromStdString(line);
-        seriesList->replaceItems(lines);
+        showSeriesItems(outcome.listLines);
         for (size_t i = 0; i < outcome.listTicks.size(); ++i)
             if (outcome.listTicks[i]) seriesList->setChecked(static_cast<int>(i), true);
     }

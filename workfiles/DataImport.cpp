@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <cerrno>
 #include <charconv>
@@ -206,6 +207,53 @@ std::optional<ImportSettings> readImportSettings() {
     return s;
 }
 
+namespace {
+// A plain file's lines up to the one holding its last value: lines past it hold no value
+// any reader takes, and are not held, however many there are.
+std::vector<std::string> plainFileLines(const std::string& path) {
+    constexpr std::size_t kMostPending = 100'000; // lines without a number waiting for one
+    std::vector<std::string> lines, pending;
+    if (currentMemoryFolder() != nullptr) return readLines(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return readLines(path); // a fault, reported as before
+    std::size_t numbers = 0;
+    std::string line;
+    const auto take = [&] {
+        const std::size_t n = splitTokens(line).size();
+        if (n == 0) {
+            pending.push_back(line);
+            return pending.size() <= kMostPending;
+        }
+        for (std::string& p : pending) lines.push_back(std::move(p));
+        pending.clear();
+        lines.push_back(line);
+        numbers += n;
+        return numbers < static_cast<std::size_t>(kMaxSeriesLength);
+    };
+    char buf[1 << 16];
+    bool open = false, afterCr = false, go = true;
+    while (go && in.read(buf, sizeof buf).gcount() > 0) {
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got && go; ++i) {
+            const char c = buf[i];
+            const bool lfOfCrLf = c == '\n' && afterCr;
+            afterCr = c == '\r';
+            if (lfOfCrLf) continue;
+            if (c == '\r' || c == '\n') {
+                go = take();
+                line.clear();
+                open = false;
+                continue;
+            }
+            open = true;
+            line.push_back(c);
+        }
+    }
+    if (go && open) take();
+    return lines;
+}
+} // namespace
+
 SeriesRead readDataFile(const std::string& path, int maxCount) {
     const std::optional<ImportSettings> s = readImportSettings();
     if (!s || s->file != path) return readSeries(path, maxCount);
@@ -228,7 +276,7 @@ SeriesRead readDataFile(const std::string& path, int maxCount) {
 
 std::vector<std::string> dataFileLines(const std::string& path) {
     const std::optional<ImportSettings> s = readImportSettings();
-    if (!s || s->file != path) return readLines(path);
+    if (!s || s->file != path) return plainFileLines(path);
     std::vector<std::string> lines;
     for (float v : readDataFile(path, kMaxSeriesLength).values) {
         char buf[32];
@@ -242,6 +290,41 @@ std::optional<DateAxis> dataFileDates(const std::string& path) {
     const std::optional<ImportSettings> s = readImportSettings();
     if (!s || s->file != path) return std::nullopt;
     return s->dates;
+}
+
+namespace {
+constexpr std::size_t kRememberedFiles = 100;
+std::string fullName(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+} // namespace
+
+// One "column<TAB>full name" line a file, the latest first.
+std::optional<int> rememberedColumn(const std::string& path) {
+    const std::string name = fullName(path);
+    for (const std::string& line : readLines(files::kColumnChoices)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(tab + 1, std::string::npos, name) != 0) continue;
+        int column = -1;
+        const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, column);
+        if (ec == std::errc() && end == line.data() + tab && column >= 0) return column;
+    }
+    return std::nullopt;
+}
+
+bool rememberColumn(const std::string& path, int column) {
+    const std::string name = fullName(path);
+    std::string text = std::to_string(column) + "\t" + name + "\n";
+    std::size_t kept = 1;
+    for (const std::string& line : readLines(files::kColumnChoices)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(tab + 1, std::string::npos, name) == 0) continue;
+        if (++kept > kRememberedFiles) break;
+        text += line + "\n";
+    }
+    return writeWholeFile(files::kColumnChoices, text);
 }
 
 std::string valueLabel(const std::optional<DateAxis>& dates, long k) {

@@ -72,6 +72,13 @@ std::vector<std::string> dataFileLines(const std::string& path);
 // The dates of the current data file's values (none: positions).
 std::optional<DateAxis> dataFileDates(const std::string& path);
 
+// The column chosen in a table of several columns, remembered per file (by its full
+// name) in "columns.tmp": a column number (from 1), or 0 for "the commas are decimal
+// commas". Nothing remembered: none.
+std::optional<int> rememberedColumn(const std::string& path);
+// False when "columns.tmp" could not be written.
+bool rememberColumn(const std::string& path, int column);
+
 // The label of value k (from 0; past the series for a forecast): its date, else the
 // position k + 1.
 std::string valueLabel(const std::optional<DateAxis>& dates, long k);

@@ -357,6 +357,9 @@ bool splitViews(std::string_view line, char delim, std::vector<std::string_view>
 
 // ---------------------------------------------------------------- lines
 
+// Longer lines are refused rather than held (a line of 999 values with dates is far shorter).
+constexpr std::size_t kLongestLine = 1 << 20;
+
 // The file's lines in chunks: a line ends at LF, CR LF or CR; a break at the very end adds
 // no empty line; a UTF-8 byte-order mark is skipped.
 class LineSource {
@@ -398,6 +401,7 @@ class LineSource {
             m_utf16 = true;
     }
     int error() const { return m_error; }
+    bool tooLong() const { return m_tooLong; } // line lineNumber() + 1 is longer than kLongestLine
     bool utf16() const { return m_utf16; }
     long lineNumber() const { return m_line; }
 
@@ -421,6 +425,12 @@ class LineSource {
             m_pos += static_cast<std::size_t>(brk - start);
             if (brk == end) {
                 m_carry.append(start, brk); // the line goes on in the next chunk
+                if (m_carry.size() > kLongestLine) {
+                    // No table has such lines; holding it would cost the file's size.
+                    m_tooLong = true;
+                    m_in = nullptr;
+                    return false;
+                }
                 continue;
             }
             const char c = *brk;
@@ -470,13 +480,22 @@ class LineSource {
     std::string m_carry;
     std::size_t m_pos = 0, m_len = 0;
     long m_line = 0;
-    bool m_end = false, m_utf16 = false;
+    bool m_end = false, m_utf16 = false, m_tooLong = false;
     int m_error = 0;
 };
+
+// Why the source stopped early, if it did.
+std::optional<TableRefusal> sourceFault(const LineSource& src, const std::string& file) {
+    if (src.tooLong())
+        return TableRefusal{TableFault::LongLine, file, {}, src.lineNumber() + 1, {}, std::to_string(kLongestLine)};
+    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    return std::nullopt;
+}
 
 struct Line {
     long number;
     std::string text;
+    long blanksBefore = 0; // blank lines just before it that were not kept
 };
 
 bool blankLine(std::string_view s) {
@@ -684,6 +703,7 @@ class SeriesBuilder {
 // ---------------------------------------------------------------- layout
 
 constexpr std::size_t kSniffLines = 200;
+constexpr std::size_t kSniffBlankLines = 20 * kSniffLines;
 
 bool dateWord(std::string_view name) {
     for (std::string_view w : {"date", "time", "period", "month", "year", "quarter", "day", "week", "ds",
@@ -969,12 +989,15 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
         }
         return row(number, f, blank);
     };
-    for (const Line& l : sniffed)
+    for (const Line& l : sniffed) {
+        for (long k = l.blanksBefore; k > 0; --k)
+            if (!one(l.number - k, {})) return refusal;
         if (!one(l.number, l.text)) return refusal;
+    }
     std::string_view text;
     while (src.next(text))
         if (!one(src.lineNumber(), text)) return refusal;
-    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     return std::nullopt;
 }
 
@@ -985,15 +1008,23 @@ TableRefusal shortRow(const std::string& file, long line, const std::vector<std:
 }
 
 std::optional<TableRefusal> openSniff(LineSource& src, const std::string& file, std::vector<Line>& lines) {
-    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     if (src.utf16()) return TableRefusal{TableFault::Utf16, file, {}, 0, {}, {}};
-    std::string text;
+    std::string_view text;
     std::size_t nonBlank = 0;
+    // Past a bound, blank lines are counted, not kept, so a file of blank lines is not held.
+    long skipped = 0;
     while (nonBlank < kSniffLines && src.next(text)) {
-        if (!blankLine(text)) ++nonBlank;
-        lines.push_back({src.lineNumber(), text});
+        const bool blank = blankLine(text);
+        if (blank && lines.size() >= kSniffBlankLines) {
+            ++skipped;
+            continue;
+        }
+        if (!blank) ++nonBlank;
+        lines.push_back({src.lineNumber(), std::string(text), skipped});
+        skipped = 0;
     }
-    if (src.error() != 0) return TableRefusal{TableFault::Unreadable, file, {}, 0, {}, {}, src.error()};
+    if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     return std::nullopt;
 }
 

@@ -73,7 +73,8 @@ enum class TableFault : std::uint8_t {
     AmbiguousDates, // 3/1/2024 style dates that fit both orders
     IrregularDates, // a date that does not follow on at the column's step
     DuplicateDate,  // a date equal to the one before
-    DatesBackwards  // a date before the one before
+    DatesBackwards, // a date before the one before
+    LongLine        // a line longer than the reader holds (detail: that length in bytes)
 };
 
 struct TableRefusal {

@@ -26,6 +26,8 @@ inline constexpr const char* kImport = "import.tmp";
 // The closing step when it is not ARIMA (workfiles/ClosingStep.h); a copy that knows only the eight members
 // ignores it and opens the trend part.
 inline constexpr const char* kClosing = "closing.tmp";
+// The column last chosen in each table with several columns (workfiles/DataImport.h); never saved.
+inline constexpr const char* kColumnChoices = "columns.tmp";
 // The library's list of saved analyses.
 inline constexpr const char* kAnalysisList = "ans";
 // The interface language (workfiles/LanguageFile.h).

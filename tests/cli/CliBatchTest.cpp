@@ -226,6 +226,7 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
         {"batch", "table.csv", "more.csv"},
         {"batch", "table.csv", "--ets", "auto", "--trend", "1-30/30"},
         {"batch", "table.csv", "--theta", "--exclude-zero"},
+        {"batch", "table.csv", "--arima", "0,1,1", "--forecast", "end,3", "--intervals", "--level", "90"},
         {"batch-merge", "table.csv"},
         {"batch"},
     };

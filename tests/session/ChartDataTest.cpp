@@ -216,6 +216,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     data.language = Language::Russian;
     data.series[1] = 166.35282897949219; // a float widened, 17 digits
     data.series[2] = -5e-324;
+    data.dates = DateAxis{DateForm::Day, -400, 7}; // weekly, from before 1970: days since then below 0
 
     std::stringstream text;
     writeChartData(text, data);
@@ -241,6 +242,8 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     ASSERT_TRUE(back->autocorrelation);
     EXPECT_EQ(back->autocorrelation->values, checks.acf);
     EXPECT_EQ(back->autocorrelation->bound, checks.acfBound);
+    ASSERT_TRUE(back->dates);
+    EXPECT_EQ(formatAxisDate(*back->dates, 1), "1968-12-04"); // 1970-01-01 less 393 days
 }
 
 TEST(ChartTextTest, WhatIsNotAChartIsRefused) {

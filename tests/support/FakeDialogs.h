@@ -40,9 +40,10 @@ class FakeDialogs : public forms::DialogProvider {
         return a;
     }
     void inform(const QString& title, const QString& text) override { infos.push_back(title + "|" + text); }
-    // Records "text|item|item...".
-    std::optional<int> chooseItem(const QString&, const QString& text, const QStringList& items) override {
+    // Records "text|item|item..." and the item selected at first.
+    std::optional<int> chooseItem(const QString&, const QString& text, const QStringList& items, int current) override {
         choices.push_back(text + "|" + items.join(QLatin1Char('|')));
+        choiceCurrents.push_back(current);
         if (m_choices.empty()) return std::nullopt;
         const std::optional<int> c = m_choices.front();
         m_choices.pop_front();
@@ -54,6 +55,7 @@ class FakeDialogs : public forms::DialogProvider {
     std::vector<QString> questions;
     std::vector<QString> infos;
     std::vector<QString> choices;
+    std::vector<int> choiceCurrents;
 
   private:
     struct FileAnswer {

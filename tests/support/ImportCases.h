@@ -41,6 +41,7 @@ inline const char* faultName(TableFault f) {
     case TableFault::IrregularDates: return "IrregularDates";
     case TableFault::DuplicateDate: return "DuplicateDate";
     case TableFault::DatesBackwards: return "DatesBackwards";
+    case TableFault::LongLine: return "LongLine";
     }
     return "?";
 }

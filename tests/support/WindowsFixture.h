@@ -35,6 +35,10 @@ class WindowsTest : public TempDirTest {
         m_windows.reset();
         TempDirTest::TearDown();
     }
+    // A list item "label: value": the label (a date or a position) and the value after it.
+    static QString itemLabel(const QString& item) { return item.section(QStringLiteral(": "), 0, 0); }
+    static double itemValue(const QString& item) { return item.section(QStringLiteral(": "), 1).toDouble(); }
+    QString forecastValueText(int i) const { return mainWindow->forecastList->itemText(i).section(QStringLiteral(": "), 1); }
     // Imports a series file written into the test directory ("Open  Data  File").
     void importSeries(const std::string& name, const std::string& content) {
         writeFile(name, content);

@@ -7,6 +7,7 @@
 #include "workfiles/FitMode.h"
 #include "ui/TrendWindow.h"
 #include "support/SimulatedSeries.h"
+#include "support/ImportCases.h"
 #include "support/WindowsFixture.h"
 
 #include <QFontMetrics>
@@ -178,6 +179,25 @@ TEST_F(ArimaAutoWindowTest, TrendStepsAreRemovedFirstAndNoDataIsRefused) {
     EXPECT_EQ(arimaWindow->differencingSpin->Value(), 1);
     EXPECT_EQ(arimaWindow->autoRegressionSpin->Value(), 7);
     EXPECT_EQ(arimaWindow->movingAverageSpin->Value(), 1);
+}
+
+// Dated values pre-fill the period their spacing suggests; yearly ones leave it empty.
+TEST_F(ArimaAutoWindowTest, DatesPrefillThePeriod) {
+    const struct {
+        const char* file;
+        int period;
+    } cases[] = {{"monthly.csv", 12}, {"quarterly.csv", 4}, {"yearly.tsv", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        arimaWindow->periodSpin->setValue(0);
+        dialogs.answerFile(QString::fromStdString(test::importCasePath(c.file)));
+        QTest::mouseClick(mainWindow->openDataFileButton, Qt::LeftButton);
+        ASSERT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
+        openArima();
+        EXPECT_EQ(arimaWindow->periodSpin->Value(), c.period);
+        arimaWindow->Close();
+        mainWindow->clearPlan();
+    }
 }
 
 // A preset is non-seasonal: a period and D typed before it are cleared, so "Variant 2"

@@ -125,7 +125,7 @@ TEST_F(ChartWindowTest, FollowsImportRunForecastAndOpen) {
     for (int i = 0; i < forecast->count(); ++i) {
         EXPECT_EQ(forecast->at(i).x(), 30 + i);
         EXPECT_EQ(QString::fromStdString(formatListNumber(forecast->at(i).y(), systemDecimalSeparator())),
-                  mainWindow->forecastList->itemText(i))
+                  forecastValueText(i))
             << "step " << i + 1;
     }
     QXYSeries* origin = one("origin");
@@ -222,6 +222,33 @@ TEST_F(ChartWindowTest, ZoomPanAndResetRestoreTheRanges) {
     EXPECT_EQ(*chartWindow->forecastView->ranges(), start);
 }
 
+// A dated series: the axis is one of dates, ticked at whole positions, and the readout
+// names the point's date.
+TEST_F(ChartWindowTest, DatesNameTheAxisAndTheReadout) {
+    std::string text = "date,value\n";
+    for (int m = 1; m <= 24; ++m)
+        text += std::to_string(2022 + (m - 1) / 12) + "-" + (((m - 1) % 12) < 9 ? "0" : "") +
+                std::to_string((m - 1) % 12 + 1) + "," + std::to_string(m * 2) + "\n";
+    importSeries("dated.csv", text);
+    openChart();
+    auto* x = qobject_cast<QCategoryAxis*>(chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->titleText(), "Date");
+    ASSERT_FALSE(x->categoriesLabels().isEmpty());
+    for (const QString& label : x->categoriesLabels()) {
+        // Position p is month p - 1 after 2022-01.
+        const int p = static_cast<int>(std::lround(x->endValue(label)));
+        const int month = p - 1;
+        EXPECT_EQ(label.toStdString(), std::to_string(2022 + month / 12) + "-" + (month % 12 < 9 ? "0" : "") +
+                                           std::to_string(month % 12 + 1));
+    }
+    QXYSeries* series = one("series");
+    ASSERT_TRUE(series);
+    QTest::mouseMove(plot(), pixelOf(series->at(13), series));
+    EXPECT_EQ(chartWindow->readoutLabel->text(), QStringLiteral("Series at 2023-02: 28"));
+    screenshot(chartWindow, QStringLiteral("chart-dated"));
+}
+
 TEST_F(ChartWindowTest, HoverReadsOutThePointUnderTheCursor) {
     trendAnalysis();
     forecastFrom(39, 10);
@@ -230,7 +257,7 @@ TEST_F(ChartWindowTest, HoverReadsOutThePointUnderTheCursor) {
     ASSERT_TRUE(forecast);
     QTest::mouseMove(plot(), pixelOf(forecast->at(3), forecast));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
-              QStringLiteral("Forecast at 43: ") + mainWindow->forecastList->itemText(3));
+              QStringLiteral("Forecast at 43: ") + forecastValueText(3));
     QXYSeries* series = one("series");
     QTest::mouseMove(plot(), pixelOf(series->at(9), series) + QPoint(2, 1));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
@@ -257,7 +284,7 @@ TEST_F(ChartWindowTest, ArimaForecastReadsOutItsBandsAndTheSecondTabResets) {
     auto n = [](double v) { return QString::fromStdString(formatListNumber(v, systemDecimalSeparator())); };
     QTest::mouseMove(plot(), pixelOf(forecast->at(1), forecast));
     EXPECT_EQ(chartWindow->readoutLabel->text(),
-              QStringLiteral("Forecast at 201: ") + mainWindow->forecastList->itemText(1) +
+              QStringLiteral("Forecast at 201: ") + forecastValueText(1) +
                   QStringLiteral("; 80%: ") + n(data.forecast->bands[0].lower[1]) + QStringLiteral(" … ") +
                   n(data.forecast->bands[0].upper[1]) + QStringLiteral("; 95%: ") +
                   n(data.forecast->bands[1].lower[1]) + QStringLiteral(" … ") +

@@ -42,7 +42,7 @@ class CliWindowsTest : public test::WindowsTest {
     std::string windowForecast() const {
         std::string out;
         for (int i = 0; i < mainWindow->forecastList->count(); ++i)
-            out += mainWindow->forecastList->itemText(i).toStdString() + "\n";
+            out += forecastValueText(i).toStdString() + "\n";
         return out;
     }
     // The trend dialog's spin edits set as a user types them, then its button.

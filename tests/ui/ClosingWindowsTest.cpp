@@ -102,7 +102,7 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
     const std::vector<double> levels{80, 95};
     const PointForecast f = forecastEts(fit.fit, 3, levels);
     for (int l = 0; l < 3; ++l) {
-        EXPECT_NEAR(mainWindow->forecastList->itemText(l).toDouble(), f.mean[l], 1e-5 * f.mean[l]) << l;
+        EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(l)), f.mean[l], 1e-5 * f.mean[l]) << l;
         EXPECT_NE(mainWindow->forecastList->item(l)->toolTip().indexOf(QStringLiteral("95")), -1)
             << mainWindow->forecastList->item(l)->toolTip().toStdString();
     }

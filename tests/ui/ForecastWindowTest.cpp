@@ -30,12 +30,16 @@ namespace {
 
 class ForecastWindowTest : public test::WindowsTest {
   protected:
-    // 40 values 100 e^(0.05 t) with one trend step over them, run.
-    void runTrendPlan() {
-        std::string text;
-        for (int t = 1; t <= 40; ++t)
+    // 40 values 100 e^(0.05 t) with one trend step over them, run; dated: monthly from
+    // 2021-01 to 2024-04.
+    void runTrendPlan(bool dated = false) {
+        std::string text = dated ? "date,value\n" : "";
+        for (int t = 1; t <= 40; ++t) {
+            if (dated) text += std::to_string(2021 + (t - 1) / 12) + "-" + ((t - 1) % 12 + 1 > 9 ? "" : "0") +
+                               std::to_string((t - 1) % 12 + 1) + ",";
             text += std::to_string(100 * std::exp(0.05 * t)) + "\n";
-        importSeries("growth.txt", text);
+        }
+        importSeries(dated ? "growth.csv" : "growth.txt", text);
         addTrendStep();
         trendWindow->rereadSeriesLength(); // "Install a length of the sequence"
         trendWindow->fromSpin->setValue(1);
@@ -81,8 +85,8 @@ class ForecastWindowTest : public test::WindowsTest {
     std::string expectedCsv(char sep) const {
         std::string text = "position,value,lower80,upper80,lower95,upper95\r\n";
         for (int l = 0; l < mainWindow->forecastList->count(); ++l)
-            text += std::to_string(41 + l) + "," + mainWindow->forecastList->itemText(l).toStdString() +
-                    ",,,,\r\n";
+            text += std::to_string(41 + l) + "," +
+                    forecastValueText(l).toStdString() + ",,,,\r\n";
         if (sep != ',')
             for (char& c : text)
                 if (c == ',') c = sep;
@@ -99,7 +103,8 @@ TEST_F(ForecastWindowTest, AfterTheLastValueForecastsPastTheSeriesWithoutAStartP
     // bounds and every item says why.
     for (int l = 1; l <= 5; ++l) {
         const double expected = 100 * std::exp(0.05 * (40 + l));
-        EXPECT_NEAR(mainWindow->forecastList->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
+        EXPECT_EQ(itemLabel(mainWindow->forecastList->itemText(l - 1)), QString::number(40 + l));
+        EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(l - 1)), expected, expected * 1e-4) << l;
         EXPECT_EQ(mainWindow->forecastList->item(l - 1)->toolTip(),
                   "No prediction intervals: the plan has no ARIMA step, so the forecast is the trends alone");
     }
@@ -118,6 +123,29 @@ TEST_F(ForecastWindowTest, AfterTheLastValueForecastsPastTheSeriesWithoutAStartP
               "Нет интервалов прогноза: в плане нет шага АРСС, прогноз - только сумма трендов");
     click(mainWindow->languageSwitch);
     EXPECT_EQ(mainWindow->afterLastCheck->caption(), "after the last\nvalue");
+}
+
+// A dated series: the series list and the forecast list show dates, the forecast's
+// continuing the series' months.
+TEST_F(ForecastWindowTest, ADatedSeriesListsItsDates) {
+    runTrendPlan(true);
+    ASSERT_EQ(mainWindow->seriesList->count(), 40);
+    EXPECT_EQ(itemLabel(mainWindow->seriesList->itemText(0)), "2021-01");
+    EXPECT_EQ(itemLabel(mainWindow->seriesList->itemText(39)), "2024-04");
+    EXPECT_NEAR(itemValue(mainWindow->seriesList->itemText(39)), 100 * std::exp(2.0), 1e-3);
+    forecastAfterTheEnd(9);
+    ASSERT_EQ(mainWindow->forecastList->count(), 9);
+    EXPECT_EQ(itemLabel(mainWindow->forecastList->itemText(0)), "2024-05");
+    EXPECT_EQ(itemLabel(mainWindow->forecastList->itemText(8)), "2025-01");
+    const double expected = 100 * std::exp(0.05 * 49);
+    EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(8)), expected, expected * 1e-4);
+    // Every item is wholly visible: neither the list nor its items are cut.
+    const QFontMetrics metrics(mainWindow->forecastList->font());
+    for (int l = 0; l < 9; ++l)
+        EXPECT_LE(metrics.horizontalAdvance(mainWindow->forecastList->itemText(l)),
+                  mainWindow->forecastList->viewport()->width())
+            << l;
+    screenshot(mainWindow, QStringLiteral("forecast-dated"));
 }
 
 TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {

@@ -57,9 +57,18 @@ TEST_F(ImportWindowTest, EveryImportCaseGivesItsValuesOrItsRefusalInRed) {
         }
         EXPECT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
         ASSERT_EQ(mainWindow->seriesList->count(), c.count);
-        EXPECT_EQ(mainWindow->seriesList->itemText(0).toFloat(), std::stof(c.keys.at("first")));
-        EXPECT_EQ(mainWindow->seriesList->itemText(static_cast<int>(c.count) - 1).toFloat(),
-                  std::stof(c.keys.at("last")));
+        // A dated series shows "date: value", a plain one the value alone.
+        const QString first = mainWindow->seriesList->itemText(0);
+        const QString last = mainWindow->seriesList->itemText(static_cast<int>(c.count) - 1);
+        if (c.keys.count("date")) {
+            EXPECT_EQ(itemLabel(first).toStdString(), c.keys.at("date"));
+            if (c.keys.count("lastdate")) { EXPECT_EQ(itemLabel(last).toStdString(), c.keys.at("lastdate")); }
+            EXPECT_EQ(static_cast<float>(itemValue(first)), std::stof(c.keys.at("first")));
+            EXPECT_EQ(static_cast<float>(itemValue(last)), std::stof(c.keys.at("last")));
+        } else if (!c.keys.count("period")) {
+            EXPECT_EQ(first.toFloat(), std::stof(c.keys.at("first")));
+            EXPECT_EQ(last.toFloat(), std::stof(c.keys.at("last")));
+        }
         EXPECT_EQ(mainWindow->fileNamePanel->caption().toStdString(), path);
     }
 }
@@ -81,6 +90,15 @@ TEST_F(ImportWindowTest, TheColumnIsChosenOverTheFirstRows) {
     clickOpen(test::importCasePath("decimal-comma-lines.txt"));
     ASSERT_EQ(mainWindow->seriesList->count(), 3);
     EXPECT_EQ(mainWindow->seriesList->itemText(0), "1.5");
+
+    // Each file opens on the choice made for it last: the column b, the decimal commas.
+    dialogs.answerChoice(0);
+    clickOpen(two);
+    dialogs.answerChoice(0);
+    clickOpen(test::importCasePath("decimal-comma-lines.txt"));
+    EXPECT_EQ(dialogs.choiceCurrents, (std::vector<int>{0, 0, 1, 2}));
+    ASSERT_EQ(mainWindow->seriesList->count(), 3);
+    EXPECT_EQ(mainWindow->seriesList->itemText(0), "1"); // its first column, taken now
 
     // Cancelled: refused in red, the series kept.
     clickOpen(two);

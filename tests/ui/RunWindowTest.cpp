@@ -65,7 +65,8 @@ TEST_F(RunWindowTest, TrendPlanRunsAndForecastsTheExtrapolation) {
     // predicts position 39 + l.
     for (int l = 1; l <= 5; ++l) {
         const double expected = 100 * std::exp(0.05 * (39 + l));
-        EXPECT_NEAR(mainWindow->forecastList->itemText(l - 1).toDouble(), expected, expected * 1e-4) << l;
+        EXPECT_EQ(itemLabel(mainWindow->forecastList->itemText(l - 1)), QString::number(39 + l));
+        EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(l - 1)), expected, expected * 1e-4) << l;
     }
     // The chart: series in black, forecast in red ending at x = 330, no axis.
     EXPECT_EQ(pixel(322, 20), forms::clBlack); // x_40 is the scale: row 20, x = 330 - 2 * (44 - 40)

@@ -152,9 +152,9 @@ TEST_F(UserActionsTest, ForecastFromTheFirstAndTheLastItem) {
     }
     // The first item forecasts position 1 from nothing before it; the last forecasts on.
     forecastFrom(0, 1);
-    const QString first = mainWindow->forecastList->itemText(0);
+    const QString first = forecastValueText(0);
     forecastFrom(99, 1);
-    EXPECT_NE(mainWindow->forecastList->itemText(0), first);
+    EXPECT_NE(forecastValueText(0), first);
 }
 
 // A letter opens the analysis that was selected when it was pressed, not the one the

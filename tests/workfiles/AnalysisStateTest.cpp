@@ -119,6 +119,21 @@ TEST_F(AnalysisStateTest, ImportRefusesBadTokensAndTooManyValuesUnlessTheNewestA
     EXPECT_EQ(dataFileLines("long.txt").front(), "7");
 }
 
+// A plain file's lines as the run lists them: as readLines splits them, up to the line of
+// the 999th value (several may share a line); lines after the last value are not listed.
+TEST_F(AnalysisStateTest, PlainFileLinesEndAtTheLastValue) {
+    writeFile("mixed.txt", "1\r\n\r2 3\n\n4");
+    EXPECT_EQ(dataFileLines("mixed.txt"), (std::vector<std::string>{"1", "", "2 3", "", "4"}));
+    writeFile("tail.txt", "1\n2\n\n \n\n");
+    EXPECT_EQ(dataFileLines("tail.txt"), (std::vector<std::string>{"1", "2"}));
+    std::string many = "0 1\n";
+    for (int k = 2; k <= 1500; ++k) many += std::to_string(k) + "\n";
+    writeFile("many.txt", many);
+    const std::vector<std::string> lines = dataFileLines("many.txt");
+    ASSERT_EQ(lines.size(), 998u); // 999 values: two on the first line
+    EXPECT_EQ(lines.back(), "998");
+}
+
 TEST_F(AnalysisStateTest, ImportOfAMissingFileChangesNothing) {
     writeFile("trendexp.tmp", "1\n");
     AnalysisState s;

@@ -220,6 +220,30 @@ TEST_F(TableReaderTest, LinesEndAtCrLfOrCrAndChunkBordersDoNotSplitThem) {
     }
 }
 
+// What a file's size could make the reader hold is bounded: a line over 1 MiB is refused
+// at its number, and blank lines past the first ones are counted, not kept, yet still
+// come before the values, so the lines stay the file's.
+TEST_F(TableReaderTest, LongLinesAreRefusedAndManyBlankLinesStillCount) {
+    writeFile("long-line.txt", "1\n" + std::string(3 << 20, '7') + "\n2\n");
+    const TableRead longLine = readTable("long-line.txt", {});
+    ASSERT_TRUE(longLine.refusal);
+    EXPECT_STREQ(faultName(longLine.refusal->fault), "LongLine");
+    EXPECT_EQ(longLine.refusal->line, 2);
+    EXPECT_EQ(tableRefusalText(*longLine.refusal, Language::English),
+              "long-line.txt, line 2: the line is longer than 1048576 bytes; a table of values has no such lines.");
+
+    for (const char* blank : {"\n", " \r\n"}) {
+        std::string text;
+        for (int k = 0; k < 9000; ++k) text += blank;
+        writeFile("blank-first.csv", text + "date,value\n2024-01,1\n2024-02,2\n\n\n");
+        const TableRead r = readTable("blank-first.csv", {});
+        ASSERT_FALSE(r.refusal) << faultName(r.refusal->fault) << " " << r.refusal->line;
+        EXPECT_EQ(r.series.values, (std::vector<float>{1, 2}));
+        EXPECT_EQ(r.series.lines, (std::vector<long>{9002, 9003}));
+        EXPECT_EQ(formatAxisDate(*r.series.dates, 0), "2024-01");
+    }
+}
+
 // Every refusal of the case table, in both languages, names the file and its line and
 // token; a multi-series refusal also names the series.
 TEST_F(TableReaderTest, RefusalsAreWordedWithFileLineAndToken) {
@@ -248,6 +272,10 @@ TEST_F(TableReaderTest, RefusalsAreWordedWithFileLineAndToken) {
               importCasePath("long.csv") +
                   ", series \"south\", line 10: missing values inside the series, at lines 10; fill them by "
                   "linear interpolation or mend the file.");
+    // A long token is named by its first 80 bytes, never inside a character.
+    const TableRefusal longToken{TableFault::NotANumber, "t.txt", {}, 2, std::string(79, 'x') + "яz", {}};
+    EXPECT_EQ(tableRefusalText(longToken, Language::English),
+              "t.txt, line 2: \"" + std::string(79, 'x') + "...\" is not a number.");
     TableRefusal stdinFault{TableFault::NotANumber, "-", {}, 4, "x", {}};
     EXPECT_EQ(tableRefusalText(stdinFault, Language::Russian), "стандартный ввод, строка 4: «x» — не число.");
 }

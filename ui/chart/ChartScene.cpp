@@ -88,11 +88,17 @@ QString tickText(double v, double step) {
 // the step (a running sum of steps would label zero as -2.8e-17); positions tick on whole
 // numbers. Their number also follows the plot's length in pixels ("pixels", set by
 // followPlotSize): Qt cuts a label to "..." that has less room than its text.
+// With dates ("dateForm", "dateFirst", "dateStep"), a position's tick is its date, and
+// fewer ticks leave room for the longer labels.
 void relabel(QCategoryAxis* axis) {
     const bool wholeNumbers = axis->property("wholeNumbers").toBool();
     const double pixels = axis->property("pixels").toDouble();
-    double ticks = wholeNumbers ? 10 : 7;
-    if (pixels > 0) ticks = std::clamp(pixels / (wholeNumbers ? 70.0 : 35.0), 2.0, ticks);
+    std::optional<DateAxis> dates;
+    if (axis->property("dateForm").isValid())
+        dates = DateAxis{static_cast<DateForm>(axis->property("dateForm").toInt()),
+                         axis->property("dateFirst").toLongLong(), axis->property("dateStep").toLongLong()};
+    double ticks = dates ? 6 : wholeNumbers ? 10 : 7;
+    if (pixels > 0) ticks = std::clamp(pixels / (dates ? 110.0 : wholeNumbers ? 70.0 : 35.0), 2.0, ticks);
     const double lo = axis->min(), hi = axis->max();
     double step = niceStep(hi - lo, ticks);
     if (wholeNumbers) step = std::max(step, 1.0);
@@ -101,7 +107,8 @@ void relabel(QCategoryAxis* axis) {
     QList<double> values;
     const double first = std::ceil(lo / step), last = std::floor(hi / step);
     for (double k = first; k <= last && k - first < 100; ++k) {
-        labels << tickText(k * step, step);
+        labels << (dates ? QString::fromStdString(formatAxisDate(*dates, std::llround(k * step) - 1))
+                         : tickText(k * step, step));
         values << k * step;
     }
     if (labels == old && axis->startValue() == lo) return;
@@ -112,13 +119,18 @@ void relabel(QCategoryAxis* axis) {
         axis->append(labels[i], values[i]);
 }
 
-QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false) {
+QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false, std::optional<DateAxis> dates = std::nullopt) {
     auto* axis = new QCategoryAxis;
     axis->setTitleText(title);
     axis->setTitleFont(chartFont(13, true));
     axis->setLabelsFont(chartFont(12));
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setProperty("wholeNumbers", wholeNumbers);
+    if (dates) {
+        axis->setProperty("dateForm", static_cast<int>(dates->form));
+        axis->setProperty("dateFirst", static_cast<qlonglong>(dates->first));
+        axis->setProperty("dateStep", static_cast<qlonglong>(dates->step));
+    }
     QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis] { relabel(axis); });
     return axis;
 }
@@ -173,7 +185,7 @@ ChartRanges paddedRanges(double x0, double x1, const Extent& y) {
 }
 
 void makeForecastChart(QChart& chart, const ChartData& data, Language language) {
-    QValueAxis* x = valueAxis(uiText(kChartPositionAxis, language), true);
+    QValueAxis* x = valueAxis(uiText(data.dates ? kChartDateAxis : kChartPositionAxis, language), true, data.dates);
     QValueAxis* y = valueAxis(uiText(kChartValueAxis, language));
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);

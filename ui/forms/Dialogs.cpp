@@ -55,9 +55,10 @@ DialogProvider* g_provider = nullptr;
 
 } // namespace
 
-std::optional<int> DialogProvider::chooseItem(const QString& title, const QString& text, const QStringList& items) {
+std::optional<int> DialogProvider::chooseItem(const QString& title, const QString& text, const QStringList& items,
+                                              int current) {
     bool ok = false;
-    const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, text, items, 0, false, &ok);
+    const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, text, items, current, false, &ok);
     if (!ok) return std::nullopt;
     const int index = static_cast<int>(items.indexOf(item));
     return index >= 0 ? std::optional<int>(index) : std::nullopt;

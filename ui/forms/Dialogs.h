@@ -29,7 +29,9 @@ class DialogProvider {
     virtual void inform(const QString& title, const QString& text) = 0;
     // The index of the item chosen from `items` (the first preselected), below `text`;
     // nullopt when cancelled.
-    virtual std::optional<int> chooseItem(const QString& title, const QString& text, const QStringList& items);
+    // `current`: the item selected when the dialog opens.
+    virtual std::optional<int> chooseItem(const QString& title, const QString& text, const QStringList& items,
+                                          int current = 0);
 };
 
 // The provider in use; the real one shows Qt dialogs. Passing nullptr restores it.
