@@ -377,6 +377,13 @@ TEST_F(ChartWindowTest, RussianCaptions) {
     EXPECT_EQ(chartWindow->caption().toStdString(), "Велтрана - ГРАФИК");
     EXPECT_EQ(chartWindow->tabs->tabText(0).toStdString(), "Ряд и прогноз");
     EXPECT_EQ(chartWindow->resetButton->text().toStdString(), "Сбросить масштаб");
+    // Narrowed as far as it goes, the window keeps the bar's Russian captions whole.
+    chartWindow->resize(300, chartWindow->height());
+    QTest::qWait(50);
+    for (QWidget* w : std::initializer_list<QWidget*>{chartWindow->resetButton, chartWindow->asShownCheck,
+                                                      chartWindow->pngButton, chartWindow->svgButton,
+                                                      chartWindow->copyButton})
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_EQ(chart()->axes(Qt::Horizontal).first()->titleText().toStdString(), "Позиция");
     EXPECT_EQ(chart()->axes(Qt::Vertical).first()->titleText().toStdString(), "Значение");
     QStringList legend;
