@@ -10,6 +10,7 @@
 #include "session/AutoSearchSeries.h"
 #include "session/RunTexts.h"
 #include "session/TrendTexts.h"
+#include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
 
@@ -94,16 +95,6 @@ bool chooseOrders(std::span<const float> values, const MemoryPlan& plan, MemoryA
     arima.allValues = true;
     arima.exact = options.exactLikelihood;
     return true;
-}
-
-// Reads the text of "par.tmp" the way the forecast does: p floats, c0, q floats.
-void forecastParameters(const std::string& text, ForecastArimaInput& m) {
-    TokenReader par(TokenReader::FromText{}, text);
-    for (int k = 1; k <= m.p; ++k)
-        if (auto v = par.readFloat()) m.phi.push_back(*v);
-    par.readInto(m.c0);
-    for (int v = 1; v <= m.q; ++v)
-        if (auto t = par.readFloat()) m.theta.push_back(*t);
 }
 
 } // namespace
@@ -259,8 +250,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             if (!arimaTexts::fitMessage(fit, Language::English).empty()) remarkReports.push_back(report);
         }
         TokenReader par(TokenReader::FromText{}, parametersText);
-        while (auto v = par.read<double>())
-            out.parameters.push_back(*v);
+        out.parameters = readArimaParameterValues(par);
         out.report = fitReportOf(record, out.arimaSeries, out.parameters, out.seasonal, arima->constant);
         if (out.report.status == FitReportStatus::Done && !out.report.residuals.empty())
             out.residualChecks = residualChecks(out.report.residuals, out.report.arFitted, out.report.maFitted);
@@ -283,7 +273,8 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             m.p = record.p;
             m.q = record.q;
             m.scaleDivisor = record.scaleDivisor;
-            forecastParameters(parametersText, m);
+            TokenReader par(TokenReader::FromText{}, parametersText);
+            readForecastParameters(par, m);
             if (out.seasonal) m.seasonal = out.seasonal;
             m.exact = arima->exact && arima->precise;
         }

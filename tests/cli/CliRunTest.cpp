@@ -284,6 +284,29 @@ TEST_F(CliRunTest, ExportWritesTheListedValuesAndSaysWhyThereAreNoBounds) {
     EXPECT_EQ(bad.out, "");
 }
 
+// The automatic model of the first 54 months of R's datasets::USAccDeaths is
+// ARIMA(0,1,1)(0,1,1)12 fitted by maximum likelihood, and its forecast from the end is the
+// exact one: R's forecast(Arima(x, c(0,1,1), seasonal = c(0,1,1))) gives 10051.49,
+// 9467.04, 8312.97, 8632.13, 8106.90, 8254.42 (residuals started at 0 give about 9718 first).
+TEST_F(CliRunTest, AutomaticSeasonalModelForecastsAsTheExactLikelihoodFit) {
+    const std::vector<int> deaths{9007, 8106, 8928, 9137, 10017, 10826, 11317, 10744, 9713, 9938, 9161, 8927, 7750, 6981,
+                                  8038, 8422, 8714, 9512, 10120, 9823, 8743, 9129, 8710, 8680, 8162, 7306, 8124, 7870,
+                                  9387, 9556, 10093, 9620, 8285, 8466, 8160, 8034, 7717, 7461, 7767, 7925, 8623, 8945,
+                                  10078, 9179, 8037, 8488, 7874, 8647, 7792, 6957, 7726, 8106, 8890, 9299};
+    std::string text;
+    for (int v : deaths)
+        text += std::to_string(v) + "\n";
+    writeFile("deaths.txt", text);
+    const auto r = runCli({"run", "deaths.txt", "--arima", "auto", "--season", "12", "--forecast", "end,6"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\n", r.out.find("season:"))), "orders: 1,0,1\nconstant: no\nseason: 12,1,0,1");
+    const std::vector<double> expected{10051.49, 9467.04, 8312.97, 8632.13, 8106.90, 8254.42};
+    std::vector<double> f = numbers(r.out.substr(r.out.find("\n", r.out.find("season:")) + 1));
+    ASSERT_EQ(f.size(), expected.size()) << r.out;
+    for (std::size_t l = 0; l < f.size(); ++l)
+        EXPECT_NEAR(f[l], expected[l], 1.0) << l;
+}
+
 TEST_F(CliRunTest, LevelsGiveBoundsAtThePublishedNormalQuantiles) {
     writeFile("series.txt", readFile(test::dataFile("trend-arma-200.txt")));
     const auto base = runCli({"run", "series.txt", "--arima", "0,1,1", "--precise", "--forecast", "end,4",
