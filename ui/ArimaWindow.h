@@ -71,6 +71,7 @@ class ArimaWindow : public forms::Form {
   private:
     void applyCaptions();
     void buildAutoControls();
+    void fitSummary();
     void showSearch();
     void keepSeasonalPart();
     void applyPreset(veltrana::ArimaPreset preset);

@@ -12,6 +12,7 @@
 #include "workfiles/SeasonalPart.h"
 
 #include "session/AutoArimaTexts.h"
+#include <QFontMetrics>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kLeft = 372;
 constexpr int kTableWidth = 376;
+constexpr int kSummaryHeight = 52; // four lines of small letters
 
 QString shortNumber(double v) {
     char buf[32];
@@ -50,6 +52,21 @@ struct SearchBoard {
 
 } // namespace
 
+// The summary in smaller letters, down to 9 pixels, until it fits its lines; whole in
+// its tooltip as well.
+void ArimaWindow::fitSummary() {
+    QFont f = searchSummaryLabel->font();
+    const QString text = searchSummaryLabel->text();
+    for (int px = 11; px >= 9; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).boundingRect(QRect(0, 0, kTableWidth, 10000), Qt::TextWordWrap, text).height() <=
+            kSummaryHeight)
+            break;
+    }
+    searchSummaryLabel->setFont(f);
+    searchSummaryLabel->setToolTip(text);
+}
+
 void ArimaWindow::buildAutoControls() {
     QWidget* c = client();
     autoButton = new Button(c, kLeft, 16, 104, 25);
@@ -58,11 +75,11 @@ void ArimaWindow::buildAutoControls() {
     autoButton->onClick = [this] { chooseAutomatically(); };
     wideSearchCheck = new CheckBox(c, kLeft + 116, 20, 200, 17);
     wideSearchCheck->setObjectName(QStringLiteral("wideSearchCheck"));
-    searchSummaryLabel = navyLabel(c, kLeft, 48, kTableWidth, 32);
+    searchSummaryLabel = navyLabel(c, kLeft, 44, kTableWidth, kSummaryHeight);
     searchSummaryLabel->setWordWrap(true);
     candidatesTable = new QTableWidget(0, 5, c);
     candidatesTable->setObjectName(QStringLiteral("candidatesTable"));
-    candidatesTable->setGeometry(kLeft, 84, kTableWidth, 156);
+    candidatesTable->setGeometry(kLeft, 44 + kSummaryHeight + 2, kTableWidth, 194 - kSummaryHeight);
     candidatesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     candidatesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     candidatesTable->verticalHeader()->setVisible(false);
@@ -155,9 +172,10 @@ void ArimaWindow::chooseAutomatically() {
     std::string summary = autoArimaTexts::trendNote(series, language) + autoArimaTexts::searchSummary(result, language);
     for (const std::string& note : autoArimaTexts::choiceNotes(choice, language))
         summary += ". " + note;
-    if (result.found()) summary += " " + std::string(autoArimaTexts::kCommonSpanNote.pick(language));
+    if (result.found()) summary += ". " + std::string(autoArimaTexts::kCommonSpanNote.pick(language));
     searchSummaryLabel->setCaption(QString::fromStdString(summary));
     setFontLook(searchSummaryLabel, result.found() ? clNavy : clRed, true);
+    fitSummary();
     if (result.found()) {
         preciseFitCheck->setChecked(true);
         allValuesCheck->setChecked(true);

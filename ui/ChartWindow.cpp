@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QXYSeries>
+#include <algorithm>
 #include <cmath>
 
 namespace veltrana {
@@ -32,6 +33,7 @@ namespace {
 
 // The other windows have a fixed size; this one starts at this size and may be resized.
 constexpr int kStartWidth = 960;
+constexpr int kLeastClientWidth = 560;
 constexpr int kStartHeight = 640;
 // How near (in pixels) the cursor must be to a point for the readout to name it.
 constexpr double kReadoutReach = 12.0;
@@ -187,7 +189,7 @@ QString ChartView::pointNear(QPointF viewPos) const {
 
 ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     // Unlike the fixed-size windows, this one grows with its frame.
-    client()->setMinimumSize(560, 380);
+    client()->setMinimumSize(kLeastClientWidth, 380);
     client()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     resize(kStartWidth, kStartHeight);
@@ -281,6 +283,9 @@ void ChartWindow::applyCaptions() {
     pngButton->setText(uiText(kChartPngButton, m_language));
     svgButton->setText(uiText(kChartSvgButton, m_language));
     copyButton->setText(uiText(kChartCopyButton, m_language));
+    // The least width follows the bottom bar's captions, which are longer in Russian.
+    client()->layout()->invalidate();
+    client()->setMinimumWidth(std::max(kLeastClientWidth, client()->layout()->minimumSize().width()));
     hintLabel->setText(uiText(kChartHint, m_language));
     hintLabel->setToolTip(hintLabel->text());
     forecastView->setLanguage(m_language);

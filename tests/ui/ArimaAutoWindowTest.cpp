@@ -10,6 +10,8 @@
 #include "support/ImportCases.h"
 #include "support/WindowsFixture.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -47,6 +49,14 @@ class ArimaAutoWindowTest : public test::WindowsTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
     }
     void clickAuto() { QTest::mouseClick(arimaWindow->autoButton, Qt::LeftButton); }
+    // The search's summary fits its label in the letters it is drawn with, above the table.
+    bool summaryShowsWhole() const {
+        const QLabel* label = arimaWindow->searchSummaryLabel;
+        const QRect need = QFontMetrics(label->font())
+                               .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        return need.height() <= label->height() &&
+               label->geometry().bottom() < arimaWindow->candidatesTable->geometry().top();
+    }
 };
 
 TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
@@ -90,7 +100,8 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
         EXPECT_NEAR(table->item(row, 1)->text().toDouble(), expected.ranked[static_cast<size_t>(row)].aicc, 0.0051)
             << row;
     }
-    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().contains("span every candidate shares"));
+    EXPECT_TRUE(arimaWindow->searchSummaryLabel->caption().contains("fitted models. AICc and BIC are on the span"));
+    EXPECT_TRUE(summaryShowsWhole());
     screenshot(arimaWindow, QStringLiteral("arima-auto-english"));
 
     QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
@@ -114,6 +125,7 @@ TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
     EXPECT_EQ(arimaWindow->candidatesTable->rowCount(), 132);
     EXPECT_EQ(arimaWindow->candidatesTable->item(0, 4)->text(), QString::fromUtf8("выбрана"));
     EXPECT_EQ(arimaWindow->candidatesTable->horizontalHeaderItem(4)->text(), QString::fromUtf8("Состояние"));
+    EXPECT_TRUE(summaryShowsWhole()) << "the longer Russian summary too";
     screenshot(arimaWindow, QStringLiteral("arima-auto-russian"));
 }
 

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QPainter>
+#include <QGraphicsTextItem>
+#include <QTabBar>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
@@ -375,6 +377,13 @@ TEST_F(ChartWindowTest, RussianCaptions) {
     EXPECT_EQ(chartWindow->caption().toStdString(), "Велтрана - ГРАФИК");
     EXPECT_EQ(chartWindow->tabs->tabText(0).toStdString(), "Ряд и прогноз");
     EXPECT_EQ(chartWindow->resetButton->text().toStdString(), "Сбросить масштаб");
+    // Narrowed as far as it goes, the window keeps the bar's Russian captions whole.
+    chartWindow->resize(300, chartWindow->height());
+    QTest::qWait(50);
+    for (QWidget* w : std::initializer_list<QWidget*>{chartWindow->resetButton, chartWindow->asShownCheck,
+                                                      chartWindow->pngButton, chartWindow->svgButton,
+                                                      chartWindow->copyButton})
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_EQ(chart()->axes(Qt::Horizontal).first()->titleText().toStdString(), "Позиция");
     EXPECT_EQ(chart()->axes(Qt::Vertical).first()->titleText().toStdString(), "Значение");
     QStringList legend;
@@ -426,6 +435,32 @@ TEST_F(ChartWindowTest, AutocorrelationTabShowsBarsAndBounds) {
     ASSERT_TRUE(ticks);
     EXPECT_EQ(ticks->categoriesLabels().join(QLatin1Char(' ')),
               QStringLiteral("-0.4 -0.3 -0.2 -0.1 0.0 0.1 0.2 0.3 0.4"));
+}
+
+// In a short chart window (as placed below the main window on a 1280x1024 screen) the
+// Russian title of the autocorrelation axis is longer than the plot is high: it takes
+// smaller letters, and the words drawn are whole, not cut to dots.
+TEST_F(ChartWindowTest, AxisTitlesStayWholeInAShortWindow) {
+    clickOn(mainWindow->languageSwitch);
+    ChartData data;
+    data.series = {1, 2, 3};
+    data.autocorrelation = ChartAutocorrelation{{0.4, -0.2, 0.1, 0.05}, 0.25};
+    chartWindow->Show();
+    chartWindow->showData(data);
+    chartWindow->resize(676, 380);
+    QTabBar* tabs = chartWindow->tabs->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(chartWindow->tabs->currentIndex(), 1);
+    const QString title = uiText(kChartAutocorrelationName, Language::Russian);
+    QStringList drawn;
+    const auto whole = [&] {
+        drawn.clear();
+        for (QGraphicsItem* item : chartWindow->autocorrelationView->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                if (text->toPlainText().startsWith(title.left(5))) drawn << text->toPlainText();
+        return drawn == QStringList{title, title}; // the axis title and the legend's
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, 2000)) << drawn.join(QLatin1Char('|')).toStdString();
 }
 
 // The lags a zoom shows on the autocorrelation tab are the lags its picture is drawn

@@ -12,6 +12,9 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QTimer>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -132,13 +135,26 @@ QValueAxis* valueAxis(const QString& title, bool wholeNumbers = false, std::opti
     return axis;
 }
 
-// The value axes' ticks follow the plot's size (see relabel).
+// The value axes' ticks follow the plot's size (see relabel), and an axis title longer
+// than its side of the plot takes smaller letters, down to 9 pixels, before Qt would cut
+// it to "...".
 void followPlotSize(QChart& chart) {
     QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [&chart](const QRectF& area) {
         for (QAbstractAxis* a : chart.axes()) {
+            const double side = a->orientation() == Qt::Horizontal ? area.width() : area.height();
+            QFont title = chartFont(13, true);
+            while (title.pixelSize() > 9 && QFontMetrics(title).horizontalAdvance(a->titleText()) > side - 20)
+                title.setPixelSize(title.pixelSize() - 1);
+            if (a->titleFont() != title) {
+                a->setTitleFont(title);
+                // The axis cuts its title only when laid out again.
+                QTimer::singleShot(0, &chart, [&chart] {
+                    if (chart.layout()) chart.layout()->invalidate();
+                });
+            }
             auto* axis = qobject_cast<QCategoryAxis*>(a);
             if (!axis) continue;
-            axis->setProperty("pixels", a->orientation() == Qt::Horizontal ? area.width() : area.height());
+            axis->setProperty("pixels", side);
             relabel(axis);
         }
     });
