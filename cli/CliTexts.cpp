@@ -78,7 +78,8 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          "no" takes the precise fit
   --report               print the fit report as "key: value" lines before the
                          forecast (also with the forecast command); with --arima
-                         auto also every candidate, its AICc, BIC, sigma and health
+                         auto also every candidate, its AICc, BIC, sigma and health;
+                         with dates, first_residual is the date of its value
   --forecast FROM,STEPS[,LAST]
                          forecast STEPS values from position FROM, rebuilding the
                          last LAST one-step predictions (default 1), and print them;
@@ -258,7 +259,8 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          двух разностей); "no" берет точную подгонку
   --report               вывести отчёт о подгонке строками "ключ: значение" перед
                          прогнозом (и в команде forecast); с --arima auto также все
-                         модели, их AICc, BIC, сигма и состояние
+                         модели, их AICc, BIC, сигма и состояние; с датами
+                         first_residual - дата его значения
   --forecast ОТ,ШАГИ[,ПОСЛЕДНИЕ]
                          прогноз на ШАГИ значений с позиции ОТ, с пересчетом
                          ПОСЛЕДНИЕ одношаговых прогнозов (по умолчанию 1);

@@ -632,7 +632,8 @@ class Runner {
             printMethodReport(fitClosingStep(y, *m_analysis->closing, steps));
             return;
         }
-        for (const auto& line : fitReportTexts::reportLines(fitReportOf(*m_analysis), m_lang))
+        for (const auto& line : fitReportTexts::reportLines(fitReportOf(*m_analysis), m_lang,
+                                                                  dataFileDates(m_state.currentDataFile)))
             m_io.out << line.key << ": " << line.value << '\n';
     }
 

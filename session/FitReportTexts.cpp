@@ -4,6 +4,7 @@
 #include "session/ArimaTexts.h"
 #include "session/ResidualCheckTexts.h"
 #include "numerics/ResidualChecks.h"
+#include "workfiles/DataImport.h"
 
 #include <charconv>
 #include <cmath>
@@ -128,7 +129,7 @@ std::string signNote(Language language) {
     return kSignNote.pick(language);
 }
 
-std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
+std::vector<ReportLine> reportLines(const FitReport& r, Language language, const std::optional<DateAxis>& dates) {
     std::vector<ReportLine> out;
     auto add = [&](const std::string& key, const std::string& labelKey, const std::string& suffix,
                    std::string value) {
@@ -180,7 +181,9 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language) {
     plain("sigma2", number(r.criteria.sigma2));
     plain("ss", number(r.ss));
     plain("residuals", std::to_string(r.residualCount));
-    plain("first_residual", std::to_string(m.firstResidual));
+    // K counts in the differenced series: its value lies d (+ D s) further on.
+    const int lost = m.d + (r.seasonal ? r.seasonal->settings.D * r.seasonal->settings.period : 0);
+    plain("first_residual", dates ? valueLabel(dates, m.firstResidual - 1 + lost) : std::to_string(m.firstResidual));
     plain("aic", number(r.criteria.aic));
     plain("aicc", number(r.criteria.aicc));
     plain("bic", number(r.criteria.bic));

@@ -4,6 +4,7 @@
 #include "session/FitReport.h"
 
 #include "i18n/Language.h"
+#include "workfiles/TableReader.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ struct ReportLine {
 
 // Every line of a report whose status is Done; for another status, the one line
 // "status" with its reason. "warning" lines come last, one per warning, or one "none".
-std::vector<ReportLine> reportLines(const FitReport& report, Language language);
+// With the series' dates, the first residual is named by the date of its value.
+std::vector<ReportLine> reportLines(const FitReport& report, Language language,
+                                    const std::optional<DateAxis>& dates = std::nullopt);
 
 // The reason a report could not be made ("no fitted model in the working files", ...).
 std::string statusText(FitReportStatus status, Language language);

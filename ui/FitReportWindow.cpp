@@ -71,7 +71,7 @@ void FitReportWindow::showStatus(const QString& text, bool success) {
     statusLabel->setPalette(p);
 }
 
-void FitReportWindow::showReport(Language language) {
+void FitReportWindow::showReport(Language language, const std::optional<DateAxis>& dates) {
     m_language = language;
     const FitReport report = computeFitReport();
     const fitReportTexts::WindowCaptions& t = fitReportTexts::kWindowCaptions;
@@ -83,7 +83,7 @@ void FitReportWindow::showReport(Language language) {
     noteLabel->setText(QString::fromStdString(report.status == FitReportStatus::Done
                                                   ? fitReportTexts::signNote(language)
                                                   : fitReportTexts::statusText(report.status, language)));
-    m_lines = report.status == FitReportStatus::Done ? fitReportTexts::reportLines(report, language)
+    m_lines = report.status == FitReportStatus::Done ? fitReportTexts::reportLines(report, language, dates)
                                                      : std::vector<fitReportTexts::ReportLine>{};
     // A plan closed by smoothing, Theta or the choice reports that method instead.
     if (const std::optional<MethodRun> closing = closingFitOfWorkingFiles(); closing && closing->ok) {

@@ -20,7 +20,7 @@ class FitReportWindow : public forms::Form {
     FitReportWindow();
 
     // Recomputes the report from the working folder and shows it in `language`.
-    void showReport(Language language);
+    void showReport(Language language, const std::optional<DateAxis>& dates = std::nullopt);
 
     QLabel* noteLabel;   // the sign of theta, or why there is no report
     QTableWidget* table; // one row per report line: the label and the value

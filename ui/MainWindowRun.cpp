@@ -145,7 +145,7 @@ QString MainWindow::runDoneText(qint64 milliseconds) const {
 }
 
 void MainWindow::showFitReport() {
-    if (fitReportWindow) fitReportWindow->showReport(state.UiLanguage);
+    if (fitReportWindow) fitReportWindow->showReport(state.UiLanguage, dataFileDates(state.currentDataFile));
 }
 
 void MainWindow::showHealthWarning(QStringList before) {

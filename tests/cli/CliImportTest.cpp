@@ -103,5 +103,37 @@ TEST_F(CliImportTest, MonthlyDatesGiveTheSeasonalPeriod) {
     EXPECT_NE(p.err.find("--season auto"), std::string::npos) << p.err;
 }
 
+// With dates the report names its first residual by the date of its value: the K-th of
+// the series differenced d (and D times by s) is value K + d + D s (months from 2023-01); without them K.
+TEST_F(CliImportTest, TheReportNamesTheFirstResidualByItsDate) {
+    std::string dated = "date,value\n", plain;
+    for (int t = 0; t < 30; ++t) {
+        const std::string v = std::to_string(100 + (t * 37) % 11 - (t % 3) * 2 + t);
+        dated += std::to_string(2023 + t / 12) + "-" + (t % 12 < 9 ? "0" : "") + std::to_string(t % 12 + 1) + "," + v + "\n";
+        plain += v + "\n";
+    }
+    writeFile("dated.csv", dated);
+    writeFile("plain.txt", plain);
+    struct Case {
+        const char* orders; // d,p,q
+        const char* date;
+        const char* position;
+        const char* season = nullptr; // a seasonal part also differences by D s
+    };
+    for (const Case& c : {Case{"0,2,1", "2023-03", "3"}, Case{"1,2,0", "2023-04", "3"},
+                          Case{"2,1,0", "2023-04", "2"}, Case{"0,1,0", "2023-06", "2", "4,1,0,0"}}) {
+        SCOPED_TRACE(c.orders);
+        for (const bool withDates : {true, false}) {
+            std::vector<std::string> args{"run", withDates ? "dated.csv" : "plain.txt", "--arima", c.orders,
+                                          "--all-values", "--report"};
+            if (c.season) args.insert(args.end(), {"--season", c.season});
+            const auto r = runCli(args);
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            const std::string line = std::string("first_residual: ") + (withDates ? c.date : c.position) + "\n";
+            EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+        }
+    }
+}
+
 } // namespace
 } // namespace veltrana

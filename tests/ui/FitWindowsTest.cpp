@@ -121,6 +121,25 @@ TEST_F(FitWindowsTest, TheOptionsAreKeptAndEveryValueGoesIntoTheRecord) {
     EXPECT_EQ(readFile("fitmode.tmp"), "precise 0\nall-values 1\n");
 }
 
+// The Nile's flows dated by year from 1871: the first residual of d = 1, p = 2 with every
+// value, K = 3, lies at value K + d = 4, the year 1874.
+TEST_F(FitWindowsTest, TheReportNamesTheFirstResidualByItsDate) {
+    std::ifstream in(test::dataFile("nile.txt"));
+    std::string text = "year,flow\n";
+    int year = 1871;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) text += std::to_string(year++) + "," + line + "\n";
+    importSeries("nile.csv", text);
+    openArima();
+    click(arimaWindow->allValuesCheck);
+    setOrders(1, 2, 0);
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    analyse();
+    mainWindow->fitReportMenuItem->Click();
+    ASSERT_TRUE(fitReportWindow->Visible());
+    EXPECT_EQ(reportValue("First residual"), "1874");
+}
+
 TEST_F(FitWindowsTest, AnExplosiveModelWarnsAfterTheRunAndAgainAtTheForecast) {
     runNileArima111();
     const QString warning = "the MA part is not invertible (root modulus 1.28): forecasts will diverge";
