@@ -218,10 +218,18 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Once a row for each line of a long file: by length, without a loop.
 bool missingCell(std::string_view s) {
-    if (s.size() > 3 || (!s.empty() && s[0] >= '0' && s[0] <= '9')) return false;
-    return s.empty() || s == "." || s == "-" || asciiEqualNoCase(s, "na") || asciiEqualNoCase(s, "nan") ||
-           asciiEqualNoCase(s, "n/a");
+    const auto lower = [](char c) { return static_cast<char>(c | 0x20); };
+    switch (s.size()) {
+    case 0: return true;
+    case 1: return s[0] == '.' || s[0] == '-';
+    case 2: return lower(s[0]) == 'n' && lower(s[1]) == 'a';
+    case 3:
+        return lower(s[0]) == 'n' &&
+               ((lower(s[1]) == 'a' && lower(s[2]) == 'n') || (s[1] == '/' && lower(s[2]) == 'a'));
+    default: return false;
+    }
 }
 
 // As formatted input reads a single-precision value, wholly; `comma`: a comma may stand for
@@ -329,6 +337,20 @@ bool splitFields(std::string_view line, char delim, std::vector<std::string>& ou
 // As splitFields, as views: into the line itself when it holds no quote, else into `storage`.
 bool splitViews(std::string_view line, char delim, std::vector<std::string_view>& out, std::vector<std::string>& storage) {
     out.clear();
+    // A short line of one field (a long file of single values): one pass, no memchr call.
+    if (line.size() <= 32) {
+        bool one = true;
+        for (const char c : line)
+            if (c == '"' || c == delim || (delim == 0 && (c == ' ' || c == '\t' || c == '\v' || c == '\f'))) {
+                one = false;
+                break;
+            }
+        if (one) {
+            if (delim != 0) out.push_back(trimmed(line));
+            else if (!line.empty()) out.push_back(line);
+            return true;
+        }
+    }
     if (line.find('"') != std::string_view::npos) {
         const bool ok = splitFields(line, delim, storage);
         for (const std::string& f : storage) out.emplace_back(f);
@@ -1114,7 +1136,9 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
             if (L.dateColumn >= 0 && fail(dateCell(f[static_cast<std::size_t>(L.dateColumn)], L, track, path, line)))
                 return false;
             const std::string_view cell = f[static_cast<std::size_t>(L.valueColumn)];
-            if (fail(valueCell(cell, L.decimalComma, path, line, v))) return false;
+            // A file of missing values spends its time here: no refusal to build.
+            if (missingCell(cell)) v.reset();
+            else if (fail(valueCell(cell, L.decimalComma, path, line, v))) return false;
             series.push(row++, line, v, cell);
             return series.open();
         });
