@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QXYSeries>
-#include <algorithm>
 #include <cmath>
 
 namespace veltrana {
@@ -33,7 +32,6 @@ namespace {
 
 // The other windows have a fixed size; this one starts at this size and may be resized.
 constexpr int kStartWidth = 960;
-constexpr int kLeastClientWidth = 560;
 constexpr int kStartHeight = 640;
 // How near (in pixels) the cursor must be to a point for the readout to name it.
 constexpr double kReadoutReach = 12.0;
@@ -189,7 +187,8 @@ QString ChartView::pointNear(QPointF viewPos) const {
 
 ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     // Unlike the fixed-size windows, this one grows with its frame.
-    client()->setMinimumSize(kLeastClientWidth, 380);
+    // No least size of its own: the layout's follows the bottom bar's captions, longer in Russian.
+    client()->setMinimumSize(0, 0);
     client()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     resize(kStartWidth, kStartHeight);
@@ -198,6 +197,7 @@ ChartWindow::ChartWindow() : forms::Form(kStartWidth, kStartHeight) {
     auto* column = new QVBoxLayout(client());
     column->setContentsMargins(6, 6, 6, 6);
     tabs = new QTabWidget(client());
+    tabs->setMinimumSize(548, 260);
     forecastView = new ChartView;
     autocorrelationView = new ChartView;
     tabs->addTab(forecastView, QString());
@@ -283,9 +283,6 @@ void ChartWindow::applyCaptions() {
     pngButton->setText(uiText(kChartPngButton, m_language));
     svgButton->setText(uiText(kChartSvgButton, m_language));
     copyButton->setText(uiText(kChartCopyButton, m_language));
-    // The least width follows the bottom bar's captions, which are longer in Russian.
-    client()->layout()->invalidate();
-    client()->setMinimumWidth(std::max(kLeastClientWidth, client()->layout()->minimumSize().width()));
     hintLabel->setText(uiText(kChartHint, m_language));
     hintLabel->setToolTip(hintLabel->text());
     forecastView->setLanguage(m_language);
