@@ -469,7 +469,8 @@ class Runner {
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
-        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt, std::nullopt};
+        ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,
+                            dataFileDates(m_state.currentDataFile)};
         table.levels = a.forecast->levels;
         if (result.forecast.bands.size() == 2) {
             ForecastBounds b;
@@ -482,7 +483,12 @@ class Runner {
                 b.standardError.push_back((b.upper95[l] - b.lower95[l]) / (2 * kZ95));
             table.bounds = b;
         }
-        const ForecastArg& f = *a.forecast;
+        return writeForecast(*a.forecast, table);
+    }
+
+    // --export's table, then the forecast on standard output: a line a step, with the
+    // step's date first when the series has dates, and the bounds with --intervals.
+    int writeForecast(const ForecastArg& f, const ForecastTable& table) {
         if (f.exportFile) {
             const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
             if (!written.written())
@@ -490,10 +496,12 @@ class Runner {
                                        {*f.exportFile, outputRefusalReason(written, m_lang)}));
         }
         const auto rows = forecastTableRows(table);
+        const std::size_t value = table.dates ? 2 : 1;
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            m_io.out << rows[r][1];
-            if (f.intervals)
-                for (std::size_t cell = 2; cell < rows[r].size(); ++cell)
+            if (table.dates) m_io.out << rows[r][0] << ' ';
+            m_io.out << rows[r][value];
+            if (f.intervals && table.bounds)
+                for (std::size_t cell = value + 1; cell < rows[r].size(); ++cell)
                     m_io.out << ' ' << rows[r][cell];
             m_io.out << '\n';
         }
@@ -580,23 +588,7 @@ class Runner {
             table.bounds = iv.bounds;
             if (f.intervals && !iv.bounds) warn(forecastTexts::noBoundsReason(iv.status, m_lang));
         }
-        if (f.exportFile) {
-            const OutputResult written = exportForecastCsv(*f.exportFile, table, m_io.out);
-            if (!written.written())
-                return refuse(fillText(forecastTexts::kExportRefused, m_lang,
-                                       {*f.exportFile, outputRefusalReason(written, m_lang)}));
-        }
-        const auto rows = forecastTableRows(table);
-        // With dates each line starts with the value's date.
-        const std::size_t value = table.dates ? 2 : 1;
-        for (std::size_t r = 1; r < rows.size(); ++r) {
-            if (table.dates) m_io.out << rows[r][0] << ' ';
-            m_io.out << rows[r][value];
-            if (f.intervals && table.bounds)
-                for (std::size_t cell = value + 1; cell < rows[r].size(); ++cell)
-                    m_io.out << ' ' << rows[r][cell];
-            m_io.out << '\n';
-        }
+        if (const int rc = writeForecast(f, table); rc != kExitDone) return rc;
         m_forecast = outcome;
         if (view.closing) m_intervals = view.intervals;
         return kExitDone;

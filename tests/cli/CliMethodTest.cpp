@@ -136,6 +136,24 @@ TEST_F(CliMethodTest, BatchRowsAreTheRunsOfEachSeries) {
     EXPECT_NE(readFile("s.csv").find(",ETS("), std::string::npos) << readFile("s.csv");
 }
 
+TEST_F(CliMethodTest, DatedSeriesForecastCarriesItsDates) {
+    std::string csv = "date,value\n";
+    for (int m = 0; m < 24; ++m)
+        csv += "20" + std::to_string(20 + m / 12) + "-" + (m % 12 < 9 ? "0" : "") + std::to_string(m % 12 + 1) + "," +
+               std::to_string(100 + 3 * m) + "\n";
+    writeFile("m.csv", csv);
+    const auto r = runCli({"run", "m.csv", "--theta", "--forecast", "end,2", "--export", "e.csv"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].rfind("2022-01 ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("2022-02 ", 0), 0u) << out[1];
+    const std::vector<std::string> exported = lines(readFile("e.csv"));
+    ASSERT_EQ(exported.size(), 3u);
+    EXPECT_EQ(exported[0].rfind("date,position,value", 0), 0u);
+    EXPECT_EQ(exported[1].rfind("2022-01,25,", 0), 0u) << exported[1];
+}
+
 TEST_F(CliMethodTest, RefusedWithTooFewValues) {
     const auto few = runCli({"run", test::dataFile("nile.txt"), "--theta", "--forecast", "3,2"});
     EXPECT_EQ(few.exitStatus, 1);
