@@ -27,12 +27,4 @@ std::string closingMethodWord(const RunArgs& run) {
     return run.ets ? "ETS" : run.theta ? "Theta" : run.method ? *run.method : "";
 }
 
-std::string closingModelName(const MethodRun& run) {
-    std::string members;
-    for (const MethodMember& m : run.members)
-        if (m.ok) members += (members.empty() ? "" : "+") + memberName(m);
-    if (run.choice) return "auto:" + members;
-    return members;
-}
-
 } // namespace veltrana::cli

@@ -12,7 +12,5 @@ bool hasClosingMethod(const RunArgs& run);
 MethodRequest closingMethodRequest(const RunArgs& run, int horizon);
 // The option that asked for it, as the failure message names it: "ETS", "Theta", "auto"...
 std::string closingMethodWord(const RunArgs& run);
-// What was fitted: "ETS(MAdM)", "Theta", "auto:ETS(AAN)", "combination".
-std::string closingModelName(const MethodRun& run);
 
 } // namespace veltrana::cli
