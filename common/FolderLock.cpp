@@ -1,6 +1,5 @@
 #include "common/FolderLock.h"
 
-#include "common/MemoryFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,11 +53,6 @@ void FolderLock::release() {
 
 FolderEntry enterFolder(FolderLock& lock, bool wait, const std::string& folder) {
     FolderEntry entry;
-    // A folder in memory is the calling thread's alone.
-    if (currentMemoryFolder()) {
-        entry.lock = LockStatus::Held;
-        return entry;
-    }
     entry.lock = lock.acquire(folder, wait);
     if (entry.lock == LockStatus::Unavailable) {
         entry.lockFault = {folder == "." ? std::string(kLockFile) : folder + "/" + kLockFile, lock.error()};

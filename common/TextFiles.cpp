@@ -1,6 +1,5 @@
 #include "common/TextFiles.h"
 
-#include "common/MemoryFolder.h"
 
 #include <array>
 #include <cerrno>
@@ -253,16 +252,11 @@ FileFault applySteps(const std::string& folder, const std::vector<JournalStep>& 
 } // namespace
 
 bool fileExists(const std::string& path) {
-    if (MemoryFolder* m = currentMemoryFolder()) return !path.empty() && m->files.count(path) > 0;
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 bool deleteFile(const std::string& path) {
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        m->files.erase(path);
-        return true;
-    }
     if (const int injected = injectedFault(FileOperation::Unlink, path)) {
         errno = injected;
         return false;
@@ -277,12 +271,6 @@ std::string readWholeFile(const std::string& path) {
 }
 
 std::optional<std::string> readWholeFileChecked(const std::string& path, int* error, std::size_t maxBytes) {
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        const auto it = m->files.find(path);
-        if (it != m->files.end() && it->second.size() <= maxBytes) return it->second;
-        if (error) *error = it == m->files.end() ? ENOENT : EFBIG;
-        return std::nullopt;
-    }
     const auto failure = [error](int e) -> std::optional<std::string> {
         if (error) *error = e;
         return std::nullopt;
@@ -419,26 +407,14 @@ bool writeOwnFile(const std::string& path, const std::string& content, int flags
 } // namespace
 
 bool writeWholeFile(const std::string& path, const std::string& content) {
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        m->files[path] = content;
-        return true;
-    }
     return writeOwnFile(path, content, O_TRUNC);
 }
 
 bool appendToFile(const std::string& path, const std::string& content) {
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        m->files[path] += content;
-        return true;
-    }
     return writeOwnFile(path, content, O_APPEND);
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
-    if (MemoryFolder* m = currentMemoryFolder()) {
-        m->files[path] = content;
-        return true;
-    }
     FileBatch batch;
     return batch.stage(path, content) && batch.commit();
 }

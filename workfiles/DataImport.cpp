@@ -1,6 +1,5 @@
 #include "workfiles/DataImport.h"
 
-#include "common/MemoryFolder.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
@@ -64,7 +63,6 @@ std::optional<LastTableRead> g_last;
 
 // Keeps `read` as the read of path under the current "import.tmp".
 void rememberTableRead(const std::string& path, const TableRead& read) {
-    if (currentMemoryFolder() != nullptr) return;
     std::error_code ec, ec2;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     const auto time = std::filesystem::last_write_time(path, ec2);
@@ -74,7 +72,6 @@ void rememberTableRead(const std::string& path, const TableRead& read) {
 }
 
 TableRead cachedTableRead(const std::string& path, const TableOptions& o) {
-    if (currentMemoryFolder() != nullptr) return readTable(path, o);
     std::mutex& guard = g_lastGuard;
     std::optional<LastTableRead>& last = g_last;
     std::error_code ec, ec2;
@@ -213,7 +210,6 @@ namespace {
 std::vector<std::string> plainFileLines(const std::string& path) {
     constexpr std::size_t kMostPending = 100'000; // lines without a number waiting for one
     std::vector<std::string> lines, pending;
-    if (currentMemoryFolder() != nullptr) return readLines(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return readLines(path); // a fault, reported as before
     std::size_t numbers = 0;

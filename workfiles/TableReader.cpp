@@ -1,6 +1,5 @@
 #include "workfiles/TableReader.h"
 
-#include "common/MemoryFolder.h"
 #include "common/TokenReader.h"
 
 #include <date/date.h>
@@ -389,14 +388,6 @@ class LineSource {
     explicit LineSource(const std::string& path) {
         if (path == "-") {
             m_in = &std::cin;
-        } else if (MemoryFolder* memory = currentMemoryFolder()) {
-            const auto entry = memory->files.find(path);
-            if (entry == memory->files.end()) {
-                m_error = ENOENT;
-                return;
-            }
-            m_memory.str(entry->second);
-            m_in = &m_memory;
         } else {
             std::error_code ec;
             if (std::filesystem::is_directory(path, ec)) {
@@ -496,7 +487,6 @@ class LineSource {
         return m_len > 0;
     }
     std::ifstream m_file;
-    std::istringstream m_memory;
     std::istream* m_in = nullptr;
     std::vector<char> m_buf;
     std::string m_carry;
