@@ -69,14 +69,7 @@ class BatchProgress {
         if (!force && now - m_last < std::chrono::milliseconds(m_terminal ? 250 : 1000)) return;
         m_last = now;
         const double elapsed = std::chrono::duration<double>(now - m_start).count();
-        const double rate = elapsed > 0 ? static_cast<double>(done - m_resumed) / elapsed : 0.0;
-        const double left = rate > 0 ? static_cast<double>(m_total - done) / rate : 0.0;
-        char rateText[32];
-        std::snprintf(rateText, sizeof rateText, "%.1f", rate);
-        const std::string text = fillText(batchTexts::kProgress, m_language,
-                                          {formatInt(static_cast<long long>(done)),
-                                           formatInt(static_cast<long long>(m_total)), rateText,
-                                           formatInt(static_cast<long long>(std::llround(left)))});
+        const std::string text = batchProgressText(done, m_total, m_resumed, elapsed, m_language);
         if (m_terminal)
             m_err << "\r\033[K" << text << std::flush;
         else

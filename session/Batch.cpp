@@ -2,10 +2,12 @@
 
 #include "common/NumberFormat.h"
 #include "common/Parallel.h"
+#include "session/BatchTexts.h"
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -109,6 +111,17 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
     }
     cells.push_back(std::move(cell));
     return cells;
+}
+
+std::string batchProgressText(std::size_t done, std::size_t total, std::size_t resumed, double elapsedSeconds,
+                              Language language) {
+    const double rate = elapsedSeconds > 0 ? static_cast<double>(done - resumed) / elapsedSeconds : 0.0;
+    const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0.0;
+    char rateText[32];
+    std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+    return fillText(batchTexts::kProgress, language,
+                    {formatInt(static_cast<long long>(done)), formatInt(static_cast<long long>(total)), rateText,
+                     formatInt(static_cast<long long>(std::llround(left)))});
 }
 
 std::string csvCell(const std::string& text) {

@@ -60,6 +60,11 @@ void runBatch(const std::vector<TableSeries>& series, const std::vector<std::siz
               const SeriesFitter& fit, const std::function<void(SeriesOutcome&&)>& emit,
               const std::function<void(std::size_t done)>& progress = {});
 
+// "N of M series, R series/s, about S s left": `resumed` of the done ones came from an
+// earlier run and count for no rate.
+std::string batchProgressText(std::size_t done, std::size_t total, std::size_t resumed, double elapsedSeconds,
+                              Language language);
+
 // ---- The tables ----
 
 // A cell as a CSV writer puts it: quoted when it holds a comma, a quote, CR or LF.

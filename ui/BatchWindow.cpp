@@ -251,15 +251,7 @@ void BatchWindow::forecastTable() {
         },
         [&] {
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const std::size_t n = done.load();
-            const double rate = elapsed > 0 ? static_cast<double>(n) / elapsed : 0.0;
-            const double left = rate > 0 ? static_cast<double>(todo.size() - n) / rate : 0.0;
-            char rateText[32];
-            std::snprintf(rateText, sizeof rateText, "%.1f", rate);
-            return QString::fromStdString(fillText(batchTexts::kProgress, lang,
-                                                   {formatInt(static_cast<long long>(n)),
-                                                    formatInt(static_cast<long long>(todo.size())), rateText,
-                                                    formatInt(static_cast<long long>(left + 0.5))}));
+            return QString::fromStdString(batchProgressText(done.load(), todo.size(), 0, elapsed, lang));
         },
         {uiText(t.progressTitle, lang), uiText(t.cancel, lang)});
     m_series.assign(table.series.begin(), table.series.begin() + static_cast<std::ptrdiff_t>(outcomes.size()));
