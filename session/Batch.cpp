@@ -254,15 +254,16 @@ std::string forecastRowsText(const SeriesOutcome& o) {
     return text;
 }
 
+std::vector<std::string> summaryCells(const SeriesOutcome& o) {
+    return {o.id,     std::string(statusName(o.status)), o.message, formatInt(o.n), o.model,
+            o.orders, number(o.aicc), number(o.sigma2), number(o.ljungBoxP), o.warning, secondsText(o.seconds)};
+}
+
 std::string summaryRowText(const SeriesOutcome& o) {
-    std::string t = csvCell(o.id);
-    for (const std::string& cell :
-         {std::string(statusName(o.status)), csvCell(o.message), formatInt(o.n), csvCell(o.model),
-          csvCell(o.orders), number(o.aicc), number(o.sigma2), number(o.ljungBoxP), csvCell(o.warning),
-          secondsText(o.seconds)}) {
-        t += ',';
-        t += cell;
-    }
+    const std::vector<std::string> cells = summaryCells(o);
+    std::string t = csvCell(cells.front());
+    for (std::size_t k = 1; k < cells.size(); ++k)
+        t += ',' + csvCell(cells[k]);
     t += '\n';
     return t;
 }

@@ -76,6 +76,8 @@ std::string forecastHeader(bool dates);
 extern const char* const kSummaryHeader;
 // The rows of one series, each ending with LF.
 std::string forecastRowsText(const SeriesOutcome& outcome);
+// The summary row's cells as they read, then as one CSV line.
+std::vector<std::string> summaryCells(const SeriesOutcome& outcome);
 std::string summaryRowText(const SeriesOutcome& outcome);
 
 // The two tables of a batch written to files (or the forecasts to standard output).

@@ -275,10 +275,7 @@ void BatchWindow::showSummary() {
     summaryTable->clearContents();
     summaryTable->setRowCount(static_cast<int>(m_outcomes.size()));
     for (std::size_t r = 0; r < m_outcomes.size(); ++r) {
-        std::string line = summaryRowText(m_outcomes[r]);
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        const std::vector<std::string> cells = splitCsvLine(line);
+        const std::vector<std::string> cells = summaryCells(m_outcomes[r]);
         for (std::size_t col = 0; col < cells.size() && col < 11; ++col) {
             auto* item = new QTableWidgetItem(QString::fromStdString(cells[col]));
             item->setToolTip(item->text()); // a long message is cut in its column
