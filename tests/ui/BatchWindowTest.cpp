@@ -99,6 +99,7 @@ TEST_F(BatchWindowTest, ItsSummaryIsTheRunnersAndADoubleClickOpensASeries) {
     typeSteps("5");
     click(window->runButton);
     ASSERT_EQ(window->summaryTable->rowCount(), 3);
+    screenshot(window, QStringLiteral("batch-summary"));
 
     const test::ProcessResult cli = test::runCli({"batch", "table.csv", "--arima", "auto", "--forecast", "end,5",
                                                   "--intervals", "--output", "f.csv", "--summary", "s.csv"});
