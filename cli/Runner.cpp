@@ -543,6 +543,7 @@ class Runner {
         inputs.intervals = m_intervals ? &*m_intervals : nullptr;
         inputs.analysis = m_analysis ? &*m_analysis : nullptr;
         inputs.levels = m_levels;
+        inputs.closing = m_closing ? &*m_closing : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
             writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
@@ -593,6 +594,7 @@ class Runner {
         m_forecast = outcome;
         m_levels = f.levels;
         if (view.closing) m_intervals = view.intervals;
+        m_closing = view.closing;
         return kExitDone;
     }
 
@@ -639,6 +641,7 @@ class Runner {
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
     std::optional<ForecastIntervals> m_intervals; // its bounds, when a closing method made it
     std::vector<double> m_levels;                  // the levels of its bounds (none: 80 and 95)
+    std::optional<MethodRun> m_closing;           // the closing method's fit that made it
     std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;
