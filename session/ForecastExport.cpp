@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
+#include "numerics/BoxCox.h"
 #include "numerics/PointForecast.h"
 
 #include <cstdio>
@@ -38,9 +39,17 @@ std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& tab
         for (double level : table.levels) {
             const bool known = b && l < b->standardError.size();
             const double z = normalBoundFactor(level);
-            for (const double sign : {-1.0, 1.0})
-                row.push_back(known ? formatListNumber(table.values[l] + sign * z * b->standardError[l], '.')
-                                    : std::string());
+            for (const double sign : {-1.0, 1.0}) {
+                if (!known) {
+                    row.push_back(std::string());
+                    continue;
+                }
+                const double bound =
+                    b->lambda && l < b->centre.size()
+                        ? inverseBoxCox(b->centre[l] + sign * z * b->standardError[l], *b->lambda)
+                        : table.values[l] + sign * z * b->standardError[l];
+                row.push_back(formatListNumber(bound, '.'));
+            }
         }
         if (!table.levels.empty()) {
             rows.push_back(std::move(row));
