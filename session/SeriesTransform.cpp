@@ -112,6 +112,10 @@ void untransformIntervals(ForecastIntervals& intervals, const std::vector<double
     ForecastBounds& b = *intervals.bounds;
     for (std::vector<double>* bound : {&b.lower80, &b.upper80, &b.lower95, &b.upper95})
         *bound = untransformed(*bound, lambda);
+    for (ForecastBand& band : b.bands) {
+        band.lower = untransformed(band.lower, lambda);
+        band.upper = untransformed(band.upper, lambda);
+    }
     b.centre = modelCentre;
     b.lambda = lambda;
 }
