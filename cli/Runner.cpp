@@ -542,6 +542,7 @@ class Runner {
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         inputs.intervals = m_intervals ? &*m_intervals : nullptr;
         inputs.analysis = m_analysis ? &*m_analysis : nullptr;
+        inputs.closing = m_closing ? &*m_closing : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
             writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
@@ -591,6 +592,7 @@ class Runner {
         if (const int rc = writeForecast(f, table); rc != kExitDone) return rc;
         m_forecast = outcome;
         if (view.closing) m_intervals = view.intervals;
+        m_closing = view.closing;
         return kExitDone;
     }
 
@@ -636,6 +638,7 @@ class Runner {
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
     std::optional<ForecastIntervals> m_intervals; // its bounds, when a closing method made it
+    std::optional<MethodRun> m_closing;           // the closing method's fit that made it
     std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;

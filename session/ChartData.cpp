@@ -7,6 +7,7 @@
 #include "numerics/ResidualChecks.h"
 #include "workfiles/AnalysisFiles.h"
 #include "workfiles/TrendBlocks.h"
+#include "session/ClosingFit.h"
 #include "session/FitReport.h"
 #include "session/WorkingIntervals.h"
 
@@ -131,6 +132,13 @@ class Words {
         if (!v || *v < 0 || *v > limit || *v != std::floor(*v)) return std::nullopt;
         return static_cast<int>(*v);
     }
+    // n bytes after the one line break that ends the current line.
+    std::optional<std::string> bytes(int n) {
+        if (m_in.get() != '\n') return std::nullopt;
+        std::string s(static_cast<std::size_t>(n), '\0');
+        if (!m_in.read(s.data(), n)) return std::nullopt;
+        return s;
+    }
     bool values(std::vector<double>& target, int n) {
         for (int i = 0; i < n; ++i) {
             std::optional<double> v = number();
@@ -195,9 +203,15 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
     }
     if (checks && !checks->acf.empty())
         data.autocorrelation = ChartAutocorrelation{checks->acf, checks->acfBound};
-    if (state.resultsReady == 1)
-        data.trends =
-            chartTrends(data.lastPosition(), inputs.analysis ? inputs.analysis->trends : loadAnalysis().trends);
+    std::optional<LoadedAnalysis> read;
+    const LoadedAnalysis* analysis = inputs.analysis;
+    if (state.resultsReady == 1 && !analysis) analysis = &read.emplace(loadAnalysis());
+    if (state.resultsReady == 1) data.trends = chartTrends(data.lastPosition(), analysis->trends);
+    for (Language l : {Language::English, Language::Russian}) {
+        std::string& caption = data.method[static_cast<std::size_t>(l)];
+        if (forecastDone && inputs.closing) caption = closingCaption(*inputs.closing, l);
+        else if (state.resultsReady == 1 && analysis->closing) caption = closingStepCaption(*analysis->closing, l);
+    }
     return data;
 }
 
@@ -233,6 +247,9 @@ void writeChartData(std::ostream& out, const ChartData& data) {
     if (data.dates)
         out << "dates " << static_cast<int>(data.dates->form) << ' ' << data.dates->first << ' ' << data.dates->step
             << '\n';
+    // A caption as its length in bytes, then the bytes on their own line.
+    for (std::size_t l = 0; l < data.method.size(); ++l)
+        if (!data.method[l].empty()) out << "method " << l << ' ' << data.method[l].size() << '\n' << data.method[l] << '\n';
     out << "end\n";
 }
 
@@ -285,6 +302,12 @@ std::optional<ChartData> readChartData(std::istream& in) {
                 return std::nullopt;
             data.dates = DateAxis{static_cast<DateForm>(static_cast<int>(*form)), static_cast<std::int64_t>(*first),
                                   static_cast<std::int64_t>(*step)};
+        } else if (*w == "method") {
+            std::optional<int> l = words.count(1), size = words.count(4096);
+            if (!l || !size) return std::nullopt;
+            std::optional<std::string> text = words.bytes(*size);
+            if (!text) return std::nullopt;
+            data.method[static_cast<std::size_t>(*l)] = std::move(*text);
         } else if (*w == "autocorrelation") {
             ChartAutocorrelation& a = data.autocorrelation.emplace();
             std::optional<int> size = words.count();

@@ -27,6 +27,14 @@ std::optional<MethodRun> closingFitOfWorkingFiles();
 // the member's name when there are several) and, for the choice, each hold-out error.
 std::vector<fitReportTexts::ReportLine> closingReportLines(const MethodRun& run, Language language);
 
+// The chart's caption of a closing fit: the method that forecast and its smoothing
+// parameters, e.g. "ETS(AAdN): α 0.812, β 0.0001, φ 0.98", "Auto: Theta: α 0.35, drift 1.2",
+// "Combination: ETS(ANN): α 0.3; Theta: α 0.5, drift 1.2; ARIMA(0,1,1)".
+std::string closingCaption(const MethodRun& run, Language language);
+// The caption of a closing step before its forecast: "Exponential smoothing, ETS(AAdN)",
+// "Exponential smoothing, auto", "Theta".
+std::string closingStepCaption(const ClosingStep& step, Language language);
+
 // "Exponential smoothing", "Theta", "Auto (every method)", "Combination".
 const Text& closingMethodName(ClosingMethod method);
 // Why the closing fit failed: %1 the method's name, %2 the fit's own reason.
