@@ -90,7 +90,9 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          lower80,upper80,lower95,upper95
   --level L1,L2,...      bounds at these levels (percent, above 0 and below 100) in
                          place of 80% and 95%: lowerL,upperL for each, with
-                         --intervals and --export
+                         --intervals and --export, and in the batch's forecast
+                         table; with --ets, --theta and --method each method's own
+                         bounds at that level (its variance, or its sample paths)
   --save NAME            save the analysis as NAME (an existing one is overwritten)
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
@@ -147,8 +149,9 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
                          quarterly, 7 daily, 52 weekly), with --arima auto
           The seconds column is each series' wall time, the one cell that differs
           between runs. --ets, --theta and --method take each series as it is:
-          with --trend or --exclude-zero a batch is refused, and so is --level
-          other than 80,95 (the tables' bounds). The window "Service" >
+          with --trend or --exclude-zero a batch is refused. --level puts a
+          pair lowerL,upperL for each level in the forecast table, in the order
+          given (the digest of --resume holds the levels). The window "Service" >
           "Forecast a table of series..." runs the same batch on a table.
 batch-merge  joins the forecast and summary tables of the shards of INPUT (given
           in any order) into the tables one batch over INPUT writes.
@@ -271,7 +274,9 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          value,lower80,upper80,lower95,upper95
   --level L1,L2,...      границы этих уровней (в процентах, больше 0 и меньше 100)
                          вместо 80% и 95%: lowerL,upperL для каждого, с --intervals
-                         и --export
+                         и --export и в таблице прогнозов пакета; с --ets, --theta
+                         и --method - собственные границы метода на этом уровне
+                         (по его дисперсии или по выборочным траекториям)
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
@@ -328,8 +333,9 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
           Столбец seconds - время подгонки ряда по часам, единственная ячейка,
           которая меняется от запуска к запуску. --ets, --theta и --method берут
-          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается,
-          как и --level, отличный от 80,95 (границы таблиц).
+          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          --level даёт в таблице прогнозов пару lowerL,upperL для каждого уровня
+          в заданном порядке (отпечаток для --resume включает уровни).
           Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.
 batch-merge  соединяет таблицы прогнозов и сводки частей ВХОДА (в любом порядке)
           в таблицы, которые пишет один пакет по ВХОДУ.

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
+#include "session/ForecastExport.h"
 #include "numerics/Ets.h"
 #include "workfiles/SeasonalPart.h"
 
@@ -183,22 +184,6 @@ std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
         season.Q = *Q;
     }
     return season;
-}
-
-// "50,80,95,99": each above 0 and below 100; empty when any is not.
-std::vector<double> parseLevels(const std::string& text) {
-    std::vector<double> levels;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        const double v = part.empty() ? 0.0 : std::strtod(part.c_str(), &end);
-        if (part.empty() || *end != '\0' || !(v > 0 && v < 100)) return {};
-        levels.push_back(v);
-        if (comma == std::string::npos) return levels;
-        start = comma + 1;
-    }
 }
 
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
@@ -405,7 +390,7 @@ const std::vector<OptionRow>& optionTable() {
         {{"--intervals"}, kModelCommands | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.pending.intervals = true; }},
         {{"--level"}, kModelCommands | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             u.pending.levels = parseLevels(v);
+             u.pending.levels = parseLevels(v).value_or(std::vector<double>{});
              if (u.pending.levels.empty()) u.bad();
          }},
         {{"--export"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {

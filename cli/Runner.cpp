@@ -456,8 +456,9 @@ class Runner {
         if (train < 4)
             return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
                                    {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
-        const std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
+        std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
         if (!asked) return kExitRefused;
+        if (a.forecast) asked->levels = withDefaultLevels(a.forecast->levels);
         const MethodRequest& request = *asked;
         const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
         MethodRun result;
@@ -472,15 +473,14 @@ class Runner {
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,
                             dataFileDates(m_state.currentDataFile)};
         table.levels = a.forecast->levels;
-        if (result.forecast.bands.size() == 2) {
+        if (result.forecast.bands.size() >= 2) {
+            // The method's own bounds at every level (80 and 95 first).
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
             b.upper80 = result.forecast.bands[0].upper;
             b.lower95 = result.forecast.bands[1].lower;
             b.upper95 = result.forecast.bands[1].upper;
-            // Other levels scale the 95% band as a normal one.
-            for (std::size_t l = 0; l < b.lower95.size() && l < b.upper95.size(); ++l)
-                b.standardError.push_back((b.upper95[l] - b.lower95[l]) / (2 * kZ95));
+            b.bands = result.forecast.bands;
             table.bounds = b;
         }
         return writeForecast(*a.forecast, table);
@@ -542,6 +542,7 @@ class Runner {
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         inputs.intervals = m_intervals ? &*m_intervals : nullptr;
         inputs.analysis = m_analysis ? &*m_analysis : nullptr;
+        inputs.levels = m_levels;
         inputs.closing = m_closing ? &*m_closing : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
@@ -578,7 +579,7 @@ class Runner {
         request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
-        const ForecastView view = forecastAnalysis(m_state, request, *m_analysis);
+        const ForecastView view = forecastAnalysis(m_state, request, *m_analysis, f.levels);
         const ForecastOutcome& outcome = view.outcome;
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
@@ -591,6 +592,7 @@ class Runner {
         }
         if (const int rc = writeForecast(f, table); rc != kExitDone) return rc;
         m_forecast = outcome;
+        m_levels = f.levels;
         if (view.closing) m_intervals = view.intervals;
         m_closing = view.closing;
         return kExitDone;
@@ -638,6 +640,7 @@ class Runner {
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
     std::optional<ForecastIntervals> m_intervals; // its bounds, when a closing method made it
+    std::vector<double> m_levels;                  // the levels of its bounds (none: 80 and 95)
     std::optional<MethodRun> m_closing;           // the closing method's fit that made it
     std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.

@@ -40,6 +40,20 @@ ForecastBounds forecastBounds(const std::vector<double>& centre, const std::vect
     return b;
 }
 
+ForecastBand boundsAtLevel(const std::vector<double>& centre, const ForecastBounds& bounds, double level) {
+    for (const ForecastBand& own : bounds.bands)
+        if (own.level == level) return own;
+    if (level == 80 && !bounds.lower80.empty()) return {level, bounds.lower80, bounds.upper80};
+    if (level == 95 && !bounds.lower95.empty()) return {level, bounds.lower95, bounds.upper95};
+    ForecastBand band{level, {}, {}};
+    const double z = normalBoundFactor(level);
+    for (std::size_t l = 0; l < centre.size() && l < bounds.standardError.size(); ++l) {
+        band.lower.push_back(centre[l] - z * bounds.standardError[l]);
+        band.upper.push_back(centre[l] + z * bounds.standardError[l]);
+    }
+    return band;
+}
+
 ForecastIntervals forecastIntervals(const ForecastOutcome& outcome, std::optional<double> sigmaSquared) {
     ForecastIntervals out;
     if (outcome.status != ForecastStatus::Done) return out;

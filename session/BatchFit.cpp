@@ -4,6 +4,7 @@
 #include "numerics/PlanLimits.h"
 #include "session/ArimaTexts.h"
 #include "session/AutoArimaTexts.h"
+#include "session/ForecastExport.h"
 #include "session/ForecastTexts.h"
 #include "session/PlanInMemory.h"
 #include "session/RunTexts.h"
@@ -121,6 +122,7 @@ class SeriesFit {
         MethodRequest request = *m_model.closing;
         request.period = m_season ? std::max(m_season->period, 1) : 1;
         request.horizon = m_model.steps > 0 ? m_model.steps : 1;
+        request.levels = withDefaultLevels(m_model.levels);
         const MethodRun r = runClosingMethod(y, request);
         if (!r.ok) {
             m_o.status = SeriesStatus::Failed;
@@ -133,18 +135,27 @@ class SeriesFit {
             m_o.sigma2 = finite(r.members.front().ets.sigma2);
         }
         if (m_model.steps <= 0) return;
-        const bool bounds = m_model.intervals && r.forecast.bands.size() == 2;
-        for (std::size_t l = 0; l < r.forecast.mean.size(); ++l) {
+        std::optional<ForecastBounds> bounds;
+        if (m_model.intervals && r.forecast.bands.size() >= 2) bounds.emplace().bands = r.forecast.bands;
+        addRows(r.forecast.mean, m_o.n, bounds);
+    }
+
+    // A row per forecast step after `origin`, with the bounds at each level of the model.
+    void addRows(const std::vector<double>& values, int origin, const std::optional<ForecastBounds>& bounds) {
+        std::vector<ForecastBand> bands;
+        if (bounds)
+            for (double level : m_model.levels.empty() ? defaultLevels() : m_model.levels)
+                bands.push_back(boundsAtLevel(values, *bounds, level));
+        for (std::size_t l = 0; l < values.size(); ++l) {
             ForecastRow row;
             row.step = static_cast<int>(l) + 1;
-            row.when = rowWhen(m_series, m_dates, m_o.n, row.step);
-            row.value = r.forecast.mean[l];
-            if (bounds) {
-                row.lower80 = r.forecast.bands[0].lower[l];
-                row.upper80 = r.forecast.bands[0].upper[l];
-                row.lower95 = r.forecast.bands[1].lower[l];
-                row.upper95 = r.forecast.bands[1].upper[l];
-            }
+            row.when = rowWhen(m_series, m_dates, origin, row.step);
+            row.value = values[l];
+            if (!bands.empty() && l < bands.back().lower.size())
+                for (const ForecastBand& band : bands) {
+                    row.bounds.push_back(band.lower[l]);
+                    row.bounds.push_back(band.upper[l]);
+                }
             m_o.rows.push_back(std::move(row));
         }
     }
@@ -215,19 +226,8 @@ class SeriesFit {
             if (run.forecast->status != ForecastStatus::Done) return fail(messages, forecastMessage(*run.forecast, m_lang));
             const std::optional<ForecastBounds>& bounds = run.intervals.bounds;
             if (m_model.intervals && !bounds) messages.push_back(forecastTexts::noBoundsReason(run.intervals.status, m_lang));
-            for (std::size_t l = 0; l < run.forecast->listValues.size(); ++l) {
-                ForecastRow row;
-                row.step = static_cast<int>(l) + 1;
-                row.when = rowWhen(m_series, m_dates, run.forecast->result.origin, row.step);
-                row.value = run.forecast->listValues[l];
-                if (m_model.intervals && bounds && l < bounds->lower80.size()) {
-                    row.lower80 = bounds->lower80[l];
-                    row.upper80 = bounds->upper80[l];
-                    row.lower95 = bounds->lower95[l];
-                    row.upper95 = bounds->upper95[l];
-                }
-                m_o.rows.push_back(std::move(row));
-            }
+            addRows(run.forecast->listValues, run.forecast->result.origin,
+                    m_model.intervals ? bounds : std::nullopt);
         }
         m_o.message = joined(messages);
     }
@@ -318,6 +318,8 @@ CallMark modelMark(const BatchModel& m, Language language) {
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})
         mark.add(v);
+    // Only other levels than 80 and 95 are marked, so a default call's mark stays as it was.
+    if (!m.levels.empty() && m.levels != defaultLevels()) mark.add("levels " + levelsText(m.levels));
     return mark;
 }
 

@@ -50,6 +50,7 @@ struct BatchModel {
     int steps = 0; // forecast steps after the end; 0: no forecast
     int last = 1;  // "Use Last Numbers"
     bool intervals = false;
+    std::vector<double> levels = {}; // the bounds' levels in order; none: 80 and 95
 };
 
 // The table import's long table `path` ("-": the standard input), or its wide one when

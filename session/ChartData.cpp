@@ -196,8 +196,10 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
         f.values = inputs.forecast->listValues;
         if (intervals && intervals->bounds) {
             const ForecastBounds& b = *intervals->bounds;
-            f.bands.push_back({80, b.lower80, b.upper80});
-            f.bands.push_back({95, b.lower95, b.upper95});
+            for (double level : inputs.levels.empty() ? std::vector<double>{80, 95} : inputs.levels) {
+                const ForecastBand band = boundsAtLevel(f.values, b, level);
+                f.bands.push_back({level, band.lower, band.upper});
+            }
         }
         data.forecast = std::move(f);
     }
@@ -233,7 +235,9 @@ void writeChartData(std::ostream& out, const ChartData& data) {
         out << "forecast " << data.forecast->origin << ' ' << data.forecast->values.size() << '\n';
         writeValues(out, data.forecast->values);
         for (const ChartBand& b : data.forecast->bands) {
-            out << "band " << b.level << '\n';
+            out << "band ";
+            writeNumber(out, b.level);
+            out << '\n';
             writeValues(out, b.lower);
             writeValues(out, b.upper);
         }
@@ -292,9 +296,11 @@ std::optional<ChartData> readChartData(std::istream& in) {
             f.origin = *origin;
         } else if (*w == "band" && data.forecast) {
             ChartBand& b = data.forecast->bands.emplace_back();
-            std::optional<int> level = words.count(100);
+            std::optional<double> level = words.number();
             const int size = static_cast<int>(data.forecast->values.size());
-            if (!level || !words.values(b.lower, size) || !words.values(b.upper, size)) return std::nullopt;
+            if (!level || !(*level > 0 && *level < 100) || !words.values(b.lower, size) ||
+                !words.values(b.upper, size))
+                return std::nullopt;
             b.level = *level;
         } else if (*w == "dates") {
             std::optional<double> form = words.number(), first = words.number(), step = words.number();

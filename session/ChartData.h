@@ -37,9 +37,9 @@ struct ChartTrend {
     std::vector<ChartSegment> segments;
 };
 
-// A prediction band of the forecast at a coverage in percent (80, 95).
+// A prediction band of the forecast at a coverage in percent (80, 95, 99.5).
 struct ChartBand {
-    int level = 95;
+    double level = 95;
     std::vector<double> lower; // one per forecast step
     std::vector<double> upper;
 };
@@ -83,6 +83,7 @@ struct ChartInputs {
     const ForecastIntervals* intervals = nullptr;
     const ResidualChecks* residuals = nullptr;
     const LoadedAnalysis* analysis = nullptr; // the working files already read; none: read here
+    std::vector<double> levels = {};          // the bands' levels in percent; none: 80 and 95
     const MethodRun* closing = nullptr; // the closing method's fit that made the forecast
 };
 
@@ -95,7 +96,7 @@ struct ChartInputs {
 //   trend) with the pairs of "par-exp.tmp" in the unit of the data file, each record over
 //   its separation interval and the last one beyond it to the chart's end;
 // - forecast: with a Done outcome, its origin and its list values (value for value what
-//   the forecast list shows), with its 80% and 95% bands;
+//   the forecast list shows), with its bands at inputs.levels (80% and 95% without);
 // - once results are ready and the working files hold an ARIMA fit (computeFitReport):
 //   the bands from the fit's sigma^2 (intervalsFromWorkingFiles) and the residuals'
 //   autocorrelations with their bound (residualChecks); none without an ARIMA step or

@@ -19,13 +19,16 @@ MethodRequest closingRequest(const ClosingStep& step, int horizon) {
     return request;
 }
 
-MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon) {
+MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon,
+                         const std::vector<double>& levels) {
     if (y.size() < static_cast<std::size_t>(kClosingMinimumValues)) {
         MethodRun run;
         run.message = "too few values";
         return run;
     }
-    return runClosingMethod(y, closingRequest(step, horizon));
+    MethodRequest request = closingRequest(step, horizon);
+    request.levels = levels;
+    return runClosingMethod(y, request);
 }
 
 std::optional<MethodRun> closingFitOfWorkingFiles() {

@@ -17,8 +17,10 @@ MethodRequest closingRequest(const ClosingStep& step, int horizon);
 // The least values the closing fit takes.
 inline constexpr int kClosingMinimumValues = 4;
 
-// The method fitted on y for `horizon` steps; not ok with its reason when too few values.
-MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon);
+// The method fitted on y for `horizon` steps, with bounds at `levels` (80 and 95 first);
+// not ok with its reason when too few values.
+MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon,
+                         const std::vector<double>& levels = {80, 95});
 
 // The closing step fitted on the working series of a finished run: the values of
 // "data0.tmp" up to the series length; nothing when the working files hold no such step.
