@@ -293,6 +293,7 @@ class Runner {
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
         OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
         options.constant = m_constant;
+        options.kind = m_call.run.search.value_or(SearchKind::Pruned);
         AutoChoice choice;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
