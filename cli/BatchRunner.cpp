@@ -11,6 +11,7 @@
 #include "session/Batch.h"
 #include "session/BatchFit.h"
 #include "session/BatchTexts.h"
+#include "session/SeriesTransform.h"
 #include "session/TableTexts.h"
 
 #include <chrono>
@@ -44,6 +45,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
     m.allValues = a.allValues;
     m.excludeZero = a.excludeZero;
     m.constant = a.constant;
+    m.transform = a.transform;
     if (hasClosingMethod(a)) {
         m.closing = closingMethodRequest(a, 1);
         m.closingWord = closingMethodWord(a);
@@ -52,6 +54,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
         m.steps = a.forecast->steps;
         m.last = a.forecast->last;
         m.intervals = a.forecast->intervals;
+        m.levels = a.forecast->levels;
     }
     return m;
 }
@@ -107,14 +110,12 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
-    // The tables' columns are lower80 ... upper95 whatever the call asks.
-    if (call.run.forecast && !call.run.forecast->levels.empty() &&
-        call.run.forecast->levels != std::vector<double>{80, 95}) {
-        io.err << batchTexts::kLevelsFixed.pick(lang) << '\n';
-        return kExitUsage;
-    }
     if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
         io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
+        return kExitUsage;
+    }
+    if (call.run.transform.active() && !call.run.trends.empty()) {
+        io.err << kTransformAfterTrends.pick(lang) << '\n';
         return kExitUsage;
     }
     const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);
@@ -130,6 +131,7 @@ int executeBatch(const Call& call, Streams io) {
 
     const bool hasDates = table->layout.dateColumn >= 0;
     BatchTargets targets{b.output, b.summary, hasDates};
+    if (call.run.forecast && !call.run.forecast->levels.empty()) targets.levels = call.run.forecast->levels;
     const BatchModel model = batchModel(call.run, b.input);
     CallMark mark = modelMark(model, lang);
     mark.add(b.shard);

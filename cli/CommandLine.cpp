@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "i18n/Language.h"
+#include "session/ForecastExport.h"
 #include "numerics/Ets.h"
 #include "workfiles/SeasonalPart.h"
 
@@ -185,22 +186,6 @@ std::optional<SeasonArg> parseSeasonArg(const std::string& text) {
     return season;
 }
 
-// "50,80,95,99": each above 0 and below 100; empty when any is not.
-std::vector<double> parseLevels(const std::string& text) {
-    std::vector<double> levels;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        const double v = part.empty() ? 0.0 : std::strtod(part.c_str(), &end);
-        if (part.empty() || *end != '\0' || !(v > 0 && v < 100)) return {};
-        levels.push_back(v);
-        if (comma == std::string::npos) return levels;
-        start = comma + 1;
-    }
-}
-
 std::optional<ForecastArg> parseForecastArg(const std::string& text) {
     const auto parts = split(text, ',');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
@@ -246,6 +231,28 @@ bool isChartPictureName(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const char before = path[path.size() - 5];
     return (ext == ".png" || ext == ".svg") && before != '/';
+}
+
+std::optional<SeriesTransform> parseTransformArgument(const std::string& v) {
+    SeriesTransform t;
+    if (v == "log") {
+        t.kind = TransformKind::Log;
+        return t;
+    }
+    // "boxcox" alone chooses lambda as "auto" does.
+    if (v == "auto" || v == "boxcox") {
+        t.kind = TransformKind::Auto;
+        return t;
+    }
+    const std::string prefix = "boxcox,";
+    if (v.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string number = v.substr(prefix.size());
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), t.lambda);
+    if (number.empty() || r.ec != std::errc() || r.ptr != number.data() + number.size() ||
+        !(t.lambda >= kBoxCoxLowest && t.lambda <= kBoxCoxHighest))
+        return std::nullopt;
+    t.kind = TransformKind::BoxCox;
+    return t;
 }
 
 namespace {
@@ -325,6 +332,12 @@ const std::vector<OptionRow>& optionTable() {
         {{"--constant"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
                  u.call.run.constant = *c;
+             else
+                 u.bad();
+         }},
+        {{"--transform"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (const std::optional<SeriesTransform> t = parseTransformArgument(v))
+                 u.call.run.transform = *t;
              else
                  u.bad();
          }},
@@ -410,7 +423,7 @@ const std::vector<OptionRow>& optionTable() {
         {{"--intervals"}, kModelCommands | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.pending.intervals = true; }},
         {{"--level"}, kModelCommands | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {
-             u.pending.levels = parseLevels(v);
+             u.pending.levels = parseLevels(v).value_or(std::vector<double>{});
              if (u.pending.levels.empty()) u.bad();
          }},
         {{"--export"}, kRunCommand | kForecastCommand, Arity::Value, true, [](OptionUse& u, const std::string& v) {

@@ -39,6 +39,8 @@
 #include "workfiles/AnalysisState.h"
 #include "session/AutoSearchSeries.h"
 #include "session/WorkingIntervals.h"
+#include "session/SeriesTransform.h"
+#include "workfiles/TransformFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,12 +296,14 @@ class Runner {
         OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
         options.constant = m_constant;
         options.kind = m_call.run.search.value_or(SearchKind::Pruned);
+        std::vector<double> values = series.values;
+        if (m_transform) values = modelSearchValues(values, lambdaOf(*m_transform));
         AutoChoice choice;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             const Language lang = m_lang;
             choice =
-                chooseAutoModel(series.values, options, nullptr, [&progress, lang](int done, int total) {
+                chooseAutoModel(values, options, nullptr, [&progress, lang](int done, int total) {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
                 });
         }
@@ -370,7 +374,10 @@ class Runner {
         // Alone, the closing method forecasts the imported series in memory; with trend
         // steps, exclusions, a save or a chart it closes a plan on the working files.
         const bool planned = !a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart;
+        if (a.transform.active() && !a.trends.empty()) return refuse(kTransformAfterTrends.pick(m_lang));
         if (hasClosingMethod(a) && !planned) return closingMethod(imported.series.values);
+        if (a.transform.active())
+            if (int rc = chooseTransformOf(imported.series.values); rc != kExitDone) return rc;
 
         RunInputs inputs;
         inputs.ticked.assign(items, false);
@@ -392,6 +399,8 @@ class Runner {
             if (int rc = addArimaStep(*a.arima); rc != kExitDone) return rc;
         if (hasClosingMethod(a))
             if (int rc = addClosingStep(); rc != kExitDone) return rc;
+        if (m_transform && !writeTransform(*m_transform))
+            return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTransform}));
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
@@ -410,6 +419,24 @@ class Runner {
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
         if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
+        return kExitDone;
+    }
+
+    // The period of --season (of the dates for "auto"); 0 without one.
+    int seasonPeriod() {
+        const std::optional<SeasonArg>& season = m_call.run.season;
+        if (!season) return 0;
+        if (season->period != kSeasonFromDates) return season->period;
+        const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+        return dates ? axisPeriod(*dates) : 0;
+    }
+
+    // --transform on the series the closing model fits: lambda chosen (Guerrero's over
+    // the season's period) and the values checked.
+    int chooseTransformOf(std::span<const float> values) {
+        const TransformChoice choice = chooseTransform(m_call.run.transform, values, seasonPeriod());
+        if (!choice.ok()) return refuse(transformRefusalText(choice, m_lang));
+        m_transform = choice.transform;
         return kExitDone;
     }
 
@@ -457,10 +484,19 @@ class Runner {
         if (train < 4)
             return refuse(fillText(cliTexts::kMethodTooShort, m_lang,
                                    {str(static_cast<long long>(train + 1)), str(static_cast<long long>(train))}));
-        const std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
+        std::optional<MethodRequest> asked = closingRequestOf(a.forecast ? a.forecast->steps : 1);
         if (!asked) return kExitRefused;
+        if (a.forecast) asked->levels = withDefaultLevels(a.forecast->levels);
         const MethodRequest& request = *asked;
-        const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
+        std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
+        std::optional<double> lambda;
+        if (a.transform.active()) {
+            const TransformChoice choice = chooseTransform(a.transform, y, request.period);
+            if (!choice.ok()) return refuse(transformRefusalText(choice, m_lang));
+            m_transform = choice.transform;
+            lambda = lambdaOf(choice.transform);
+            y = modelSearchValues(y, *lambda);
+        }
         MethodRun result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
@@ -468,20 +504,20 @@ class Runner {
         }
         if (!result.ok)
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
+        if (lambda) untransformMethodForecast(result.forecast, *lambda);
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,
                             dataFileDates(m_state.currentDataFile)};
         table.levels = a.forecast->levels;
-        if (result.forecast.bands.size() == 2) {
+        if (result.forecast.bands.size() >= 2) {
+            // The method's own bounds at every level (80 and 95 first).
             ForecastBounds b;
             b.lower80 = result.forecast.bands[0].lower;
             b.upper80 = result.forecast.bands[0].upper;
             b.lower95 = result.forecast.bands[1].lower;
             b.upper95 = result.forecast.bands[1].upper;
-            // Other levels scale the 95% band as a normal one.
-            for (std::size_t l = 0; l < b.lower95.size() && l < b.upper95.size(); ++l)
-                b.standardError.push_back((b.upper95[l] - b.lower95[l]) / (2 * kZ95));
+            b.bands = result.forecast.bands;
             table.bounds = b;
         }
         return writeForecast(*a.forecast, table);
@@ -534,6 +570,7 @@ class Runner {
                          << " loglik=" << reportNumber(c.logLikelihood) << " evaluations=" << c.evaluations << '\n';
         }
         if (run.forecast.simulated) m_io.out << "bounds: simulated\n";
+        if (m_transform) m_io.out << "transform: " << transformName(*m_transform) << '\n';
     }
 
     // `--chart`: what the chart window shows after this run or forecast.
@@ -543,6 +580,8 @@ class Runner {
         ChartInputs inputs{ticks, excludeZeros, m_forecast ? &*m_forecast : nullptr};
         inputs.intervals = m_intervals ? &*m_intervals : nullptr;
         inputs.analysis = m_analysis ? &*m_analysis : nullptr;
+        inputs.levels = m_levels;
+        inputs.closing = m_closing ? &*m_closing : nullptr;
         const ChartArg& c = *m_call.chart;
         const ChartPicture picture =
             writeChartPicture(collectChartData(m_state, inputs), c.path, c.width, c.height, m_io.out);
@@ -578,7 +617,7 @@ class Runner {
         request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
-        const ForecastView view = forecastAnalysis(m_state, request, *m_analysis);
+        const ForecastView view = forecastAnalysis(m_state, request, *m_analysis, f.levels);
         const ForecastOutcome& outcome = view.outcome;
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));
         ForecastTable table{outcome.result.origin, outcome.listValues, std::nullopt,
@@ -591,7 +630,9 @@ class Runner {
         }
         if (const int rc = writeForecast(f, table); rc != kExitDone) return rc;
         m_forecast = outcome;
-        if (view.closing) m_intervals = view.intervals;
+        m_levels = f.levels;
+        if (view.closing || view.lambda) m_intervals = view.intervals;
+        m_closing = view.closing;
         return kExitDone;
     }
 
@@ -637,12 +678,15 @@ class Runner {
     AnalysisState m_state;
     std::optional<ForecastOutcome> m_forecast; // the last forecast listed
     std::optional<ForecastIntervals> m_intervals; // its bounds, when a closing method made it
+    std::vector<double> m_levels;                  // the levels of its bounds (none: 80 and 95)
+    std::optional<MethodRun> m_closing;           // the closing method's fit that made it
     std::optional<LoadedAnalysis> m_analysis;  // the working files after the run or the open
     // The ARIMA fit: as the call says, or as the automatic search fitted its winner.
     bool m_precise = false;
     bool m_allValues = false;
     bool m_exact = false; // the automatic search's fit
     ConstantChoice m_constant = ConstantChoice::Auto;
+    std::optional<SeriesTransform> m_transform; // --transform as chosen on the series
 };
 
 } // namespace

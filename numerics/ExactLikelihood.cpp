@@ -12,121 +12,217 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-using Matrix = std::vector<double>; // r x r, row major
+// Buffers one evaluation needs, kept between the evaluations of a refinement.
+struct FilterWork {
+    std::vector<double> phi, R, psi, gamma, system, column, k, u, a;
+};
 
-// The stationary state covariance P = sum_k T^k R R' T'^k by doubling: P += A P A',
-// A = A A; NaN-filled when it does not settle (an AR root on or outside the circle).
-bool stationaryCovariance(const std::vector<double>& phi, const std::vector<double>& R, int r, Matrix& P) {
-    P.assign(static_cast<size_t>(r * r), 0.0);
-    Matrix A(static_cast<size_t>(r * r), 0.0), tmp(P.size()), next(P.size());
-    for (int i = 0; i < r; ++i) {
-        A[static_cast<size_t>(i * r)] = phi[static_cast<size_t>(i)];
-        if (i + 1 < r) A[static_cast<size_t>(i * r + i + 1)] = 1.0;
-        for (int j = 0; j < r; ++j)
-            P[static_cast<size_t>(i * r + j)] = R[static_cast<size_t>(i)] * R[static_cast<size_t>(j)];
+// The first column of the stationary state covariance P = T P T' + R R' (unit noise
+// variance) for the state form with phi in T's first column, ones on its superdiagonal,
+// and R = (1, -theta). State i is sum_(m>=0) phi_(i+m) y_(t-1-m) + R_(i+m) e_(t-m)
+// (0-based, zero past r), so P[0][j] = sum_m phi_(j+m) gamma(m+1) + R_(j+m) psi_m with
+// the autocovariances gamma of the ARMA process and its MA(infinity) weights psi.
+// False when the AR part is not stationary or the covariance is out of range.
+bool stationaryFirstColumn(std::span<const double> phiIn, std::span<const double> thetaIn, FilterWork& work) {
+    const int p = static_cast<int>(phiIn.size()), q = static_cast<int>(thetaIn.size());
+    const int r = std::max(p, q + 1);
+    if (p > 0 && compareLargestRootModulus(phiIn, 1.0) >= 0) return false;
+    auto& phi = work.phi;
+    auto& R = work.R;
+    auto& psi = work.psi;
+    auto& gamma = work.gamma;
+    phi.assign(static_cast<size_t>(r), 0.0);
+    std::copy(phiIn.begin(), phiIn.end(), phi.begin());
+    R.assign(static_cast<size_t>(r), 0.0);
+    R[0] = 1.0;
+    for (int j = 1; j <= q; ++j)
+        R[static_cast<size_t>(j)] = -thetaIn[static_cast<size_t>(j - 1)];
+    // psi_0 = 1, psi_j = R_j + sum_i phi_i psi_(j-i).
+    psi.assign(static_cast<size_t>(r), 0.0);
+    for (int j = 0; j < r; ++j) {
+        double s = R[static_cast<size_t>(j)];
+        for (int i = 1; i <= std::min(j, p); ++i)
+            s += phi[static_cast<size_t>(i - 1)] * psi[static_cast<size_t>(j - i)];
+        psi[static_cast<size_t>(j)] = s;
     }
-    auto multiply = [r](const Matrix& a, const Matrix& b, Matrix& out, bool transposeB) {
-        for (int i = 0; i < r; ++i)
-            for (int j = 0; j < r; ++j) {
-                double s = 0;
-                for (int k = 0; k < r; ++k)
-                    s += a[static_cast<size_t>(i * r + k)] *
-                         (transposeB ? b[static_cast<size_t>(j * r + k)] : b[static_cast<size_t>(k * r + j)]);
-                out[static_cast<size_t>(i * r + j)] = s;
-            }
+    // gamma(k) - sum_i phi_i gamma(|k - i|) = c_k = sum_(j>=k) R_j psi_(j-k), k = 0..p:
+    // a (p + 1) system for gamma(0..p), solved by elimination with partial pivoting.
+    gamma.assign(static_cast<size_t>(p + 1), 0.0);
+    auto c = [&](int k) {
+        double s = 0;
+        for (int j = k; j <= q; ++j)
+            s += R[static_cast<size_t>(j)] * psi[static_cast<size_t>(j - k)];
+        return s;
     };
-    for (int iteration = 0; iteration < 64; ++iteration) {
-        double size = 0;
-        for (double v : A)
-            size = std::max(size, std::abs(v));
-        if (size < 1e-17) return true;
-        if (!(size < 1e8)) return false;
-        multiply(A, P, tmp, false);
-        multiply(tmp, A, next, true);
-        double largest = 0;
-        for (size_t k = 0; k < P.size(); ++k) {
-            P[k] += next[k];
-            largest = std::max(largest, std::abs(P[k]));
+    if (p == 0) {
+        gamma[0] = c(0);
+    } else {
+        const int m = p + 1;
+        auto& A = work.system; // m x (m + 1), the right-hand side last
+        A.assign(static_cast<size_t>(m * (m + 1)), 0.0);
+        auto at = [&](int i, int j) -> double& { return A[static_cast<size_t>(i * (m + 1) + j)]; };
+        for (int k = 0; k <= p; ++k) {
+            at(k, k) += 1.0;
+            for (int i = 1; i <= p; ++i)
+                at(k, std::abs(k - i)) -= phi[static_cast<size_t>(i - 1)];
+            at(k, m) = c(k);
         }
-        if (!(largest < 1e12)) return false;
-        multiply(A, A, tmp, false);
-        A.swap(tmp);
+        for (int col = 0; col < m; ++col) {
+            int pivot = col;
+            for (int i = col + 1; i < m; ++i)
+                if (std::abs(at(i, col)) > std::abs(at(pivot, col))) pivot = i;
+            if (!(std::abs(at(pivot, col)) > 0)) return false;
+            if (pivot != col)
+                for (int j = col; j <= m; ++j)
+                    std::swap(at(col, j), at(pivot, j));
+            for (int i = col + 1; i < m; ++i) {
+                const double factor = at(i, col) / at(col, col);
+                if (factor == 0) continue;
+                for (int j = col; j <= m; ++j)
+                    at(i, j) -= factor * at(col, j);
+            }
+        }
+        for (int i = m - 1; i >= 0; --i) {
+            double s = at(i, m);
+            for (int j = i + 1; j < m; ++j)
+                s -= at(i, j) * gamma[static_cast<size_t>(j)];
+            gamma[static_cast<size_t>(i)] = s / at(i, i);
+        }
     }
-    return false;
+    auto& column = work.column;
+    column.assign(static_cast<size_t>(r), 0.0);
+    column[0] = gamma[0];
+    for (int j = 1; j < r; ++j) {
+        double s = 0;
+        for (int m = 0; j + m < r; ++m) {
+            if (j + m < p) s += phi[static_cast<size_t>(j + m)] * gamma[static_cast<size_t>(m + 1)];
+            s += R[static_cast<size_t>(j + m)] * psi[static_cast<size_t>(m)];
+        }
+        column[static_cast<size_t>(j)] = s;
+    }
+    if (!(column[0] > 0)) return false;
+    for (double v : column)
+        if (!(std::abs(v) < 1e12)) return false;
+    return true;
 }
 
 } // namespace
 
+std::optional<std::vector<double>> stationaryStateCovariance(std::span<const double> phi,
+                                                             std::span<const double> theta) {
+    FilterWork work;
+    if (!stationaryFirstColumn(phi, theta, work)) return std::nullopt;
+    const int r = static_cast<int>(work.column.size());
+    std::vector<double> P(static_cast<size_t>(r * r), 0.0);
+    auto at = [&](int i, int j) -> double& { return P[static_cast<size_t>(i * r + j)]; };
+    auto below = [&](int i, int j) { return i < r && j < r ? at(i, j) : 0.0; };
+    for (int j = 0; j < r; ++j)
+        at(0, j) = at(j, 0) = work.column[static_cast<size_t>(j)];
+    // P = T P T' + R R' entry by entry: each reads the entry one down and right.
+    const auto& ph = work.phi;
+    const auto& R = work.R;
+    for (int i = r - 1; i >= 1; --i)
+        for (int j = r - 1; j >= i; --j) {
+            const double pi = ph[static_cast<size_t>(i)], pj = ph[static_cast<size_t>(j)];
+            at(i, j) = at(j, i) = pi * pj * at(0, 0) + pi * below(0, j + 1) + pj * below(i + 1, 0) +
+                                  below(i + 1, j + 1) + R[static_cast<size_t>(i)] * R[static_cast<size_t>(j)];
+        }
+    return P;
+}
+
 namespace {
 
 // The filter over w; `predicted`, when given, receives the state predicted for n + 1.
+// From the stationary start the covariance's change is of rank one at every step, so
+// the gain follows from the Chandrasekhar recursions in O(r) a step (Morf, Sidhu and
+// Kailath 1974): with P_(t+1) - P_t = s_t u_t u_t', k_t = P_t e1 and f_t = k_t[0],
+//     k_(t+1) = k_t + s_t u_t[0] u_t,   f_(t+1) = k_(t+1)[0],
+//     u_(t+1) = T (u_t - u_t[0] / f_t k_t),   s_(t+1) = s_t f_t / f_(t+1),
+// from u_1 = T k_1, s_1 = -1 / f_1 (as P_1 = T P_1 T' + R R').
 double kalmanFilter(std::span<const double> w, double mean, std::span<const double> phiIn,
-                    std::span<const double> thetaIn, std::vector<double>* scaled, std::vector<double>* predicted) {
+                    std::span<const double> thetaIn, std::vector<double>* scaled, std::vector<double>* predicted,
+                    FilterWork& work) {
     const int n = static_cast<int>(w.size());
-    const int p = static_cast<int>(phiIn.size()), q = static_cast<int>(thetaIn.size());
-    const int r = std::max(p, q + 1);
     if (n == 0) return kNaN;
-    std::vector<double> phi(static_cast<size_t>(r), 0.0), R(static_cast<size_t>(r), 0.0);
-    std::copy(phiIn.begin(), phiIn.end(), phi.begin());
-    R[0] = 1.0;
-    for (int j = 1; j <= q; ++j)
-        R[static_cast<size_t>(j)] = -thetaIn[static_cast<size_t>(j - 1)]; // psi_j
-    Matrix P;
-    if (!stationaryCovariance(phi, R, r, P)) return kNaN;
-
-    std::vector<double> a(static_cast<size_t>(r), 0.0), K(static_cast<size_t>(r)), c(static_cast<size_t>(r));
-    std::vector<double> v(static_cast<size_t>(n)), F(static_cast<size_t>(n));
+    if (!stationaryFirstColumn(phiIn, thetaIn, work)) return kNaN;
+    const int r = static_cast<int>(work.column.size());
+    const double* phi = work.phi.data();
+    auto& kv = work.k;
+    auto& uv = work.u;
+    auto& av = work.a;
+    kv = work.column;
+    uv.resize(static_cast<size_t>(r));
+    av.assign(static_cast<size_t>(r), 0.0);
+    double* k = kv.data();
+    double* u = uv.data();
+    double* a = av.data();
+    for (int i = 0; i < r; ++i)
+        u[i] = phi[i] * k[0] + (i + 1 < r ? k[i + 1] : 0.0);
+    double f = k[0], s = -1.0 / f;
+    if (scaled) scaled->resize(static_cast<size_t>(n));
     double S = 0, sumLogF = 0;
+    int t = 0;
     bool steady = false;
-    for (int t = 0; t < n; ++t) {
-        const double innovation = w[static_cast<size_t>(t)] - mean - a[0];
-        const double f = P[0];
+    for (; t < n; ++t) {
         if (!(f > 1e-300) || !std::isfinite(f)) return kNaN;
-        v[static_cast<size_t>(t)] = innovation;
-        F[static_cast<size_t>(t)] = f;
+        const double innovation = w[static_cast<size_t>(t)] - mean - a[0];
         S += innovation * innovation / f;
         sumLogF += std::log(f);
-        if (!steady)
-            for (int i = 0; i < r; ++i)
-                K[static_cast<size_t>(i)] = P[static_cast<size_t>(i * r)] / f;
+        if (scaled) (*scaled)[static_cast<size_t>(t)] = innovation / std::sqrt(f);
         // The filtered state, then its prediction by T.
-        for (int i = 0; i < r; ++i)
-            a[static_cast<size_t>(i)] += K[static_cast<size_t>(i)] * innovation;
-        const double a0 = a[0];
-        for (int i = 0; i < r; ++i)
-            a[static_cast<size_t>(i)] = phi[static_cast<size_t>(i)] * a0 + (i + 1 < r ? a[static_cast<size_t>(i + 1)] : 0.0);
-        if (steady) continue;
-        // With no observation noise the filtered covariance has a zero first row, so
-        // T (P - P e1 e1' P / f) T' + R R' is P shifted up and left by one, less the
-        // rank-one term of its first row, plus R R'. Row i reads row i + 1 only.
-        for (int i = 0; i < r; ++i)
-            c[static_cast<size_t>(i)] = P[static_cast<size_t>(i * r)];
+        const double g = innovation / f;
+        const double a0 = a[0] + k[0] * g;
+        for (int i = 0; i + 1 < r; ++i)
+            a[i] = phi[i] * a0 + a[i + 1] + k[i + 1] * g;
+        a[r - 1] = phi[r - 1] * a0;
+        // The gain's next step.
+        const double u0 = u[0], ratio = u0 / f, step = s * u0;
         double change = 0;
-        for (int i = 0; i < r; ++i)
-            for (int j = 0; j < r; ++j) {
-                const double shifted = i + 1 < r && j + 1 < r ? P[static_cast<size_t>((i + 1) * r + j + 1)] : 0.0;
-                const double ci = i + 1 < r ? c[static_cast<size_t>(i + 1)] : 0.0;
-                const double cj = j + 1 < r ? c[static_cast<size_t>(j + 1)] : 0.0;
-                const double value = shifted - ci * cj / f + R[static_cast<size_t>(i)] * R[static_cast<size_t>(j)];
-                change = std::max(change, std::abs(value - P[static_cast<size_t>(i * r + j)]));
-                P[static_cast<size_t>(i * r + j)] = value;
-            }
-        // Once the covariance no longer moves, the gain is fixed (the filter's steady state).
-        if (change < 1e-11 * std::max(1.0, P[0])) {
-            steady = true;
-            for (int i = 0; i < r; ++i)
-                K[static_cast<size_t>(i)] = P[static_cast<size_t>(i * r)] / P[0];
+        for (int i = 0; i < r; ++i) {
+            change = std::max(change, u[i] * u[i]);
+            const double reduced = u[i] - ratio * k[i];
+            k[i] += step * u[i];
+            u[i] = reduced;
         }
+        change *= std::abs(s);
+        const double reduced0 = u[0];
+        for (int i = 0; i + 1 < r; ++i)
+            u[i] = phi[i] * reduced0 + u[i + 1];
+        u[r - 1] = phi[r - 1] * reduced0;
+        const double next = k[0];
+        s *= f / next;
+        f = next;
+        // Once the covariance no longer moves, the gain is fixed (the filter's steady state).
+        if (change < 1e-11 * std::max(1.0, f)) {
+            steady = true;
+            ++t;
+            break;
+        }
+    }
+    if (steady && t < n) {
+        if (!(f > 1e-300) || !std::isfinite(f)) return kNaN;
+        const double inverse = 1.0 / f, root = std::sqrt(f);
+        for (int i = 0; i < r; ++i)
+            k[i] *= inverse; // the gain per unit innovation
+        for (int i = t; i < n; ++i) {
+            const double innovation = w[static_cast<size_t>(i)] - mean - a[0];
+            S += innovation * innovation * inverse;
+            if (scaled) (*scaled)[static_cast<size_t>(i)] = innovation / root;
+            const double a0 = a[0] + k[0] * innovation;
+            for (int j = 0; j + 1 < r; ++j)
+                a[j] = phi[j] * a0 + a[j + 1] + k[j + 1] * innovation;
+            a[r - 1] = phi[r - 1] * a0;
+        }
+        sumLogF += (n - t) * std::log(f);
     }
     const double deviance = S * std::exp(sumLogF / n);
     if (!std::isfinite(deviance)) return kNaN;
     if (scaled) {
         const double g = std::exp(sumLogF / (2.0 * n));
-        scaled->resize(static_cast<size_t>(n));
-        for (int t = 0; t < n; ++t)
-            (*scaled)[static_cast<size_t>(t)] = v[static_cast<size_t>(t)] / std::sqrt(F[static_cast<size_t>(t)]) * g;
+        for (double& v : *scaled)
+            v *= g;
     }
-    if (predicted) *predicted = a;
+    if (predicted) *predicted = av;
     return deviance;
 }
 
@@ -134,7 +230,8 @@ double kalmanFilter(std::span<const double> w, double mean, std::span<const doub
 
 double exactDeviance(std::span<const double> w, double mean, std::span<const double> phi,
                      std::span<const double> theta, std::vector<double>* scaled) {
-    return kalmanFilter(w, mean, phi, theta, scaled, nullptr);
+    FilterWork work;
+    return kalmanFilter(w, mean, phi, theta, scaled, nullptr, work);
 }
 
 std::optional<std::vector<double>> exactEndResiduals(std::span<const double> w, double mean,
@@ -142,7 +239,8 @@ std::optional<std::vector<double>> exactEndResiduals(std::span<const double> w, 
     const int n = static_cast<int>(w.size()), p = static_cast<int>(phi.size()), q = static_cast<int>(theta.size());
     if (q == 0) return std::vector<double>{};
     std::vector<double> a;
-    if (!std::isfinite(kalmanFilter(w, mean, phi, theta, nullptr, &a)) || n < p) return std::nullopt;
+    FilterWork work;
+    if (!std::isfinite(kalmanFilter(w, mean, phi, theta, nullptr, &a, work)) || n < p) return std::nullopt;
     // State i (0-based) predicted for n + 1 is sum_(j>=0) phi_(i+1+j) y_(n-j) +
     // sum_(j>=1) psi_(i+j) e_(n+1-j), psi = -theta: triangular in e_n, e_(n-1), ...
     const double last = -theta[static_cast<size_t>(q - 1)];
@@ -166,9 +264,9 @@ std::optional<std::vector<double>> exactEndResiduals(std::span<const double> w, 
 namespace {
 
 double devianceAt(const ArmaStructure& s, std::span<const double> w, std::span<const double> beta,
-                  std::vector<double>* scaled) {
+                  std::vector<double>* scaled, FilterWork& work) {
     const ExpandedArma m = expandArma(s, beta);
-    return kalmanFilter(w, m.mean, m.phi, m.theta, scaled, nullptr);
+    return kalmanFilter(w, m.mean, m.phi, m.theta, scaled, nullptr, work);
 }
 
 // Solves A x = b (k x k, symmetric positive definite) by Cholesky; false when it is not.
@@ -210,8 +308,9 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
     fit.deviance = kNaN;
     std::vector<double> beta = fit.beta;
     if (static_cast<int>(beta.size()) != s.parameterCount()) return;
+    FilterWork work;
     std::vector<double> f;
-    double dev = devianceAt(s, w, beta, &f);
+    double dev = devianceAt(s, w, beta, &f, work);
     if (!std::isfinite(dev)) return;
     const int k = static_cast<int>(beta.size());
     const int n = static_cast<int>(w.size());
@@ -237,9 +336,9 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
             const double h = 1e-7 * scale;
             trial = beta;
             trial[static_cast<size_t>(j)] += h;
-            if (!std::isfinite(devianceAt(s, w, trial, &ft))) {
+            if (!std::isfinite(devianceAt(s, w, trial, &ft, work))) {
                 trial[static_cast<size_t>(j)] = beta[static_cast<size_t>(j)] - h;
-                if (!std::isfinite(devianceAt(s, w, trial, &ft))) jacobianOk = false;
+                if (!std::isfinite(devianceAt(s, w, trial, &ft, work))) jacobianOk = false;
                 for (int t = 0; t < n && jacobianOk; ++t)
                     J[static_cast<size_t>(t * k + j)] = (f[static_cast<size_t>(t)] - ft[static_cast<size_t>(t)]) / h;
                 continue;
@@ -281,7 +380,7 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
                                                             : std::max(std::abs(beta[static_cast<size_t>(i)]), 1e-3);
                 if (std::abs(step[static_cast<size_t>(i)]) > 1e-6 * scale) small = false;
             }
-            const double next = devianceAt(s, w, trial, &ft);
+            const double next = devianceAt(s, w, trial, &ft, work);
             if (std::isfinite(next) && next < dev) {
                 const double drop = dev - next;
                 beta = trial;
@@ -312,7 +411,7 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
     // The likelihood is the same for the reflected MA part; the forecast needs it invertible.
     if (reflectMaToInvertible(s, beta)) {
         ++fit.reflections;
-        const double reflected = devianceAt(s, w, beta, nullptr);
+        const double reflected = devianceAt(s, w, beta, nullptr, work);
         if (std::isfinite(reflected)) dev = reflected;
     }
     fit.beta = beta;

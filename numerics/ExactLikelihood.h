@@ -15,6 +15,12 @@
 
 namespace veltrana {
 
+// The stationary covariance of the filter's state (r = max(p, q + 1), row major, unit
+// noise variance): state i is sum_(m>=0) phi_(i+1+m) w_(t-1-m) - theta_(i+m) e_(t-m)
+// (theta_0 = -1). Nothing when the AR part is not stationary.
+std::optional<std::vector<double>> stationaryStateCovariance(std::span<const double> phi,
+                                                             std::span<const double> theta);
+
 // phi and theta with the recursion's signs (ExpandedArma). NaN when the AR part is not
 // stationary or the filter breaks down. When scaled is given it receives the n scaled
 // innovations v_t / sqrt(F_t) * exp(sum ln F / (2n)), whose squares sum to the deviance.

@@ -1,5 +1,7 @@
 #include "numerics/Intervals.h"
 
+#include "numerics/BoxCox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -38,6 +40,28 @@ ForecastBounds forecastBounds(const std::vector<double>& centre, const std::vect
         b.upper95.push_back(centre[l] + kZ95 * se);
     }
     return b;
+}
+
+ForecastBand boundsAtLevel(const std::vector<double>& centre, const ForecastBounds& bounds, double level) {
+    for (const ForecastBand& own : bounds.bands)
+        if (own.level == level) return own;
+    if (level == 80 && !bounds.lower80.empty()) return {level, bounds.lower80, bounds.upper80};
+    if (level == 95 && !bounds.lower95.empty()) return {level, bounds.lower95, bounds.upper95};
+    ForecastBand band{level, {}, {}};
+    const double z = normalBoundFactor(level);
+    if (bounds.lambda) {
+        // Symmetric on the model's scale, then taken back.
+        for (std::size_t l = 0; l < bounds.centre.size() && l < bounds.standardError.size(); ++l) {
+            band.lower.push_back(inverseBoxCox(bounds.centre[l] - z * bounds.standardError[l], *bounds.lambda));
+            band.upper.push_back(inverseBoxCox(bounds.centre[l] + z * bounds.standardError[l], *bounds.lambda));
+        }
+        return band;
+    }
+    for (std::size_t l = 0; l < centre.size() && l < bounds.standardError.size(); ++l) {
+        band.lower.push_back(centre[l] - z * bounds.standardError[l]);
+        band.upper.push_back(centre[l] + z * bounds.standardError[l]);
+    }
+    return band;
 }
 
 ForecastIntervals forecastIntervals(const ForecastOutcome& outcome, std::optional<double> sigmaSquared) {

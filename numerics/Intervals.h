@@ -3,6 +3,7 @@
 // double: nothing here is stored in a saved-analysis file, and none of it feeds back into the
 // float fit's arithmetic.
 #include "numerics/ForecastModel.h"
+#include "numerics/PointForecast.h"
 #include "numerics/ResidualChecks.h" // the residual side of the same model
 
 #include <optional>
@@ -27,9 +28,21 @@ std::vector<double> psiWeights(const std::vector<double>& level, const std::vect
 struct ForecastBounds {
     std::vector<double> standardError;
     std::vector<double> lower80, upper80, lower95, upper95;
+    // A forecast of transformed values (numerics/BoxCox.h): the bounds above are taken
+    // back already; a bound at another level is inverseBoxCox(centre -+ z * standardError).
+    std::optional<double> lambda = std::nullopt;
+    std::vector<double> centre = {};
+    // A closing method's own bounds at the levels it was asked for (smoothing, Theta, the
+    // choice, the combination), which no standard error describes.
+    std::vector<ForecastBand> bands = {};
 };
 ForecastBounds forecastBounds(const std::vector<double>& centre, const std::vector<double>& psi,
                               double sigma);
+
+// The bounds at `level` percent around centre: the method's own band at that level when
+// it has one, else the 80% or 95% bounds, else centre -+ z(level) * standardError. A step
+// without a standard error ends the band.
+ForecastBand boundsAtLevel(const std::vector<double>& centre, const ForecastBounds& bounds, double level);
 
 // The bounds of a computed forecast.
 enum class IntervalStatus {

@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/Parallel.h"
 #include "session/BatchTexts.h"
+#include "session/ForecastExport.h"
 
 #include <atomic>
 #include <cerrno>
@@ -230,11 +231,38 @@ void runBatch(const std::vector<TableSeries>& series, const std::vector<std::siz
 
 const char* const kSummaryHeader = "id,status,message,n,model,orders,aicc,sigma2,ljung_box_p,warning,seconds";
 
-std::string forecastHeader(bool dates) {
-    return std::string("id,") + (dates ? "date" : "position") + ",step,value,lower80,upper80,lower95,upper95";
+const std::vector<double>& defaultLevels() {
+    static const std::vector<double> levels{80, 95};
+    return levels;
 }
 
-std::string forecastRowsText(const SeriesOutcome& o) {
+std::string forecastHeader(bool dates, const std::vector<double>& levels) {
+    std::string head = std::string("id,") + (dates ? "date" : "position") + ",step,value";
+    for (double level : levels) {
+        const std::string cell = levelsText({level});
+        head += ",lower" + cell + ",upper" + cell;
+    }
+    return head;
+}
+
+bool readForecastHeader(const std::string& line, bool& dates, std::vector<double>& levels) {
+    const std::vector<std::string> cells = splitCsvLine(line);
+    if (cells.size() < 6 || cells.size() % 2 != 0 || cells[0] != "id" || cells[2] != "step" || cells[3] != "value")
+        return false;
+    if (cells[1] != "date" && cells[1] != "position") return false;
+    std::string text;
+    for (std::size_t c = 4; c < cells.size(); c += 2) {
+        if (cells[c].rfind("lower", 0) != 0 || cells[c + 1] != "upper" + cells[c].substr(5)) return false;
+        text += (text.empty() ? "" : ",") + cells[c].substr(5);
+    }
+    const std::optional<std::vector<double>> read = parseLevels(text);
+    if (!read || forecastHeader(cells[1] == "date", *read) != line) return false;
+    dates = cells[1] == "date";
+    levels = *read;
+    return true;
+}
+
+std::string forecastRowsText(const SeriesOutcome& o, std::size_t levels) {
     std::string text;
     const std::string id = csvCell(o.id);
     for (const ForecastRow& r : o.rows) {
@@ -245,9 +273,9 @@ std::string forecastRowsText(const SeriesOutcome& o) {
         text += formatInt(r.step);
         text += ',';
         text += formatListNumber(r.value, '.');
-        for (const auto* b : {&r.lower80, &r.upper80, &r.lower95, &r.upper95}) {
+        for (std::size_t b = 0; b < 2 * levels; ++b) {
             text += ',';
-            text += number(*b);
+            text += number(b < r.bounds.size() ? std::optional<double>(r.bounds[b]) : std::nullopt);
         }
         text += '\n';
     }
@@ -286,7 +314,7 @@ BatchOutput::BatchOutput(const BatchTargets& targets, std::ostream* standardOutp
     : m_targets(targets), m_stdout(standardOutput) {
     const std::string markLine = callMark.line() + "\n";
     const bool streamed = targets.forecasts == "-";
-    const std::string forecastHead = forecastHeader(targets.dates) + "\n";
+    const std::string forecastHead = forecastHeader(targets.dates, targets.levels) + "\n";
     const std::string summaryHead = std::string(kSummaryHeader) + "\n";
     std::size_t keepForecast = 0, keepSummary = 0;
     std::string forecastSource, summarySource;
@@ -388,7 +416,7 @@ bool BatchOutput::fail(OutputFault fault, const std::string& file) {
 
 bool BatchOutput::write(const SeriesOutcome& outcome) {
     if (m_fault != OutputFault::None) return false;
-    const std::string rows = forecastRowsText(outcome);
+    const std::string rows = forecastRowsText(outcome, m_targets.levels.size());
     if (m_forecastFd >= 0) {
         if (!writeAll(m_forecastFd, rows)) return fail(OutputFault::CannotWrite, partialName(m_targets.forecasts));
     } else if (m_stdout) {
@@ -471,10 +499,16 @@ MergeResult mergeBatchParts(const std::vector<std::string>& ids, const std::vect
         if (lines.empty()) return failWith(MergeFault::NotATable, part);
         const std::string& head = lines[0].text;
         const bool isSummary = head == summaryHead;
-        if (!isSummary && head != forecastHeader(true) && head != forecastHeader(false))
-            return failWith(MergeFault::NotATable, part);
+        bool dates = false;
+        std::vector<double> levels;
+        if (!isSummary && !readForecastHeader(head, dates, levels)) return failWith(MergeFault::NotATable, part);
         if (!isSummary) {
-            if (forecastHead && *forecastHead != head) return failWith(MergeFault::MixedDates, part);
+            if (forecastHead && *forecastHead != head) {
+                bool firstDates = false;
+                std::vector<double> firstLevels;
+                readForecastHeader(*forecastHead, firstDates, firstLevels);
+                return failWith(firstDates != dates ? MergeFault::MixedDates : MergeFault::MixedLevels, part);
+            }
             forecastHead = head;
         }
         for (std::size_t r = 1; r < lines.size(); ++r) {

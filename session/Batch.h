@@ -3,7 +3,8 @@
 // one series comes in as a function, so the runner, the window and the tests share it.
 //
 // Tables (CSV, '.' decimals, 15 significant digits, LF line ends):
-//   forecasts: id,date|position,step,value,lower80,upper80,lower95,upper95
+//   forecasts: id,date|position,step,value,lower80,upper80,lower95,upper95 (with other
+//              levels, a pair lowerL,upperL for each in the order asked)
 //   summary:   id,status,message,n,model,orders,aicc,sigma2,ljung_box_p,warning,seconds
 // Both list the series in input order, each series' forecast rows before its summary row
 // is written, so a series is complete in the output once its summary row is there.
@@ -27,7 +28,7 @@ struct ForecastRow {
     std::string when; // the date, or the position N + step
     int step = 0;
     double value = 0;
-    std::optional<double> lower80, upper80, lower95, upper95;
+    std::vector<double> bounds; // lower and upper at each level, in order; empty: none
 };
 
 struct SeriesOutcome {
@@ -72,10 +73,14 @@ std::string csvCell(const std::string& text);
 // The cells of one line of such a table (without its line end).
 std::vector<std::string> splitCsvLine(const std::string& line);
 
-std::string forecastHeader(bool dates);
+// The default levels, 80 and 95 percent.
+const std::vector<double>& defaultLevels();
+std::string forecastHeader(bool dates, const std::vector<double>& levels = defaultLevels());
+// Whether `line` is a forecasts header: its dates or positions, and its levels.
+bool readForecastHeader(const std::string& line, bool& dates, std::vector<double>& levels);
 extern const char* const kSummaryHeader;
-// The rows of one series, each ending with LF.
-std::string forecastRowsText(const SeriesOutcome& outcome);
+// The rows of one series, each ending with LF, with `levels` pairs of bound cells.
+std::string forecastRowsText(const SeriesOutcome& outcome, std::size_t levels = 2);
 // The summary row's cells as they read, then as one CSV line.
 std::vector<std::string> summaryCells(const SeriesOutcome& outcome);
 std::string summaryRowText(const SeriesOutcome& outcome);
@@ -89,6 +94,7 @@ struct BatchTargets {
     std::string forecasts;                // "-": standard output, streamed (no resume)
     std::optional<std::string> summary;   // "-" is not allowed for the summary
     bool dates = false;                   // the forecasts' second column
+    std::vector<double> levels = defaultLevels(); // the bounds' levels, in order
 };
 
 std::string partialName(const std::string& target);
@@ -160,6 +166,7 @@ enum class MergeFault {
     CannotRead, // word: the file
     NotATable,  // word: the file whose header is neither table's
     MixedDates, // word: a forecasts part whose second column differs from the first part's
+    MixedLevels, // word: a forecasts part whose bounds' levels differ from the first part's
     Duplicate,  // word: an id found in two parts of one kind
     Missing,    // word: an id of the input no summary part holds
     Unknown     // word: an id in a part that the input does not hold

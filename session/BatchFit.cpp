@@ -4,9 +4,11 @@
 #include "numerics/PlanLimits.h"
 #include "session/ArimaTexts.h"
 #include "session/AutoArimaTexts.h"
+#include "session/ForecastExport.h"
 #include "session/ForecastTexts.h"
 #include "session/PlanInMemory.h"
 #include "session/RunTexts.h"
+#include "session/SeriesTransform.h"
 #include "session/TableTexts.h"
 
 #include <algorithm>
@@ -117,34 +119,56 @@ class SeriesFit {
 
     // Smoothing, Theta, the choice or the combination on every value of the series.
     void closingMethod() {
-        const std::vector<double> y(m_series.values.begin(), m_series.values.end());
+        std::vector<double> y(m_series.values.begin(), m_series.values.end());
         MethodRequest request = *m_model.closing;
         request.period = m_season ? std::max(m_season->period, 1) : 1;
         request.horizon = m_model.steps > 0 ? m_model.steps : 1;
-        const MethodRun r = runClosingMethod(y, request);
+        std::optional<double> lambda;
+        if (m_model.transform.active()) {
+            const TransformChoice choice = chooseTransform(m_model.transform, y, request.period);
+            if (!choice.ok()) {
+                m_o.status = SeriesStatus::Failed;
+                m_o.message = transformRefusalText(choice, m_lang);
+                return;
+            }
+            lambda = lambdaOf(choice.transform);
+            y = modelSearchValues(y, *lambda);
+        }
+        request.levels = withDefaultLevels(m_model.levels);
+        MethodRun r = runClosingMethod(y, request);
         if (!r.ok) {
             m_o.status = SeriesStatus::Failed;
             m_o.message = fillText(runTexts::kMethodFailed, m_lang, {m_model.closingWord, r.message});
             return;
         }
+        if (lambda) untransformMethodForecast(r.forecast, *lambda);
         m_o.model = closingModelName(r);
         if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
             m_o.aicc = finite(r.members.front().ets.aicc);
             m_o.sigma2 = finite(r.members.front().ets.sigma2);
         }
         if (m_model.steps <= 0) return;
-        const bool bounds = m_model.intervals && r.forecast.bands.size() == 2;
-        for (std::size_t l = 0; l < r.forecast.mean.size(); ++l) {
+        std::optional<ForecastBounds> bounds;
+        if (m_model.intervals && r.forecast.bands.size() >= 2) bounds.emplace().bands = r.forecast.bands;
+        addRows(r.forecast.mean, m_o.n, bounds);
+    }
+
+    // A row per forecast step after `origin`, with the bounds at each level of the model.
+    void addRows(const std::vector<double>& values, int origin, const std::optional<ForecastBounds>& bounds) {
+        std::vector<ForecastBand> bands;
+        if (bounds)
+            for (double level : m_model.levels.empty() ? defaultLevels() : m_model.levels)
+                bands.push_back(boundsAtLevel(values, *bounds, level));
+        for (std::size_t l = 0; l < values.size(); ++l) {
             ForecastRow row;
             row.step = static_cast<int>(l) + 1;
-            row.when = rowWhen(m_series, m_dates, m_o.n, row.step);
-            row.value = r.forecast.mean[l];
-            if (bounds) {
-                row.lower80 = r.forecast.bands[0].lower[l];
-                row.upper80 = r.forecast.bands[0].upper[l];
-                row.lower95 = r.forecast.bands[1].lower[l];
-                row.upper95 = r.forecast.bands[1].upper[l];
-            }
+            row.when = rowWhen(m_series, m_dates, origin, row.step);
+            row.value = values[l];
+            if (!bands.empty() && l < bands.back().lower.size())
+                for (const ForecastBand& band : bands) {
+                    row.bounds.push_back(band.lower[l]);
+                    row.bounds.push_back(band.upper[l]);
+                }
             m_o.rows.push_back(std::move(row));
         }
     }
@@ -201,10 +225,26 @@ class SeriesFit {
             return fail(messages, tableRefusalText(tooMany, m_lang));
         }
         const int n = m_o.n;
-        const std::span<const float> values(m_series.values.data(), static_cast<std::size_t>(n));
+        std::span<const float> values(m_series.values.data(), static_cast<std::size_t>(n));
         MemoryPlan plan;
         if (auto why = buildPlan(n, plan)) return fail(messages, *why);
-        const MemoryRunOutcome run = runPlanInMemory(values, plan, m_cancel);
+        // The transform as the run chooses it: on the whole series, over the season asked for.
+        std::optional<double> lambda;
+        std::vector<float> modelValues;
+        if (m_model.transform.active()) {
+            const TransformChoice choice =
+                chooseTransform(m_model.transform, values, m_season ? m_season->period : 0);
+            if (!choice.ok()) return fail(messages, transformRefusalText(choice, m_lang));
+            lambda = lambdaOf(choice.transform);
+            modelValues = boxCoxValues(values, *lambda);
+            values = modelValues;
+        }
+        MemoryRunOutcome run = runPlanInMemory(values, plan, m_cancel);
+        if (lambda && run.forecast && run.forecast->status == ForecastStatus::Done) {
+            const std::vector<double> centre = run.forecast->listValues;
+            untransformForecast(*run.forecast, *lambda);
+            untransformIntervals(run.intervals, centre, *lambda);
+        }
         if (run.search && run.search->search.found())
             for (const std::string& note : autoArimaTexts::choiceNotes(*run.search, m_lang))
                 messages.push_back(note);
@@ -216,19 +256,8 @@ class SeriesFit {
             if (run.forecast->status != ForecastStatus::Done) return fail(messages, forecastMessage(*run.forecast, m_lang));
             const std::optional<ForecastBounds>& bounds = run.intervals.bounds;
             if (m_model.intervals && !bounds) messages.push_back(forecastTexts::noBoundsReason(run.intervals.status, m_lang));
-            for (std::size_t l = 0; l < run.forecast->listValues.size(); ++l) {
-                ForecastRow row;
-                row.step = static_cast<int>(l) + 1;
-                row.when = rowWhen(m_series, m_dates, run.forecast->result.origin, row.step);
-                row.value = run.forecast->listValues[l];
-                if (m_model.intervals && bounds && l < bounds->lower80.size()) {
-                    row.lower80 = bounds->lower80[l];
-                    row.upper80 = bounds->upper80[l];
-                    row.lower95 = bounds->lower95[l];
-                    row.upper95 = bounds->upper95[l];
-                }
-                m_o.rows.push_back(std::move(row));
-            }
+            addRows(run.forecast->listValues, run.forecast->result.origin,
+                    m_model.intervals ? bounds : std::nullopt);
         }
         m_o.message = joined(messages);
     }
@@ -316,11 +345,18 @@ CallMark modelMark(const BatchModel& m, Language language) {
         mark.add(static_cast<std::int64_t>(m.closing->method));
         mark.add(m.closing->etsModel ? etsModelName(*m.closing->etsModel) : std::string("auto"));
     }
+    if (m.transform.active()) {
+        mark.add("transform");
+        mark.add(static_cast<std::int64_t>(m.transform.kind));
+        mark.add(formatReal(m.transform.lambda));
+    }
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})
         mark.add(v);
     // Marked only when not the default, so a partial output of the default search resumes.
     if (m.search == SearchKind::Exhaustive) mark.add("exhaustive");
+    // Only other levels than 80 and 95 are marked, so a default call's mark stays as it was.
+    if (!m.levels.empty() && m.levels != defaultLevels()) mark.add("levels " + levelsText(m.levels));
     return mark;
 }
 

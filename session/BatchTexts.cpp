@@ -8,6 +8,8 @@ constexpr Text kMergeNotTable{"\"%1\" is neither a forecast table nor a summary 
                               "\"%1\" - не таблица прогнозов и не сводка пакета"};
 constexpr Text kMergeMixed{"\"%1\" has dates where the other parts have positions, or the reverse",
                            "в \"%1\" даты, а в других частях позиции, или наоборот"};
+constexpr Text kMergeLevels{"\"%1\" has bounds at other levels than the other parts",
+                            "в \"%1\" границы других уровней, чем в других частях"};
 constexpr Text kMergeDuplicate{"The series \"%1\" is in two parts", "Ряд \"%1\" есть в двух частях"};
 constexpr Text kMergeMissing{"No summary part holds the series \"%1\"", "Ни в одной сводке нет ряда \"%1\""};
 constexpr Text kMergeUnknown{"The series \"%1\" of a part is not in the input",
@@ -25,6 +27,7 @@ std::string mergeFault(const batch::MergeResult& r, Language language) {
     case batch::MergeFault::CannotRead: return fillText(kMergeRead, language, {r.word});
     case batch::MergeFault::NotATable: return fillText(kMergeNotTable, language, {r.word});
     case batch::MergeFault::MixedDates: return fillText(kMergeMixed, language, {r.word});
+    case batch::MergeFault::MixedLevels: return fillText(kMergeLevels, language, {r.word});
     case batch::MergeFault::Duplicate: return fillText(kMergeDuplicate, language, {r.word});
     case batch::MergeFault::Missing: return fillText(kMergeMissing, language, {r.word});
     case batch::MergeFault::Unknown: return fillText(kMergeUnknown, language, {r.word});

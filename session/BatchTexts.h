@@ -19,10 +19,6 @@ inline constexpr Text kMethodSeriesOnly{
     "In a batch --ets, --theta and --method forecast each series as it is: --trend and --exclude-zero go with --arima",
     "В пакете --ets, --theta и --method прогнозируют каждый ряд как есть: --trend и --exclude-zero - только с --arima"};
 
-inline constexpr Text kLevelsFixed{
-    "The batch's forecast table has the 80% and 95% bounds: --level is not taken",
-    "В таблице прогнозов пакета границы 80% и 95%: --level не принимается"};
-
 // The window that forecasts a table of series.
 inline constexpr Text kMenuItem{"Forecast a &table of series...", "Прогноз &таблицы рядов..."};
 struct WindowCaptions {

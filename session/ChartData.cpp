@@ -7,6 +7,7 @@
 #include "numerics/ResidualChecks.h"
 #include "workfiles/AnalysisFiles.h"
 #include "workfiles/TrendBlocks.h"
+#include "session/ClosingFit.h"
 #include "session/FitReport.h"
 #include "session/WorkingIntervals.h"
 
@@ -131,6 +132,13 @@ class Words {
         if (!v || *v < 0 || *v > limit || *v != std::floor(*v)) return std::nullopt;
         return static_cast<int>(*v);
     }
+    // n bytes after the one line break that ends the current line.
+    std::optional<std::string> bytes(int n) {
+        if (m_in.get() != '\n') return std::nullopt;
+        std::string s(static_cast<std::size_t>(n), '\0');
+        if (!m_in.read(s.data(), n)) return std::nullopt;
+        return s;
+    }
     bool values(std::vector<double>& target, int n) {
         for (int i = 0; i < n; ++i) {
             std::optional<double> v = number();
@@ -188,16 +196,24 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
         f.values = inputs.forecast->listValues;
         if (intervals && intervals->bounds) {
             const ForecastBounds& b = *intervals->bounds;
-            f.bands.push_back({80, b.lower80, b.upper80});
-            f.bands.push_back({95, b.lower95, b.upper95});
+            for (double level : inputs.levels.empty() ? std::vector<double>{80, 95} : inputs.levels) {
+                const ForecastBand band = boundsAtLevel(f.values, b, level);
+                f.bands.push_back({level, band.lower, band.upper});
+            }
         }
         data.forecast = std::move(f);
     }
     if (checks && !checks->acf.empty())
         data.autocorrelation = ChartAutocorrelation{checks->acf, checks->acfBound};
-    if (state.resultsReady == 1)
-        data.trends =
-            chartTrends(data.lastPosition(), inputs.analysis ? inputs.analysis->trends : loadAnalysis().trends);
+    std::optional<LoadedAnalysis> read;
+    const LoadedAnalysis* analysis = inputs.analysis;
+    if (state.resultsReady == 1 && !analysis) analysis = &read.emplace(loadAnalysis());
+    if (state.resultsReady == 1) data.trends = chartTrends(data.lastPosition(), analysis->trends);
+    for (Language l : {Language::English, Language::Russian}) {
+        std::string& caption = data.method[static_cast<std::size_t>(l)];
+        if (forecastDone && inputs.closing) caption = closingCaption(*inputs.closing, l);
+        else if (state.resultsReady == 1 && analysis->closing) caption = closingStepCaption(*analysis->closing, l);
+    }
     return data;
 }
 
@@ -219,7 +235,9 @@ void writeChartData(std::ostream& out, const ChartData& data) {
         out << "forecast " << data.forecast->origin << ' ' << data.forecast->values.size() << '\n';
         writeValues(out, data.forecast->values);
         for (const ChartBand& b : data.forecast->bands) {
-            out << "band " << b.level << '\n';
+            out << "band ";
+            writeNumber(out, b.level);
+            out << '\n';
             writeValues(out, b.lower);
             writeValues(out, b.upper);
         }
@@ -233,6 +251,9 @@ void writeChartData(std::ostream& out, const ChartData& data) {
     if (data.dates)
         out << "dates " << static_cast<int>(data.dates->form) << ' ' << data.dates->first << ' ' << data.dates->step
             << '\n';
+    // A caption as its length in bytes, then the bytes on their own line.
+    for (std::size_t l = 0; l < data.method.size(); ++l)
+        if (!data.method[l].empty()) out << "method " << l << ' ' << data.method[l].size() << '\n' << data.method[l] << '\n';
     out << "end\n";
 }
 
@@ -275,9 +296,11 @@ std::optional<ChartData> readChartData(std::istream& in) {
             f.origin = *origin;
         } else if (*w == "band" && data.forecast) {
             ChartBand& b = data.forecast->bands.emplace_back();
-            std::optional<int> level = words.count(100);
+            std::optional<double> level = words.number();
             const int size = static_cast<int>(data.forecast->values.size());
-            if (!level || !words.values(b.lower, size) || !words.values(b.upper, size)) return std::nullopt;
+            if (!level || !(*level > 0 && *level < 100) || !words.values(b.lower, size) ||
+                !words.values(b.upper, size))
+                return std::nullopt;
             b.level = *level;
         } else if (*w == "dates") {
             std::optional<double> form = words.number(), first = words.number(), step = words.number();
@@ -285,6 +308,12 @@ std::optional<ChartData> readChartData(std::istream& in) {
                 return std::nullopt;
             data.dates = DateAxis{static_cast<DateForm>(static_cast<int>(*form)), static_cast<std::int64_t>(*first),
                                   static_cast<std::int64_t>(*step)};
+        } else if (*w == "method") {
+            std::optional<int> l = words.count(1), size = words.count(4096);
+            if (!l || !size) return std::nullopt;
+            std::optional<std::string> text = words.bytes(*size);
+            if (!text) return std::nullopt;
+            data.method[static_cast<std::size_t>(*l)] = std::move(*text);
         } else if (*w == "autocorrelation") {
             ChartAutocorrelation& a = data.autocorrelation.emplace();
             std::optional<int> size = words.count();

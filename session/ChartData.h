@@ -4,12 +4,14 @@
 // forecast as the forecast list shows it (with its bands when there are any) and the
 // residual autocorrelations. Every value is in the unit of the data file.
 #include "session/Forecast.h"
+#include "session/MethodForecast.h"
 #include "numerics/Intervals.h"
 #include "i18n/Language.h"
 #include "workfiles/AnalysisFiles.h"
 #include "workfiles/AnalysisState.h"
 #include "workfiles/TableReader.h"
 
+#include <array>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -35,9 +37,9 @@ struct ChartTrend {
     std::vector<ChartSegment> segments;
 };
 
-// A prediction band of the forecast at a coverage in percent (80, 95).
+// A prediction band of the forecast at a coverage in percent (80, 95, 99.5).
 struct ChartBand {
-    int level = 95;
+    double level = 95;
     std::vector<double> lower; // one per forecast step
     std::vector<double> upper;
 };
@@ -63,6 +65,10 @@ struct ChartData {
     std::optional<ChartForecast> forecast;
     std::optional<ChartAutocorrelation> autocorrelation;
     std::optional<DateAxis> dates; // the series' dates: the axis and the readout name positions by them
+    // The closing method that forecast and its key parameters, in each language (by
+    // Language): the chart's title; empty for a plan that closes with ARIMA.
+    std::array<std::string, 2> method;
+    const std::string& methodIn(Language l) const { return method[static_cast<std::size_t>(l)]; }
 
     bool empty() const { return series.empty() && !forecast; }
     // The last position drawn: the series' end or the forecast's, whichever is later.
@@ -77,6 +83,8 @@ struct ChartInputs {
     const ForecastIntervals* intervals = nullptr;
     const ResidualChecks* residuals = nullptr;
     const LoadedAnalysis* analysis = nullptr; // the working files already read; none: read here
+    std::vector<double> levels = {};          // the bands' levels in percent; none: 80 and 95
+    const MethodRun* closing = nullptr; // the closing method's fit that made the forecast
 };
 
 // Collects the chart of the current analysis:
@@ -88,11 +96,13 @@ struct ChartInputs {
 //   trend) with the pairs of "par-exp.tmp" in the unit of the data file, each record over
 //   its separation interval and the last one beyond it to the chart's end;
 // - forecast: with a Done outcome, its origin and its list values (value for value what
-//   the forecast list shows), with its 80% and 95% bands;
+//   the forecast list shows), with its bands at inputs.levels (80% and 95% without);
 // - once results are ready and the working files hold an ARIMA fit (computeFitReport):
 //   the bands from the fit's sigma^2 (intervalsFromWorkingFiles) and the residuals'
 //   autocorrelations with their bound (residualChecks); none without an ARIMA step or
 //   without residuals. inputs.intervals and inputs.residuals take their place when given.
+// - method: with a closing step, the caption of inputs.closing (closingCaption) beside a
+//   Done forecast, else, once results are ready, the step's own (closingStepCaption).
 ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs);
 
 // The chart as text, for the chart tool: numbers in the shortest form that reads back to

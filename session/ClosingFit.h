@@ -17,8 +17,10 @@ MethodRequest closingRequest(const ClosingStep& step, int horizon);
 // The least values the closing fit takes.
 inline constexpr int kClosingMinimumValues = 4;
 
-// The method fitted on y for `horizon` steps; not ok with its reason when too few values.
-MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon);
+// The method fitted on y for `horizon` steps, with bounds at `levels` (80 and 95 first);
+// not ok with its reason when too few values.
+MethodRun fitClosingStep(std::span<const double> y, const ClosingStep& step, int horizon,
+                         const std::vector<double>& levels = {80, 95});
 
 // The closing step fitted on the working series of a finished run: the values of
 // "data0.tmp" up to the series length; nothing when the working files hold no such step.
@@ -26,6 +28,14 @@ std::optional<MethodRun> closingFitOfWorkingFiles();
 // The fit report of a closing fit: "method", then each member's parameters (prefixed by
 // the member's name when there are several) and, for the choice, each hold-out error.
 std::vector<fitReportTexts::ReportLine> closingReportLines(const MethodRun& run, Language language);
+
+// The chart's caption of a closing fit: the method that forecast and its smoothing
+// parameters, e.g. "ETS(AAdN): α 0.812, β 0.0001, φ 0.98", "Auto: Theta: α 0.35, drift 1.2",
+// "Combination: ETS(ANN): α 0.3; Theta: α 0.5, drift 1.2; ARIMA(0,1,1)".
+std::string closingCaption(const MethodRun& run, Language language);
+// The caption of a closing step before its forecast: "Exponential smoothing, ETS(AAdN)",
+// "Exponential smoothing, auto", "Theta".
+std::string closingStepCaption(const ClosingStep& step, Language language);
 
 // "Exponential smoothing", "Theta", "Auto (every method)", "Combination".
 const Text& closingMethodName(ClosingMethod method);

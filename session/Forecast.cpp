@@ -5,7 +5,9 @@
 #include "common/TokenReader.h"
 #include "workfiles/SeasonalPart.h"
 #include "session/ClosingFit.h"
+#include "session/ForecastExport.h"
 #include "session/FitReport.h"
+#include "session/SeriesTransform.h"
 #include "session/WorkingIntervals.h"
 #include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
@@ -46,7 +48,7 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
 namespace {
 
 // The closing method's bounds shifted as its forecast is by the trends: each list value
-// plus the band's distance from the method's own forecast.
+// plus the band's distance from the method's own forecast, at every level it gave.
 ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointForecast& own) {
     ForecastIntervals out;
     if (own.bands.size() < 2) {
@@ -55,15 +57,30 @@ ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointFo
     }
     out.status = IntervalStatus::Available;
     ForecastBounds& b = out.bounds.emplace();
-    for (std::size_t l = 0; l < outcome.listValues.size() && l < own.mean.size(); ++l) {
-        const double v = outcome.listValues[l], m = own.mean[l];
-        b.lower80.push_back(v + own.bands[0].lower[l] - m);
-        b.upper80.push_back(v + own.bands[0].upper[l] - m);
-        b.lower95.push_back(v + own.bands[1].lower[l] - m);
-        b.upper95.push_back(v + own.bands[1].upper[l] - m);
-        b.standardError.push_back((own.bands[1].upper[l] - own.bands[1].lower[l]) / (2 * kZ95));
+    for (const ForecastBand& band : own.bands) {
+        ForecastBand& shifted = b.bands.emplace_back(ForecastBand{band.level, {}, {}});
+        for (std::size_t l = 0; l < outcome.listValues.size() && l < own.mean.size(); ++l) {
+            const double v = outcome.listValues[l], m = own.mean[l];
+            shifted.lower.push_back(v + band.lower[l] - m);
+            shifted.upper.push_back(v + band.upper[l] - m);
+        }
     }
+    b.lower80 = b.bands[0].lower;
+    b.upper80 = b.bands[0].upper;
+    b.lower95 = b.bands[1].lower;
+    b.upper95 = b.bands[1].upper;
     return out;
+}
+
+// A forecast of the transformed series taken back to the series' scale.
+void untransformView(ForecastView& view) {
+    if (!view.analysis.transform || !view.analysis.transform->active()) return;
+    const double lambda = lambdaOf(*view.analysis.transform);
+    const std::vector<double> centre = view.outcome.listValues;
+    untransformForecast(view.outcome, lambda);
+    untransformIntervals(view.intervals, centre, lambda);
+    if (view.closing) untransformMethodForecast(view.closing->forecast, lambda);
+    view.lambda = lambda;
 }
 
 std::optional<ForecastOutcome> refusedForecast(const AnalysisState& state, const ForecastRequest& request) {
@@ -86,16 +103,18 @@ ForecastOutcome computeForecast(const AnalysisState& state, const ForecastReques
     return forecastFromInputs(forecastInputsOf(loadAnalysis(), std::max(state.seriesLength, 0)), request);
 }
 
-ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request) {
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request,
+                              const std::vector<double>& levels) {
     if (auto refused = refusedForecast(state, request)) {
         ForecastView view;
         view.outcome = *refused;
         return view;
     }
-    return forecastAnalysis(state, request, loadAnalysis());
+    return forecastAnalysis(state, request, loadAnalysis(), levels);
 }
 
-ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis) {
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis,
+                              const std::vector<double>& levels) {
     ForecastView view;
     if (auto refused = refusedForecast(state, request)) {
         view.outcome = *refused;
@@ -109,7 +128,8 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
         const int origin = std::clamp(request.fromEnd ? n : request.origin.value_or(0), 0,
                                       static_cast<int>(inputs.values.size()));
         const std::vector<double> y(inputs.values.begin(), inputs.values.begin() + origin);
-        view.closing = fitClosingStep(y, *view.analysis.closing, std::clamp(request.steps, 1, kMaxForecastSteps));
+        view.closing = fitClosingStep(y, *view.analysis.closing, std::clamp(request.steps, 1, kMaxForecastSteps),
+                                      withDefaultLevels(levels));
         if (!view.closing->ok) {
             view.outcome.status = ForecastStatus::MethodFailed;
             view.outcome.methodFailure = view.closing->message;
@@ -119,6 +139,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
         view.outcome = forecastFromInputs(inputs, request);
         if (view.outcome.status != ForecastStatus::Done) return view;
         view.intervals = closingIntervals(view.outcome, view.closing->forecast);
+        untransformView(view);
         return view;
     }
     view.outcome = forecastFromInputs(inputs, request);
@@ -127,6 +148,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
     view.intervals = intervalsFromReport(view.outcome, report);
     view.residualChecks = residualChecksFromReport(report, state);
     view.health = modelHealthOf(view.analysis, report);
+    untransformView(view);
     return view;
 }
 

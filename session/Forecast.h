@@ -48,10 +48,16 @@ struct ForecastView {
     std::optional<ModelHealth> health;
     LoadedAnalysis analysis; // what was read, for the chart
     std::optional<MethodRun> closing; // the closing step's fit on the values before the start point
+    // The transform's lambda when the model fitted transformed values: the outcome and the
+    // bounds are taken back to the series' scale, the residual checks and health are the model's.
+    std::optional<double> lambda;
 };
-ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request);
+// `levels`: the percentages a closing method gives its own bounds at, beside 80 and 95.
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request,
+                              const std::vector<double>& levels = {});
 // The same on the working files already read.
-ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis);
+ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis,
+                              const std::vector<double>& levels = {});
 
 // The items of the forecast list: each list value with at most 15 significant digits and
 // the system's decimal separator.

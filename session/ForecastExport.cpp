@@ -2,9 +2,10 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
-#include "numerics/PointForecast.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace veltrana {
 
@@ -18,6 +19,37 @@ std::string levelName(double level) {
 
 } // namespace
 
+std::optional<std::vector<double>> parseLevels(const std::string& text) {
+    std::vector<double> levels;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        char* end = nullptr;
+        const double v = part.empty() ? 0.0 : std::strtod(part.c_str(), &end);
+        if (part.empty() || *end != '\0' || !(v > 0 && v < 100)) return std::nullopt;
+        levels.push_back(v);
+        if (comma == std::string::npos) return levels;
+        start = comma + 1;
+    }
+}
+
+std::string levelsText(const std::vector<double>& levels) {
+    std::string text;
+    for (double level : levels)
+        text += (text.empty() ? "" : ",") + levelName(level);
+    return text;
+}
+
+std::vector<double> withDefaultLevels(const std::vector<double>& asked) {
+    std::vector<double> levels{80, 95};
+    for (double level : asked)
+        if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+    return levels;
+}
+
 std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& table) {
     std::vector<std::vector<std::string>> rows;
     if (table.levels.empty()) {
@@ -30,19 +62,20 @@ std::vector<std::vector<std::string>> forecastTableRows(const ForecastTable& tab
         }
     }
     if (table.dates) rows.front().insert(rows.front().begin(), "date");
+    const ForecastBounds* b = table.bounds ? &*table.bounds : nullptr;
+    std::vector<ForecastBand> bands;
+    if (b)
+        for (double level : table.levels)
+            bands.push_back(boundsAtLevel(table.values, *b, level));
     for (std::size_t l = 0; l < table.values.size(); ++l) {
         const long long position = static_cast<long long>(table.origin) + 1 + static_cast<long long>(l);
         std::vector<std::string> row{formatInt(position), formatListNumber(table.values[l], '.')};
         if (table.dates) row.insert(row.begin(), formatAxisDate(*table.dates, position - 1));
-        const ForecastBounds* b = table.bounds ? &*table.bounds : nullptr;
-        for (double level : table.levels) {
-            const bool known = b && l < b->standardError.size();
-            const double z = normalBoundFactor(level);
-            for (const double sign : {-1.0, 1.0})
-                row.push_back(known ? formatListNumber(table.values[l] + sign * z * b->standardError[l], '.')
-                                    : std::string());
-        }
         if (!table.levels.empty()) {
+            for (std::size_t k = 0; k < table.levels.size(); ++k)
+                for (const std::vector<double>* bound : {k < bands.size() ? &bands[k].lower : nullptr,
+                                                         k < bands.size() ? &bands[k].upper : nullptr})
+                    row.push_back(bound && l < bound->size() ? formatListNumber((*bound)[l], '.') : std::string());
             rows.push_back(std::move(row));
             continue;
         }

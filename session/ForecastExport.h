@@ -18,9 +18,18 @@ struct ForecastTable {
     std::optional<ForecastBounds> bounds;
     std::optional<DateAxis> dates = std::nullopt; // the series' dates: a "date" column first, carried on
     // Levels in percent (0 < level < 100) in place of 80 and 95: for each a pair
-    // "lowerL,upperL" of value -+ z standard errors (normalBoundFactor).
+    // "lowerL,upperL" (boundsAtLevel: the method's own band, else value -+ z standard errors).
     std::vector<double> levels = {};
 };
+
+// "50,80,95,99" (spaces around a level allowed): each level in percent, above 0 and below
+// 100; nothing when any is not.
+std::optional<std::vector<double>> parseLevels(const std::string& text);
+// The levels as parseLevels reads them: "80,95".
+std::string levelsText(const std::vector<double>& levels);
+// 80 and 95 first, then the other levels asked for, each once: what a method is asked
+// for, so that its 80% and 95% bounds are those of the default.
+std::vector<double> withDefaultLevels(const std::vector<double>& asked);
 
 // The header "position,value,lower80,upper80,lower95,upper95" as cells (with dates,
 // "date" before "position"), then one row

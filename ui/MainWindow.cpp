@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <memory>
 #include <QShortcut>
+#include <QStyle>
 
 using namespace forms;
 using namespace veltrana;
@@ -324,7 +325,30 @@ void MainWindow::showSeriesItems(const std::vector<std::string>& texts) {
 
 void MainWindow::addPlanListItems(int step, const Text& methodName) {
     planList->addItem(QString::number(step));
-    planList->addItem(tr(methodName));
+    planList->addItem(QString());
+    setPlanItemText(planList->count() - 1, tr(methodName));
+}
+
+void MainWindow::setPlanItemText(int row, const QString& name) {
+    QListWidgetItem* item = planList->item(row);
+    if (!item) return;
+    // The room an item has: the list's inside less the item's own margins, and less the
+    // scroll bar once the items overflow the height (the bar may not show yet).
+    const int inside = planList->height() - 2 * planList->frameWidth();
+    const bool overflows = planList->count() * planList->sizeHintForRow(0) > inside;
+    const int room = planList->width() - 2 * planList->frameWidth() -
+                     (overflows ? planList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0) -
+                     2 * planList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+    const QFontMetrics metrics(planList->font());
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
+    item->setText(shown);
+    item->setToolTip(shown == name ? QString() : name);
+}
+
+QString MainWindow::planItemName(int row) const {
+    const QListWidgetItem* item = planList->item(row);
+    if (!item) return {};
+    return item->toolTip().isEmpty() ? item->text() : item->toolTip();
 }
 
 void MainWindow::showNewPlan() {

@@ -30,6 +30,7 @@ namespace veltrana {
 class ChartWindow;
 class FitReportWindow;
 struct LoadedAnalysis;
+struct MethodRun;
 struct ForecastOutcome;
 } // namespace veltrana
 
@@ -164,7 +165,8 @@ class MainWindow : public forms::Form {
     void showFitReport();
     void updateChart(const veltrana::ForecastOutcome* forecast = nullptr,
                      const veltrana::ForecastIntervals* intervals = nullptr,
-                     const veltrana::LoadedAnalysis* analysis = nullptr);
+                     const veltrana::LoadedAnalysis* analysis = nullptr,
+                     const veltrana::MethodRun* closing = nullptr);
     // A new series (import, open): no exclusion marks until a run.
     void restartChart();
     veltrana::ChartWindow* chartWindow = nullptr;
@@ -218,6 +220,11 @@ class MainWindow : public forms::Form {
                           const std::string& noBounds);
     // Appends a plan step's two items to the plan list.
     void addPlanListItems(int step, const veltrana::Text& methodName);
+    // A method's name in the plan list: cut with "…" to the list's width, the whole name
+    // then in the item's tooltip.
+    void setPlanItemText(int row, const QString& name);
+    // The whole name of the plan list's row.
+    QString planItemName(int row) const;
     // The plan list emptied and the current analysis shown as a new one.
     void showNewPlan();
     // The shared body of "Trend" and "ARIMA": guards, a fresh plan when one is pending,

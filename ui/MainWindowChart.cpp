@@ -10,7 +10,7 @@ void MainWindow::showChart() {
 }
 
 void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastIntervals* intervals,
-                             const LoadedAnalysis* analysis) {
+                             const LoadedAnalysis* analysis, const MethodRun* closing) {
     if (!chartWindow) return;
     ChartInputs inputs;
     inputs.ticks = chartTicks;
@@ -20,6 +20,7 @@ void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastInte
     // working files itself.
     inputs.intervals = intervals;
     inputs.analysis = analysis;
+    inputs.closing = closing;
     chartWindow->showData(collectChartData(state, inputs));
 }
 

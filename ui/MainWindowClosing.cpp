@@ -38,5 +38,5 @@ void MainWindow::closingMethodChosen(ClosingMethod method) {
     if (n < 2 || state.stepCursor < 1 || state.stepCursor > kMaxPlanSteps ||
         state.methodSteps[static_cast<std::size_t>(state.stepCursor)] != kMethodClosing)
         return;
-    planList->item(n - 1)->setText(tr(closingMethodName(method)));
+    setPlanItemText(n - 1, tr(closingMethodName(method)));
 }

@@ -120,7 +120,7 @@ QString MainWindow::runDoneText(qint64 milliseconds) const {
     QStringList steps;
     const QString arima = tr(arimaTexts::kMethodName);
     for (int i = 1; i < planList->count(); i += 2) {
-        QString step = planList->itemText(i);
+        QString step = planItemName(i);
         if (step == arima) {
             const FitReport report = computeFitReport();
             // A seasonal model by its own orders, as it was set: ARIMA(p,d,q)(P,D,Q)s.
@@ -181,6 +181,6 @@ void MainWindow::forecast() {
                                    dataFileDates(state.currentDataFile)},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
-    updateChart(&outcome, &intervals, &view.analysis);
+    updateChart(&outcome, &intervals, &view.analysis, view.closing ? &*view.closing : nullptr);
     showHealthWarning({}, view.health);
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace veltrana {
@@ -64,6 +66,9 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
         {"--arima", "auto", "--season", "12", "--forecast", "end,13"},
         {"--ets", "auto", "--forecast", "end,3"},
         {"--method", "auto", "--forecast", "end,3"},
+        // Other levels: a pair of bound columns each, in the order given.
+        {"--arima", "1,1,1", "--forecast", "end,5", "--level", "99,50"},
+        {"--method", "combination", "--forecast", "end,3", "--level", "50,80,99.5"},
     };
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args{"batch", "table.csv", "--output", "f.csv", "--summary", "s.csv", "--intervals"};
@@ -71,7 +76,7 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
         const auto batch = runCli(args);
         ASSERT_EQ(batch.exitStatus, 0) << options[1] << batch.err;
         const std::vector<std::string> rows = fileLines(readFile("f.csv"));
-        std::vector<std::string> expected{"id,position,step,value,lower80,upper80,lower95,upper95"};
+        std::vector<std::string> expected;
         for (const std::string& source : sources) {
             writeFile("one.txt", readWholeData(source));
             std::vector<std::string> run{"run", "one.txt", "--intervals", "--export", "e.csv"};
@@ -79,6 +84,7 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
             const auto single = runCli(run);
             ASSERT_EQ(single.exitStatus, 0) << source << single.err;
             const std::vector<std::string> exported = fileLines(readFile("e.csv"));
+            if (expected.empty()) expected.push_back("id,position,step" + exported.at(0).substr(8));
             for (std::size_t r = 1; r < exported.size(); ++r) {
                 const std::string& e = exported[r];
                 const std::size_t comma = e.find(',');
@@ -93,6 +99,12 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
             }
         }
         EXPECT_EQ(rows, expected) << options[1];
+        const auto level = std::find(options.begin(), options.end(), "--level");
+        const std::map<std::string, std::string> heads{
+            {"", "id,position,step,value,lower80,upper80,lower95,upper95"},
+            {"99,50", "id,position,step,value,lower99,upper99,lower50,upper50"},
+            {"50,80,99.5", "id,position,step,value,lower50,upper50,lower80,upper80,lower99.5,upper99.5"}};
+        EXPECT_EQ(rows.at(0), heads.at(level == options.end() ? "" : *(level + 1)));
     }
 }
 
@@ -149,13 +161,14 @@ TEST_F(CliBatchTest, ResumeTakesUpTablesCutByAKill) {
     std::vector<std::string> resumed = call;
     resumed.push_back("--resume");
     // Another input, other options or another language: refused, and nothing is touched.
-    std::vector<std::string> otherOrders = resumed, otherLanguage = resumed;
+    std::vector<std::string> otherOrders = resumed, otherLanguage = resumed, otherLevels = resumed;
     otherOrders[3] = "0,1,1";
     otherLanguage.insert(otherLanguage.end(), {"--lang", "ru"});
+    otherLevels.insert(otherLevels.end(), {"--level", "50,99"});
     writeTable("short.csv", sources, 150);
     std::vector<std::string> otherInput = resumed;
     otherInput[1] = "short.csv";
-    for (const auto& other : {otherOrders, otherLanguage, otherInput}) {
+    for (const auto& other : {otherOrders, otherLanguage, otherInput, otherLevels}) {
         cutTables();
         const auto refused = runCli(other);
         EXPECT_EQ(refused.exitStatus, 2) << other[3] << refused.err;
@@ -226,7 +239,7 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
         {"batch", "table.csv", "more.csv"},
         {"batch", "table.csv", "--ets", "auto", "--trend", "1-30/30"},
         {"batch", "table.csv", "--theta", "--exclude-zero"},
-        {"batch", "table.csv", "--arima", "0,1,1", "--forecast", "end,3", "--intervals", "--level", "90"},
+        {"batch", "table.csv", "--arima", "0,1,1", "--forecast", "end,3", "--intervals", "--level", "90,100"},
         {"batch-merge", "table.csv"},
         {"batch"},
     };

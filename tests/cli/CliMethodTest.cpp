@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
+#include <tuple>
 #include <sstream>
 
 namespace veltrana {
@@ -95,6 +97,112 @@ TEST_F(CliMethodTest, CombinationNamesEveryMemberAndAveragesThem) {
     EXPECT_NE(comb.out.find("member: ETS("), std::string::npos);
     EXPECT_NE(comb.out.find("member: Theta"), std::string::npos);
     EXPECT_EQ(numbers(comb.out).size(), 2u);
+}
+
+// The forecast lines as rows of numbers: value, then each bound.
+std::vector<std::vector<double>> table(const std::string& text) {
+    std::vector<std::vector<double>> out;
+    for (const std::string& line : lines(text)) {
+        if (line.find(':') != std::string::npos) continue;
+        std::istringstream in(line);
+        std::vector<double>& row = out.emplace_back();
+        for (double v; in >> v;)
+            row.push_back(v);
+    }
+    return out;
+}
+
+double reportValue(const std::string& report, const std::string& key) {
+    const std::size_t at = report.find(" " + key + "=");
+    return at == std::string::npos ? NAN : std::stod(report.substr(at + key.size() + 2));
+}
+
+// P(W <= w) for W = (1 + a e1)(1 + e2), e1 and e2 independent N(0, s^2): Simpson's rule
+// over e1 = s u of Phi((w / (1 + a s u) - 1) / s).
+double productCdf(double w, double a, double s) {
+    const int n = 4000;
+    const double lo = -10, hi = 10, step = (hi - lo) / n;
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double u = lo + i * step, density = std::exp(-u * u / 2) / std::sqrt(2 * M_PI);
+        const double inner = 0.5 * std::erfc(-((w / (1 + a * s * u) - 1) / s) / std::sqrt(2.0));
+        sum += (i == 0 || i == n ? 1 : i % 2 ? 4 : 2) * density * inner;
+    }
+    return sum * step / 3;
+}
+
+double productQuantile(double p, double a, double s) {
+    double lo = 0, hi = 3;
+    for (int i = 0; i < 60; ++i)
+        (productCdf((lo + hi) / 2, a, s) < p ? lo : hi) = (lo + hi) / 2;
+    return (lo + hi) / 2;
+}
+
+// Each method gives its own bounds at any level, never the 95% band scaled.
+TEST_F(CliMethodTest, LevelsAreEachMethodsOwnBounds) {
+    // Simple smoothing, and Theta with it: value -+ z sigma sqrt(1 + (h - 1) alpha^2), z of
+    // the published normal tables (50%: 0.6744897502, 99%: 2.5758293035).
+    const std::string nile = test::dataFile("nile.txt");
+    for (const char* method : {"--ets", "--theta"}) {
+        std::vector<std::string> call{"run", nile, method, "--report", "--forecast", "end,6", "--intervals",
+                                      "--level", "50,99"};
+        if (std::string(method) == "--ets") call.insert(call.begin() + 3, "ANN");
+        const auto r = runCli(call);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        const double alpha = reportValue(r.out, "alpha"), sigma = reportValue(r.out, "sigma");
+        const auto rows = table(r.out);
+        ASSERT_EQ(rows.size(), 6u) << r.out;
+        for (std::size_t h = 1; h <= 6; ++h) {
+            const std::vector<double>& row = rows[h - 1];
+            ASSERT_EQ(row.size(), 5u);
+            const double se = sigma * std::sqrt(1 + (h - 1) * alpha * alpha);
+            EXPECT_NEAR(row[2] - row[0], 0.6744897502 * se, 1e-6 * se) << method << h;
+            EXPECT_NEAR(row[0] - row[1], 0.6744897502 * se, 1e-6 * se) << method << h;
+            EXPECT_NEAR(row[4] - row[0], 2.5758293035 * se, 1e-6 * se) << method << h;
+            EXPECT_NEAR(row[0] - row[3], 2.5758293035 * se, 1e-6 * se) << method << h;
+        }
+    }
+
+    // A multiplicative season, bounded by sample paths: 40 quarters with 15% noise.
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 0.15);
+    std::string text;
+    for (int t = 0; t < 40; ++t)
+        text += std::to_string(100 * std::pow(1.01, t) * std::vector<double>{0.7, 1.2, 1.4, 0.7}[t % 4] *
+                               (1 + noise(random))) +
+                "\n";
+    writeFile("quarters.txt", text);
+    const std::vector<std::string> call{"run", "quarters.txt", "--ets", "MNM", "--season", "4", "--report",
+                                        "--forecast", "end,2", "--intervals"};
+    auto withLevels = [&](const char* levels) {
+        std::vector<std::string> c = call;
+        if (levels) c.insert(c.end(), {"--level", levels});
+        const auto r = runCli(c);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        return r.out;
+    };
+    const std::string plain = withLevels(nullptr), all = withLevels("80,95,50,99"), asked = withLevels("50,99");
+    ASSERT_NE(plain.find("bounds: simulated"), std::string::npos) << plain;
+    const auto p = table(plain), a = table(all), l = table(asked);
+    ASSERT_EQ(a.size(), 2u);
+    const double alpha = reportValue(plain, "alpha"), sigma = reportValue(plain, "sigma");
+    for (std::size_t h = 0; h < 2; ++h) {
+        // The 80% and 95% bounds are the default's, and one set of paths gives every level.
+        ASSERT_EQ(a[h].size(), 9u);
+        EXPECT_EQ(std::vector<double>(a[h].begin(), a[h].begin() + 5), p[h]);
+        EXPECT_EQ(std::vector<double>(a[h].begin() + 5, a[h].end()), std::vector<double>(l[h].begin() + 1, l[h].end()));
+        // Step 1 is value (1 + e), step 2 value (1 + alpha e1)(1 + e2): their quantiles, within
+        // four standard errors of 5000 paths' sample quantiles.
+        const double value = a[h][0];
+        for (const auto& [column, probability, tolerance] :
+             {std::tuple{5, 0.25, 0.08}, {6, 0.75, 0.08}, {7, 0.005, 0.3}, {8, 0.995, 0.3}}) {
+            const double z = probability < 0.5 ? -(probability == 0.25 ? 0.6744897502 : 2.5758293035)
+                                               : (probability == 0.75 ? 0.6744897502 : 2.5758293035);
+            const double exact = h == 0 ? 1 + z * sigma : productQuantile(probability, alpha, sigma);
+            EXPECT_NEAR(a[h][static_cast<std::size_t>(column)], value * exact, tolerance * sigma * value)
+                << h << ' ' << probability;
+        }
+    }
 }
 
 // The batch forecasts each series as the run forecasts it alone.

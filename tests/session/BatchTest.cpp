@@ -34,7 +34,7 @@ SeriesOutcome outcomeOf(const std::string& id, int rows) {
     o.orders = "0,1,1";
     o.sigma2 = 0.25;
     for (int l = 1; l <= rows; ++l)
-        o.rows.push_back({std::to_string(10 + l), l, 1.5 * l, 1.0, 2.0, 0.5, 2.5});
+        o.rows.push_back({std::to_string(10 + l), l, 1.5 * l, {1.0, 2.0, 0.5, 2.5}});
     return o;
 }
 
@@ -175,23 +175,31 @@ TEST_F(BatchOutputTest, ResumeRefusesPartialFilesOfAnotherCallAndLeavesThem) {
 
 TEST_F(BatchOutputTest, ShardsMergeIntoTheTablesOfOneRun) {
     const auto [forecasts, summary] = wholeRun();
+    // Shards with bounds at other levels merge as well, their header kept.
     const std::vector<std::vector<std::size_t>> shards{{0, 2}, {1}};
-    std::vector<std::string> parts;
-    for (std::size_t k = 0; k < shards.size(); ++k) {
-        std::vector<std::string> shardIds;
-        for (std::size_t i : shards[k])
-            shardIds.push_back(ids[i]);
-        const std::string f = "f" + std::to_string(k) + ".csv", s = "s" + std::to_string(k) + ".csv";
-        BatchOutput out({f, s, false}, nullptr, false, shardIds, mark);
-        for (std::size_t i : shards[k])
-            ASSERT_TRUE(out.write(outcomeOf(ids[i], rows[i])));
-        ASSERT_TRUE(out.finish());
-        parts.insert(parts.begin(), {s, f}); // any order
+    for (const std::vector<double>& levels : {defaultLevels(), std::vector<double>{50, 99.5}}) {
+        std::vector<std::string> parts;
+        for (std::size_t k = 0; k < shards.size(); ++k) {
+            std::vector<std::string> shardIds;
+            for (std::size_t i : shards[k])
+                shardIds.push_back(ids[i]);
+            const std::string prefix = levels == defaultLevels() ? "" : "l";
+            const std::string f = prefix + "f" + std::to_string(k) + ".csv", s = prefix + "s" + std::to_string(k) + ".csv";
+            BatchOutput out({f, s, false, levels}, nullptr, false, shardIds, mark);
+            for (std::size_t i : shards[k])
+                ASSERT_TRUE(out.write(outcomeOf(ids[i], rows[i])));
+            ASSERT_TRUE(out.finish());
+            parts.insert(parts.begin(), {s, f}); // any order
+        }
+        const MergeResult merged = mergeBatchParts(ids, parts);
+        ASSERT_EQ(merged.fault, MergeFault::None) << merged.word;
+        std::string expected = forecasts;
+        if (levels != defaultLevels())
+            expected.replace(0, expected.find('\n'), "id,position,step,value,lower50,upper50,lower99.5,upper99.5");
+        EXPECT_EQ(merged.forecasts, expected);
+        EXPECT_EQ(merged.summary, summary);
     }
-    const MergeResult merged = mergeBatchParts(ids, parts);
-    ASSERT_EQ(merged.fault, MergeFault::None) << merged.word;
-    EXPECT_EQ(merged.forecasts, forecasts);
-    EXPECT_EQ(merged.summary, summary);
+    writeFile("d1.csv", forecastHeader(true) + "\n");
 
     writeFile("other.txt", "hello\n");
     struct Case {
@@ -205,6 +213,8 @@ TEST_F(BatchOutputTest, ShardsMergeIntoTheTablesOfOneRun) {
         {ids, {"s0.csv"}, MergeFault::Missing, "b,2"},
         {{"a", "b,2"}, {"s0.csv", "s1.csv"}, MergeFault::Unknown, "c"},
         {ids, {"other.txt"}, MergeFault::NotATable, "other.txt"},
+        {ids, {"f0.csv", "lf1.csv", "s0.csv", "s1.csv"}, MergeFault::MixedLevels, "lf1.csv"},
+        {ids, {"f0.csv", "d1.csv", "s0.csv", "s1.csv"}, MergeFault::MixedDates, "d1.csv"},
         {ids, {"gone.csv"}, MergeFault::CannotRead, "gone.csv"},
     };
     for (const Case& c : cases) {

@@ -217,6 +217,8 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     data.series[1] = 166.35282897949219; // a float widened, 17 digits
     data.series[2] = -5e-324;
     data.dates = DateAxis{DateForm::Day, -400, 7}; // weekly, from before 1970: days since then below 0
+    // Captions with spaces, UTF-8 and a word of the text's own ("end") inside.
+    data.method = {"Combination: ETS(AAdN): α 0.5; end", "Комбинация: Тета: α 0,5"};
 
     std::stringstream text;
     writeChartData(text, data);
@@ -244,6 +246,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     EXPECT_EQ(back->autocorrelation->bound, checks.acfBound);
     ASSERT_TRUE(back->dates);
     EXPECT_EQ(formatAxisDate(*back->dates, 1), "1968-12-04"); // 1970-01-01 less 393 days
+    EXPECT_EQ(back->method, data.method);
 }
 
 TEST(ChartTextTest, WhatIsNotAChartIsRefused) {
@@ -256,6 +259,9 @@ TEST(ChartTextTest, WhatIsNotAChartIsRefused) {
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\nforecast 1 2\n3\n", // cut off
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\npie 3\nend\n",      // unknown part
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\n",                  // no end
+        "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 2 1\nA\nend\n",  // no such language
+        "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 0 9\nA\nend\n",  // caption cut off
+        "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 0 1 A\nend\n",   // not on its own line
     };
     for (const char* t : texts) {
         std::istringstream in(t);

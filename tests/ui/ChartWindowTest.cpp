@@ -639,6 +639,27 @@ TEST_F(ChartWindowTest, RunnerWritesTheSamePictureWithoutAWindow) {
     EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 4); // the list still goes to the output
 }
 
+TEST_F(ChartWindowTest, RunnerPictureNamesTheClosingMethod) {
+    writeFile("s.txt", readFile(test::dataFile("nile.txt")));
+    // A forecast: the method that made it and its parameters.
+    const auto theta = test::runCli({"run", "s.txt", "--theta", "--forecast", "end,4", "--chart", "t.svg"});
+    ASSERT_EQ(theta.exitStatus, 0) << theta.err;
+    // (The picture writes a Greek letter as its own run of text.)
+    const std::string svg = readFile("t.svg");
+    EXPECT_NE(svg.find(">Theta: <"), std::string::npos);
+    EXPECT_NE(svg.find(">drift "), std::string::npos);
+    // A run alone: the step as the plan has it, in the language asked for.
+    const auto ets = test::runCli({"run", "s.txt", "--ets", "AAdN", "--lang", "ru", "--chart", "e.svg"});
+    ASSERT_EQ(ets.exitStatus, 0) << ets.err;
+    EXPECT_NE(readFile("e.svg").find(">Экспоненциальное сглаживание, <"), std::string::npos);
+    EXPECT_NE(readFile("e.svg").find(">ETS(AAdN)<"), std::string::npos);
+    // An ARIMA plan has no such caption.
+    const auto arima = test::runCli({"run", "s.txt", "--arima", "0,1,1", "--forecast", "end,4", "--chart", "a.svg"});
+    ASSERT_EQ(arima.exitStatus, 0) << arima.err;
+    EXPECT_EQ(readFile("a.svg").find("ETS("), std::string::npos);
+    EXPECT_EQ(readFile("a.svg").find("Theta"), std::string::npos);
+}
+
 // The runner's outputs by the rule of every user output: "-" is standard output, a
 // link's target is replaced and the link stays, a FIFO nobody reads is refused without
 // waiting (exit 1, the reason given), and the program's own files are refused.

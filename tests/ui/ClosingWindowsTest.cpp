@@ -4,6 +4,7 @@
 #include "session/ClosingTexts.h"
 #include "support/WindowsFixture.h"
 #include "session/FitReportTexts.h"
+#include "ui/ChartWindow.h"
 #include "ui/EtsWindow.h"
 #include "ui/FitReportWindow.h"
 #include "ui/ThetaWindow.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -107,6 +109,15 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
             << mainWindow->forecastList->item(l)->toolTip().toStdString();
     }
 
+    // The chart names the model and its parameters, three digits each.
+    QTest::mouseDClick(mainWindow->chartImage, Qt::LeftButton);
+    ASSERT_TRUE(chartWindow->isVisible());
+    char caption[120];
+    std::snprintf(caption, sizeof caption, "ETS(AAdN): α %.3g, β %.3g, φ %.3g", fit.fit.parameters.alpha,
+                  fit.fit.parameters.beta, fit.fit.parameters.phi);
+    EXPECT_EQ(chartWindow->forecastView->chart()->title().toStdString(), caption);
+    chartWindow->Close();
+
     // "Service" > "Fit report" names the model and its parameters.
     QMenuBar* bar = mainWindow->menuBar();
     QAction* service = bar->actions().front();
@@ -178,6 +189,21 @@ TEST_F(ClosingWindowsTest, ThetaWindowInRussianClosesWithTheCombination) {
     forecastAfterTheEnd(2);
     EXPECT_EQ(mainWindow->forecastList->count(), 2);
     screenshot(mainWindow, QStringLiteral("closing-theta-russian"));
+    // The chart names the members in the language shown, and follows the switch.
+    QTest::mouseDClick(mainWindow->chartImage, Qt::LeftButton);
+    ASSERT_TRUE(chartWindow->isVisible());
+    const QString russian = chartWindow->forecastView->chart()->title();
+    EXPECT_TRUE(russian.startsWith(QString::fromUtf8("Комбинация: "))) << russian.toStdString();
+    EXPECT_NE(russian.indexOf(QString::fromUtf8("; Тета: α ")), -1) << russian.toStdString();
+    EXPECT_NE(russian.indexOf(QStringLiteral("ETS(")), -1) << russian.toStdString();
+    EXPECT_NE(russian.indexOf(QStringLiteral("ARIMA(")), -1) << russian.toStdString();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    const QString english = chartWindow->forecastView->chart()->title();
+    EXPECT_TRUE(english.startsWith(QStringLiteral("Combination: "))) << english.toStdString();
+    EXPECT_NE(english.indexOf(QStringLiteral("; Theta: α ")), -1) << english.toStdString();
+    screenshot(chartWindow, QStringLiteral("chart-combination"));
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    chartWindow->Close();
     // The smoothing window of the next plan, in Russian, after its "Auto".
     activateMain();
     QTest::sendKeyEvent(QTest::Click, mainWindow, Qt::Key(0x041F), QString::fromUtf8("п"), Qt::AltModifier);
@@ -187,6 +213,36 @@ TEST_F(ClosingWindowsTest, ThetaWindowInRussianClosesWithTheCombination) {
     click(etsWindow->autoButton);
     EXPECT_EQ(etsWindow->candidatesTable->horizontalHeaderItem(0)->text(), QString::fromUtf8("Модель"));
     screenshot(etsWindow, QStringLiteral("ets-auto-russian"));
+}
+
+TEST_F(ClosingWindowsTest, RussianPlanListNamesTheSmoothingStepWithinItsWidth) {
+    importNile60();
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    activateMain();
+    QTest::sendKeyEvent(QTest::Click, mainWindow, Qt::Key(0x041F), QString::fromUtf8("п"), Qt::AltModifier);
+    ASSERT_EQ(openMenu(), mainWindow->methodsMenu);
+    QTest::sendKeyEvent(QTest::Click, openMenu(), Qt::Key(0x042D), QString::fromUtf8("э"), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return etsWindow->Visible(); }));
+    click(etsWindow->okButton);
+    EXPECT_FALSE(etsWindow->Visible());
+
+    const QString full = QString::fromUtf8("Экспоненциальное сглаживание");
+    ASSERT_EQ(mainWindow->planList->count(), 2);
+    QListWidgetItem* item = mainWindow->planList->item(1);
+    const QFontMetrics metrics(mainWindow->planList->font());
+    // Wider than the list whole; shown cut, the whole name on hovering it.
+    ASSERT_GT(metrics.horizontalAdvance(full), mainWindow->planList->viewport()->width());
+    EXPECT_LE(metrics.horizontalAdvance(item->text()), mainWindow->planList->viewport()->width());
+    EXPECT_TRUE(item->text().endsWith(QChar(0x2026))) << item->text().toStdString();
+    EXPECT_EQ(item->toolTip(), full);
+    // A short name stays whole, without a tooltip.
+    EXPECT_TRUE(mainWindow->planList->item(0)->toolTip().isEmpty());
+    screenshot(mainWindow, QStringLiteral("plan-list-smoothing-russian"));
+
+    // The run's message names the step in full.
+    click(mainWindow->analyseButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    EXPECT_NE(statusText().indexOf(full), -1) << statusText().toStdString();
 }
 
 } // namespace

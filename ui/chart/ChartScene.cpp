@@ -189,6 +189,11 @@ void makeForecastChart(QChart& chart, const ChartData& data, Language language) 
     QValueAxis* y = valueAxis(uiText(kChartValueAxis, language));
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
+    // The closing method and its parameters, as the fit report names them.
+    if (const std::string& method = data.methodIn(language); !method.empty()) {
+        chart.setTitleFont(chartFont(13, true));
+        chart.setTitle(QString::fromStdString(method));
+    }
     Extent extent;
 
     // Bands first, so the lines lie on top of them.
