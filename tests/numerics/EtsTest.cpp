@@ -314,7 +314,7 @@ TEST(EtsFitting, AutomaticChoiceIsTheLowestOfTheFullFits) {
 
 // The yearly sunspot numbers 1700-1759: the damped trend's best basin has alpha and beta
 // both near 1 and phi at its bound, away from both heuristic starts. R's ets (forecast
-// 8.x) reaches a log-likelihood of -289.9738 there, which leaves out the constant
+// 8.20) reaches a log-likelihood of -289.9738 there, which leaves out the constant
 // -n/2 (ln(2 pi / n) + 1) this one keeps: -252.2797 here. Two starts alone stopped at -258.25.
 TEST(EtsFitting, DampedTrendReachesTheBasinRFinds) {
     const std::vector<double> y{5,    11,   16,   23,   36,   58,   29,   20,   10,   8,    3,    0,
