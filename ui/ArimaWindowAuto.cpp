@@ -139,7 +139,8 @@ void ArimaWindow::showSearch() {
         const CandidateResult& c = r.ranked[static_cast<size_t>(row)];
         const bool fitted = c.verdict != CandidateVerdict::NotRun &&
                             c.verdict != CandidateVerdict::TooFewResiduals &&
-                            c.verdict != CandidateVerdict::FitFailed;
+                            c.verdict != CandidateVerdict::FitFailed &&
+                            c.verdict != CandidateVerdict::NotRefined;
         const QString cells[] = {
             QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D, languageFlag)),
             fitted ? criterionNumber(c.aicc) : QString(), fitted ? criterionNumber(c.bic) : QString(),
