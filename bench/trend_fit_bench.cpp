@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -122,5 +123,100 @@ void BM_TrendSearch(benchmark::State& state) {
                    (threads < 0 ? ", plain serial" : ", " + std::to_string(used) + " thread(s)"));
 }
 BENCHMARK(BM_TrendSearch)->ArgsProduct({{1, 2}, {-1, 1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The expl calls a search cannot leave out: at every rate those of the closed form of
+// S_ff; where that stays within the float range, also one per included point (two for
+// the double model) and those of the corrections at the excluded points. A rate whose
+// closed form leaves the range is rejected whatever its S_xy does (S_xy, formed first,
+// can only leave the range too), so its other exponentials decide nothing.
+long double tightFloor(const veltrana::TrendRecord& r, const std::vector<std::int32_t>& m, int threads) {
+    const bool twin = r.modelCode == 2;
+    const int a = r.analysisFrom, b = r.analysisTo, L = r.analysisLength;
+    const int trials = veltrana::trendGridLastIndex(r.modelCode) + 1;
+    constexpr int kRun = veltrana::kTrendRatesPerRun;
+    const int runs = (trials + kRun - 1) / kRun;
+    std::vector<long double> sums(static_cast<size_t>(runs));
+    veltrana::parallelFor(
+        runs,
+        [&](int c) {
+            long double acc = 0;
+            for (int j = c * kRun; j < std::min(trials, (c + 1) * kRun); ++j) {
+                const double wd = veltrana::trendGridRate(r.modelCode, j);
+                float sff;
+                if (twin) {
+                    double p = static_cast<double>(-expl(2.0 * wd * (b + 1.0)));
+                    p = static_cast<double>(p + expl(-2.0 * wd * b));
+                    p = static_cast<double>(p + expl(2.0 * wd * a));
+                    p = static_cast<double>(p - expl(-2.0 * wd * (a - 1.0)));
+                    sff = static_cast<float>(p / (1.0L - expl(2.0 * wd)) + 2.0L * L);
+                } else {
+                    const double e2a = static_cast<double>(expl(2.0 * wd * a));
+                    const double pr = static_cast<double>((1.0L - expl(2.0 * wd * L)) * e2a);
+                    sff = static_cast<float>(pr / (1.0L - expl(2.0 * wd)));
+                }
+                acc += sff;
+                if (!std::isfinite(sff)) continue;
+                for (int i = a; i <= b; ++i) {
+                    if (m[static_cast<size_t>(i)] == 1) {
+                        acc += expl(2.0 * wd * i);
+                        if (twin) acc += expl(-2.0 * wd * i);
+                    } else {
+                        acc += expl(wd * i);
+                        if (twin) acc += expl(-wd * i);
+                    }
+                }
+            }
+            sums[static_cast<size_t>(c)] = acc;
+        },
+        2, threads);
+    long double total = 0;
+    for (long double v : sums)
+        if (std::isfinite(v)) total += v;
+    return total;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The search over a whole 999-value series (every 29th point excluded), where most
+// trial rates of the double model leave the float range, against its tight floor.
+// Both on the threads VELTRANA_THREADS allows, taking turns each iteration, timed in
+// process CPU time; "x_floor" is the search's CPU time over the floor's.
+void BM_TrendSearchWholeSeries(benchmark::State& state) {
+    const int model = static_cast<int>(state.range(0));
+    const int n = 999;
+    const int threads = veltrana::workerThreadCount();
+    const auto s = makeSeries(n);
+    const auto m = makeMarks(n);
+    const auto r = recordFor(model, n);
+    const veltrana::TrendBest plain = veltrana::test::plainTrendSearch(r, s, m, {}).best;
+    veltrana::TrendBest fast;
+    veltrana::searchTrendRate(r, s, m, fast, threads);
+    if (plain.rate != fast.rate || plain.amplitude != fast.amplitude || plain.sum != fast.sum) {
+        state.SkipWithError("the search differs from the plain transcription");
+        return;
+    }
+    double searchTime = 0, floorTime = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        veltrana::TrendBest best;
+        veltrana::searchTrendRate(r, s, m, best, threads);
+        benchmark::DoNotOptimize(best);
+        const double elapsed = cpuSeconds() - t0;
+        searchTime += elapsed;
+        state.SetIterationTime(elapsed);
+        t0 = cpuSeconds();
+        benchmark::DoNotOptimize(tightFloor(r, m, threads));
+        floorTime += cpuSeconds() - t0;
+    }
+    state.counters["x_floor"] = searchTime / floorTime;
+    state.counters["floor_cpu_ms"] = 1000 * floorTime / static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.SetLabel(std::string(model == 2 ? "double" : "single") + " 1..999, CPU time");
+}
+BENCHMARK(BM_TrendSearchWholeSeries)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 } // namespace

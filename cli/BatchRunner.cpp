@@ -11,6 +11,7 @@
 #include "session/Batch.h"
 #include "session/BatchFit.h"
 #include "session/BatchTexts.h"
+#include "session/SeriesTransform.h"
 #include "session/TableTexts.h"
 
 #include <chrono>
@@ -43,6 +44,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
     m.allValues = a.allValues;
     m.excludeZero = a.excludeZero;
     m.constant = a.constant;
+    m.transform = a.transform;
     if (hasClosingMethod(a)) {
         m.closing = closingMethodRequest(a, 1);
         m.closingWord = closingMethodWord(a);
@@ -109,6 +111,10 @@ int executeBatch(const Call& call, Streams io) {
     const BatchArgs& b = call.batch;
     if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
         io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
+        return kExitUsage;
+    }
+    if (call.run.transform.active() && !call.run.trends.empty()) {
+        io.err << kTransformAfterTrends.pick(lang) << '\n';
         return kExitUsage;
     }
     const std::optional<MultiRead> table = readSeriesTable(b, io.err, lang);

@@ -10,6 +10,7 @@ constexpr Text kUsage{
                         [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
                         [--ets auto|MODEL | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
+                        [--transform log|boxcox[,LAMBDA]|auto]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
                         [--column NAME|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -93,6 +94,17 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          --intervals and --export, and in the batch's forecast
                          table; with --ets, --theta and --method each method's own
                          bounds at that level (its variance, or its sample paths)
+  --transform log|boxcox[,LAMBDA]|auto
+                         fit the closing model (ARIMA, --ets, --theta, --method) to
+                         the Box-Cox transform of the series, lambda in [-1, 2]
+                         (log = 0); "auto" (or "boxcox" alone) takes Guerrero's
+                         lambda over groups of the season's period (2 without
+                         one); the forecast is the inverse of the model's (the
+                         median), each bound the inverse of the model's bound.
+                         Log, lambda <= 0 and auto refuse a value that is not
+                         positive, naming it; not with --trend. Off by default;
+                         a saved analysis keeps it (member .trf), --report gives
+                         transform and lambda
   --save NAME            save the analysis as NAME (an existing one is overwritten)
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
@@ -124,7 +136,7 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 batch     forecasts every series of the table INPUT ("-": standard input) with the
           model options of run (--trend, --arima, --arima-variant, --max-order,
-          --season, --precise, --all-values, --constant, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
           --theta, --method, --forecast end,STEPS[,LAST], --intervals): each
           series as run would on it alone, to the bit, in
           memory (no working files, no lock), one series per core. INPUT is a long
@@ -193,6 +205,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
                         [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
+                        [--transform log|boxcox[,ЛЯМБДА]|auto]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
                         [--column ИМЯ|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -277,6 +290,17 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          и --export и в таблице прогнозов пакета; с --ets, --theta
                          и --method - собственные границы метода на этом уровне
                          (по его дисперсии или по выборочным траекториям)
+  --transform log|boxcox[,ЛЯМБДА]|auto
+                         подгонять заключительную модель (ARIMA, --ets, --theta,
+                         --method) к преобразованию Бокса-Кокса ряда, лямбда в
+                         [-1, 2] (log = 0); "auto" (или "boxcox" без числа) берёт
+                         лямбду Герреро по группам длины периода сезона (2 без
+                         сезона); прогноз — обратное преобразование прогноза
+                         модели (медиана), каждая граница — обратное её границы.
+                         Log, лямбда <= 0 и auto отказывают на значении не больше
+                         нуля, называя его; не вместе с --trend. По умолчанию
+                         выключено; сохранённый анализ хранит его (элемент .trf),
+                         --report выводит transform и lambda
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
@@ -308,7 +332,7 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
           параметрами модели run (--trend, --arima, --arima-variant, --max-order,
-          --season, --precise, --all-values, --constant, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
           --theta, --method, --forecast end,ШАГИ[,ПОСЛЕДНИЕ], --intervals):
           каждый ряд так же, как run на нем одном, бит в бит, в
           памяти (без рабочих файлов и блокировки), по ряду на ядро. ВХОД - длинная

@@ -233,6 +233,28 @@ bool isChartPictureName(const std::string& path) {
     return (ext == ".png" || ext == ".svg") && before != '/';
 }
 
+std::optional<SeriesTransform> parseTransformArgument(const std::string& v) {
+    SeriesTransform t;
+    if (v == "log") {
+        t.kind = TransformKind::Log;
+        return t;
+    }
+    // "boxcox" alone chooses lambda as "auto" does.
+    if (v == "auto" || v == "boxcox") {
+        t.kind = TransformKind::Auto;
+        return t;
+    }
+    const std::string prefix = "boxcox,";
+    if (v.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string number = v.substr(prefix.size());
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), t.lambda);
+    if (number.empty() || r.ec != std::errc() || r.ptr != number.data() + number.size() ||
+        !(t.lambda >= kBoxCoxLowest && t.lambda <= kBoxCoxHighest))
+        return std::nullopt;
+    t.kind = TransformKind::BoxCox;
+    return t;
+}
+
 namespace {
 
 // What the options leave for the checks after the last word.
@@ -310,6 +332,12 @@ const std::vector<OptionRow>& optionTable() {
         {{"--constant"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              if (const std::optional<ConstantChoice> c = constantChoiceNamed(v))
                  u.call.run.constant = *c;
+             else
+                 u.bad();
+         }},
+        {{"--transform"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (const std::optional<SeriesTransform> t = parseTransformArgument(v))
+                 u.call.run.transform = *t;
              else
                  u.bad();
          }},

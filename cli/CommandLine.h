@@ -27,6 +27,7 @@
 #include "session/ChartData.h"
 #include "i18n/Language.h"
 #include "numerics/ArimaLimits.h"
+#include "numerics/BoxCox.h"
 #include "numerics/ForecastLimits.h"
 #include "numerics/SmoothingLimits.h"
 #include "workfiles/TableReader.h"
@@ -104,6 +105,7 @@ struct RunArgs {
     bool allValues = false; // first residual at p + 1
     TableOptions table;     // how the data file is read: column, decimal comma, dates, gaps, length
     ConstantChoice constant = ConstantChoice::Auto; // --constant auto|yes|no
+    SeriesTransform transform; // --transform log|boxcox[,LAMBDA]|auto
 };
 
 // The chart picture of a run or a forecast.
@@ -173,6 +175,9 @@ Call parseCommandLine(const std::vector<std::string>& words);
 std::optional<int> parsePositive(const std::string& text);
 std::optional<std::vector<PositionRange>> parsePositionList(const std::string& text);
 std::optional<std::vector<TrendRecordArg>> parseTrendRecords(const std::string& text);
+// --transform: "log", "auto" (or "boxcox": lambda by Guerrero's method), "boxcox,LAMBDA"
+// with LAMBDA in [-1, 2].
+std::optional<SeriesTransform> parseTransformArgument(const std::string& text);
 std::optional<ArimaArg> parseArimaOrders(const std::string& text);
 std::optional<ForecastArg> parseForecastArg(const std::string& text);
 std::optional<SeasonArg> parseSeasonArg(const std::string& text);

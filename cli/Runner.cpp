@@ -39,6 +39,8 @@
 #include "workfiles/AnalysisState.h"
 #include "session/AutoSearchSeries.h"
 #include "session/WorkingIntervals.h"
+#include "session/SeriesTransform.h"
+#include "workfiles/TransformFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,12 +295,14 @@ class Runner {
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
         OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
         options.constant = m_constant;
+        std::vector<double> values = series.values;
+        if (m_transform) values = modelSearchValues(values, lambdaOf(*m_transform));
         AutoChoice choice;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
             const Language lang = m_lang;
             choice =
-                chooseAutoModel(series.values, options, nullptr, [&progress, lang](int done, int total) {
+                chooseAutoModel(values, options, nullptr, [&progress, lang](int done, int total) {
                     progress.set(fillText(autoArimaTexts::kProgressLabel, lang, {str(done), str(total)}));
                 });
         }
@@ -369,7 +373,10 @@ class Runner {
         // Alone, the closing method forecasts the imported series in memory; with trend
         // steps, exclusions, a save or a chart it closes a plan on the working files.
         const bool planned = !a.trends.empty() || !a.exclude.empty() || a.excludeZero || a.save || m_call.chart;
+        if (a.transform.active() && !a.trends.empty()) return refuse(kTransformAfterTrends.pick(m_lang));
         if (hasClosingMethod(a) && !planned) return closingMethod(imported.series.values);
+        if (a.transform.active())
+            if (int rc = chooseTransformOf(imported.series.values); rc != kExitDone) return rc;
 
         RunInputs inputs;
         inputs.ticked.assign(items, false);
@@ -391,6 +398,8 @@ class Runner {
             if (int rc = addArimaStep(*a.arima); rc != kExitDone) return rc;
         if (hasClosingMethod(a))
             if (int rc = addClosingStep(); rc != kExitDone) return rc;
+        if (m_transform && !writeTransform(*m_transform))
+            return refuse(fillText(cliTexts::kWriteFailed, m_lang, {files::kTransform}));
 
         const RunOutcome outcome = runWithProgress(inputs);
         if (outcome.refusal != RunRefusal::None)
@@ -409,6 +418,24 @@ class Runner {
             if (int rc = forecast(*a.forecast, items); rc != kExitDone) return rc;
         if (int rc = chart(inputs.ticked, inputs.excludeZeros); rc != kExitDone) return rc;
         if (a.save) return save(*a.save);
+        return kExitDone;
+    }
+
+    // The period of --season (of the dates for "auto"); 0 without one.
+    int seasonPeriod() {
+        const std::optional<SeasonArg>& season = m_call.run.season;
+        if (!season) return 0;
+        if (season->period != kSeasonFromDates) return season->period;
+        const std::optional<DateAxis> dates = dataFileDates(m_state.currentDataFile);
+        return dates ? axisPeriod(*dates) : 0;
+    }
+
+    // --transform on the series the closing model fits: lambda chosen (Guerrero's over
+    // the season's period) and the values checked.
+    int chooseTransformOf(std::span<const float> values) {
+        const TransformChoice choice = chooseTransform(m_call.run.transform, values, seasonPeriod());
+        if (!choice.ok()) return refuse(transformRefusalText(choice, m_lang));
+        m_transform = choice.transform;
         return kExitDone;
     }
 
@@ -460,7 +487,15 @@ class Runner {
         if (!asked) return kExitRefused;
         if (a.forecast) asked->levels = withDefaultLevels(a.forecast->levels);
         const MethodRequest& request = *asked;
-        const std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
+        std::vector<double> y(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(train));
+        std::optional<double> lambda;
+        if (a.transform.active()) {
+            const TransformChoice choice = chooseTransform(a.transform, y, request.period);
+            if (!choice.ok()) return refuse(transformRefusalText(choice, m_lang));
+            m_transform = choice.transform;
+            lambda = lambdaOf(choice.transform);
+            y = modelSearchValues(y, *lambda);
+        }
         MethodRun result;
         {
             ProgressLine progress(m_io.err, m_io.errIsTerminal, m_lang);
@@ -468,6 +503,7 @@ class Runner {
         }
         if (!result.ok)
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
+        if (lambda) untransformMethodForecast(result.forecast, *lambda);
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,
@@ -533,6 +569,7 @@ class Runner {
                          << " loglik=" << reportNumber(c.logLikelihood) << " evaluations=" << c.evaluations << '\n';
         }
         if (run.forecast.simulated) m_io.out << "bounds: simulated\n";
+        if (m_transform) m_io.out << "transform: " << transformName(*m_transform) << '\n';
     }
 
     // `--chart`: what the chart window shows after this run or forecast.
@@ -593,7 +630,7 @@ class Runner {
         if (const int rc = writeForecast(f, table); rc != kExitDone) return rc;
         m_forecast = outcome;
         m_levels = f.levels;
-        if (view.closing) m_intervals = view.intervals;
+        if (view.closing || view.lambda) m_intervals = view.intervals;
         m_closing = view.closing;
         return kExitDone;
     }
@@ -648,6 +685,7 @@ class Runner {
     bool m_allValues = false;
     bool m_exact = false; // the automatic search's fit
     ConstantChoice m_constant = ConstantChoice::Auto;
+    std::optional<SeriesTransform> m_transform; // --transform as chosen on the series
 };
 
 } // namespace

@@ -7,11 +7,16 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <optional>
+#include <variant>
 
 namespace veltrana {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The automatic choice searches a model from its second start only when its first fit's
+// AICc is within this of the lowest: further off, a better basin rarely changes the choice.
+constexpr double kEtsSecondStartAicc = 10;
 
 bool multiplicativeSeason(const EtsModel& m) {
     return m.season == EtsSeasonType::Multiplicative;
@@ -423,6 +428,10 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
     const double phi = model.trend == EtsTrendType::Damped ? p.phi : 1.0;
     r.fitted.resize(n);
     r.residuals.resize(n);
+    // sum ln mu as the log of their product, kept as mantissa and power of two: one log
+    // per pass instead of one per value.
+    double product = 1;
+    long power = 0;
     for (std::size_t t = 0; t < n; ++t) {
         const double lb = l + phi * b;
         double& st = s[t % m];
@@ -435,10 +444,19 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
         r.fitted[t] = mu;
         r.residuals[t] = innovation;
         r.sumSquares += innovation * innovation;
-        if (multError) r.sumLogMu += std::log(mu);
+        if (multError) {
+            int e = 0;
+            product *= mu < 0x1p-500 || mu > 0x1p500 ? std::frexp(mu, &e) : mu;
+            power += e;
+            if (product < 0x1p-500 || product > 0x1p500) {
+                product = std::frexp(product, &e);
+                power += e;
+            }
+        }
         updateStates(p, phi, multSeason, seasonal, lb, e, l, b, st);
     }
     if (!std::isfinite(r.sumSquares) || !std::isfinite(l)) return r;
+    if (multError) r.sumLogMu = std::log(product) + static_cast<double>(power) * std::numbers::ln2;
     const double nn = static_cast<double>(n);
     // An exact fit keeps a finite likelihood.
     const double sigma2 = std::max(r.sumSquares / nn, std::numeric_limits<double>::min());
@@ -451,7 +469,92 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
     return r;
 }
 
-EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
+namespace {
+
+// One model's fit: the bounded least squares from a start, and the outcome of its best
+// point. A problem is built only for a model that may be fitted (fitEtsProblem).
+class EtsProblem {
+  public:
+    EtsProblem(std::span<const double> y, const EtsModel& model, int m) : m_y(y), m_model(model), m_m(m) {
+        const int n = static_cast<int>(y.size());
+        double meanAbs = 0;
+        for (double v : y)
+            meanAbs += std::fabs(v) / n;
+        m_layout = Layout{model, m, meanAbs > 0 && std::isfinite(meanAbs) ? meanAbs : 1.0};
+        EtsParameters start = startingStates(model, m, y);
+        start.alpha = kEtsParameterLow + 0.2 * (kEtsParameterHigh - kEtsParameterLow) / m;
+        if (model.hasTrend()) start.beta = kEtsParameterLow + 0.1 * (start.alpha - kEtsParameterLow);
+        if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
+        start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
+        m_start = m_layout.encode(start);
+    }
+
+    // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
+    // G the geometric mean of mu (1 for an additive error). Empty outside the domain.
+    std::vector<double> residuals(const std::vector<double>& x) const {
+        const EtsParameters p = m_layout.decode(x);
+        if (!etsAdmissible(m_model, p, m_m)) return {};
+        EtsPass pass = runEts(m_model, p, m_m, m_y);
+        if (!pass.valid) return {};
+        if (m_model.error == EtsErrorType::Multiplicative) {
+            const double g = std::exp(pass.sumLogMu / static_cast<double>(m_y.size()));
+            for (double& v : pass.residuals)
+                v *= g;
+        }
+        return std::move(pass.residuals);
+    }
+    bool feasible() const { return !residuals(m_start).empty(); }
+
+    // From the start, or (second) from the start with a livelier level: the likelihood
+    // may have more than one basin. An infeasible second start gives an empty result.
+    BoxFitResult search(bool second, int maxEvaluations) const {
+        std::vector<double> x = m_start;
+        if (second) {
+            x[0] = 0.5;
+            if (residuals(x).empty()) return {};
+        }
+        return boxedLeastSquares([this](const std::vector<double>& at) { return residuals(at); }, x,
+                                 m_layout.smoothingCount(), maxEvaluations);
+    }
+
+    EtsOutcome finish(const BoxFitResult& best, int evaluations) const {
+        if (best.x.empty()) return refused(EtsTermination::NoFeasibleStart);
+        const int n = static_cast<int>(m_y.size());
+        const int k = freeParameters(m_model, m_m);
+        EtsOutcome out;
+        out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
+        out.message = terminationMessage(out.termination);
+        EtsFit& f = out.fit;
+        f.model = m_model;
+        f.period = m_m;
+        f.n = n;
+        f.parameters = m_layout.decode(best.x);
+        if (!m_model.hasTrend()) f.parameters.slope = 0;
+        f.parameterCount = k;
+        const EtsPass pass = runEts(m_model, f.parameters, m_m, m_y);
+        f.logLikelihood = pass.logLikelihood;
+        const double np = k + 1; // with sigma
+        f.aic = -2 * f.logLikelihood + 2 * np;
+        f.aicc = n - np - 1 > 0 ? f.aic + 2 * np * (np + 1) / (n - np - 1) : kInf;
+        f.bic = -2 * f.logLikelihood + np * std::log(static_cast<double>(n));
+        f.sigma2 = pass.sumSquares / (n - k);
+        f.evaluations = evaluations;
+        f.fitted = pass.fitted;
+        f.residuals = pass.residuals;
+        f.finalState = pass.finalState;
+        return out;
+    }
+
+  private:
+    std::span<const double> m_y;
+    EtsModel m_model;
+    int m_m = 1;
+    Layout m_layout;
+    std::vector<double> m_start;
+};
+
+// The refusal of a model that cannot be fitted to y, if it cannot; else its period.
+std::variant<EtsOutcome, int> checkEtsModel(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
     const int n = static_cast<int>(y.size());
     const int m = model.seasonal() ? options.period : 1;
     if (model.seasonal() && (m < 2 || m > kEtsMaxPeriod || n < 2 * m)) return refused(EtsTermination::BadPeriod);
@@ -460,71 +563,24 @@ EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOpt
     const bool needsPositive = model.error == EtsErrorType::Multiplicative || multiplicativeSeason(model);
     if (needsPositive && std::any_of(y.begin(), y.end(), [](double v) { return !(v > 0); }))
         return refused(EtsTermination::NotPositive);
+    return m;
+}
 
-    Layout layout{model, m, 1.0};
-    double meanAbs = 0;
-    for (double v : y)
-        meanAbs += std::fabs(v) / n;
-    layout.scale = meanAbs > 0 && std::isfinite(meanAbs) ? meanAbs : 1.0;
+} // namespace
 
-    EtsParameters start = startingStates(model, m, y);
-    start.alpha = kEtsParameterLow + 0.2 * (kEtsParameterHigh - kEtsParameterLow) / m;
-    if (model.hasTrend()) start.beta = kEtsParameterLow + 0.1 * (start.alpha - kEtsParameterLow);
-    if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
-    start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
-
-    // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
-    // G the geometric mean of mu (1 for an additive error).
-    const bool multError = model.error == EtsErrorType::Multiplicative;
-    auto residuals = [&](const std::vector<double>& x) -> std::vector<double> {
-        const EtsParameters p = layout.decode(x);
-        if (!etsAdmissible(model, p, m)) return {};
-        EtsPass pass = runEts(model, p, m, y);
-        if (!pass.valid) return {};
-        if (multError) {
-            const double g = std::exp(pass.sumLogMu / n);
-            for (double& v : pass.residuals)
-                v *= g;
-        }
-        return std::move(pass.residuals);
-    };
-    const std::size_t boxed = layout.smoothingCount();
-    std::vector<double> x = layout.encode(start);
-    if (residuals(x).empty()) return refused(EtsTermination::NoFeasibleStart);
-    BoxFitResult best = boxedLeastSquares(residuals, x, boxed, options.maxEvaluations);
+EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
+    const std::variant<EtsOutcome, int> checked = checkEtsModel(y, model, options);
+    if (const EtsOutcome* no = std::get_if<EtsOutcome>(&checked)) return *no;
+    const EtsProblem problem(y, model, std::get<int>(checked));
+    if (!problem.feasible()) return refused(EtsTermination::NoFeasibleStart);
+    BoxFitResult best = problem.search(false, options.maxEvaluations);
     int evaluations = best.evaluations;
-    // A second start with a livelier level: the likelihood may have more than one basin.
-    std::vector<double> x2 = x;
-    x2[0] = 0.5;
-    if (evaluations < options.maxEvaluations && !residuals(x2).empty()) {
-        BoxFitResult again = boxedLeastSquares(residuals, x2, boxed, options.maxEvaluations - evaluations);
+    if (evaluations < options.maxEvaluations) {
+        BoxFitResult again = problem.search(true, options.maxEvaluations - evaluations);
         evaluations += again.evaluations;
-        if (again.f < best.f) best = std::move(again);
+        if (!again.x.empty() && again.f < best.f) best = std::move(again);
     }
-
-    if (best.x.empty()) return refused(EtsTermination::NoFeasibleStart);
-    EtsOutcome out;
-    out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
-    out.message = terminationMessage(out.termination);
-    EtsFit& f = out.fit;
-    f.model = model;
-    f.period = m;
-    f.n = n;
-    f.parameters = layout.decode(best.x);
-    if (!model.hasTrend()) f.parameters.slope = 0;
-    f.parameterCount = k;
-    const EtsPass pass = runEts(model, f.parameters, m, y);
-    f.logLikelihood = pass.logLikelihood;
-    const double np = k + 1; // with sigma
-    f.aic = -2 * f.logLikelihood + 2 * np;
-    f.aicc = n - np - 1 > 0 ? f.aic + 2 * np * (np + 1) / (n - np - 1) : kInf;
-    f.bic = -2 * f.logLikelihood + np * std::log(static_cast<double>(n));
-    f.sigma2 = pass.sumSquares / (n - k);
-    f.evaluations = evaluations;
-    f.fitted = pass.fitted;
-    f.residuals = pass.residuals;
-    f.finalState = pass.finalState;
-    return out;
+    return problem.finish(best, evaluations);
 }
 
 EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
@@ -541,9 +597,39 @@ EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
                 if (e == EtsErrorType::Additive && s == EtsSeasonType::Multiplicative) continue;
                 models.push_back({e, t, s});
             }
-    std::vector<EtsOutcome> fits(models.size());
-    parallelFor(static_cast<int>(models.size()),
-                [&](int i) { fits[static_cast<std::size_t>(i)] = fitEts(y, models[static_cast<std::size_t>(i)], options); });
+    // Every model from its first start; the second start only for the models whose AICc
+    // comes near the lowest, where it can change the choice.
+    const std::size_t M = models.size();
+    std::vector<std::optional<EtsProblem>> problems(M);
+    std::vector<BoxFitResult> first(M);
+    std::vector<EtsOutcome> fits(M);
+    parallelFor(static_cast<int>(M), [&](int i) {
+        const auto j = static_cast<std::size_t>(i);
+        const std::variant<EtsOutcome, int> checked = checkEtsModel(y, models[j], options);
+        if (const EtsOutcome* no = std::get_if<EtsOutcome>(&checked)) {
+            fits[j] = *no;
+            return;
+        }
+        EtsProblem& problem = problems[j].emplace(y, models[j], std::get<int>(checked));
+        if (!problem.feasible()) {
+            fits[j] = refused(EtsTermination::NoFeasibleStart);
+            return;
+        }
+        first[j] = problem.search(false, options.maxEvaluations);
+        fits[j] = problem.finish(first[j], first[j].evaluations);
+    });
+    double lowest = kInf;
+    for (const EtsOutcome& f : fits)
+        if (f.ok()) lowest = std::min(lowest, f.fit.aicc);
+    parallelFor(static_cast<int>(M), [&](int i) {
+        const auto j = static_cast<std::size_t>(i);
+        if (!problems[j] || !fits[j].ok() || !(fits[j].fit.aicc <= lowest + kEtsSecondStartAicc)) return;
+        const int used = first[j].evaluations;
+        if (used >= options.maxEvaluations) return;
+        const BoxFitResult again = problems[j]->search(true, options.maxEvaluations - used);
+        if (!again.x.empty() && again.f < first[j].f) fits[j] = problems[j]->finish(again, used + again.evaluations);
+        else fits[j].fit.evaluations = used + again.evaluations;
+    });
     EtsOutcome out;
     for (EtsOutcome& f : fits)
         if (f.ok() && std::isfinite(f.fit.aicc)) {

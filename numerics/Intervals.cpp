@@ -1,5 +1,7 @@
 #include "numerics/Intervals.h"
 
+#include "numerics/BoxCox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -47,6 +49,14 @@ ForecastBand boundsAtLevel(const std::vector<double>& centre, const ForecastBoun
     if (level == 95 && !bounds.lower95.empty()) return {level, bounds.lower95, bounds.upper95};
     ForecastBand band{level, {}, {}};
     const double z = normalBoundFactor(level);
+    if (bounds.lambda) {
+        // Symmetric on the model's scale, then taken back.
+        for (std::size_t l = 0; l < bounds.centre.size() && l < bounds.standardError.size(); ++l) {
+            band.lower.push_back(inverseBoxCox(bounds.centre[l] - z * bounds.standardError[l], *bounds.lambda));
+            band.upper.push_back(inverseBoxCox(bounds.centre[l] + z * bounds.standardError[l], *bounds.lambda));
+        }
+        return band;
+    }
     for (std::size_t l = 0; l < centre.size() && l < bounds.standardError.size(); ++l) {
         band.lower.push_back(centre[l] - z * bounds.standardError[l]);
         band.upper.push_back(centre[l] + z * bounds.standardError[l]);

@@ -28,6 +28,10 @@ std::vector<double> psiWeights(const std::vector<double>& level, const std::vect
 struct ForecastBounds {
     std::vector<double> standardError;
     std::vector<double> lower80, upper80, lower95, upper95;
+    // A forecast of transformed values (numerics/BoxCox.h): the bounds above are taken
+    // back already; a bound at another level is inverseBoxCox(centre -+ z * standardError).
+    std::optional<double> lambda = std::nullopt;
+    std::vector<double> centre = {};
     // A closing method's own bounds at the levels it was asked for (smoothing, Theta, the
     // choice, the combination), which no standard error describes.
     std::vector<ForecastBand> bands = {};

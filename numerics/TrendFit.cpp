@@ -51,6 +51,33 @@ struct Note {
     static long double div(long double a, long double b, const char*) { return a / b; }
 };
 
+// Goes on past every store like Note, and tells whether the first value to leave the
+// range did so as a finite value too large for its type: the fault Raise would throw
+// there is then an overflow.
+struct FirstFault {
+    enum class State { Clean, Overflow, Other } state = State::Clean;
+    float f(long double v, const char*) {
+        const float r = static_cast<float>(v);
+        if (!std::isfinite(r)) seen(std::isnan(v) ? State::Other : State::Overflow);
+        return r;
+    }
+    double d(long double v, const char*) {
+        const double r = static_cast<double>(v);
+        if (!std::isfinite(r)) seen(std::isnan(v) ? State::Other : State::Overflow);
+        return r;
+    }
+    // As divide(): an infinite dividend passes through, to be caught where it is stored.
+    long double div(long double a, long double b, const char*) {
+        const long double q = a / b;
+        if ((b == 0 || !std::isfinite(q)) && !(b != 0 && std::isinf(q) && std::isinf(a)))
+            seen(b != 0 && std::isinf(q) ? State::Overflow : State::Other);
+        return q;
+    }
+    void seen(State s) {
+        if (state == State::Clean) state = s;
+    }
+};
+
 // Rounds without a check, for the terms of a running sum that is checked once at its
 // end: a sum that has left the range never comes back (inf + x stays inf, inf − inf and
 // NaN + x are NaN), and a term or a stored part of it that left the range takes the sum
@@ -145,9 +172,9 @@ struct DoubleModel {
 struct ChunkResult {
     TrendBest best;
     bool improved = false;
-    bool usable = false;                  // some trial of the run was not rejected
-    std::optional<NumericFault> fault;    // the fault that ended the run
-    std::optional<NumericFault> rejected; // the first rejected trial's overflow
+    bool usable = false;               // some trial of the run was not rejected
+    std::optional<NumericFault> fault; // the fault that ended the run
+    int firstRejected = -1;            // grid index of the first rejected trial
 };
 
 std::optional<NumericFault> atRate(const NumericFault& e, float w) {
@@ -159,33 +186,52 @@ std::optional<NumericFault> atRate(const NumericFault& e, float w) {
 // chain of rounded sums that would wait on each term; it goes in the same pass as the
 // exponentials and S_xy of the next trial, so the two chains overlap. Each trial keeps
 // its own statements in their order.
+//
+// S_ff depends on the rate alone, so a trial forms it first. Where it leaves the float
+// range the trial is rejected without its exponentials: S_xy, formed before it in the
+// serial order, can fail only by leaving the range too, so the verdict is the same.
+// Those are most trial rates of a long interval late in the series.
 template <class Model> class RunSearch {
   public:
-    explicit RunSearch(const Interval& iv) : m_iv(iv) {
+    RunSearch(const Interval& iv, std::int32_t modelCode) : m_iv(iv), m_modelCode(modelCode) {
         for (auto& e : m_exps) {
             e.ep.resize(iv.included.size());
             e.em.resize(iv.included.size());
         }
     }
 
-    void run(std::int32_t modelCode, int j0, int j1, ChunkResult& out) {
-        Trial cur{trendGridRate(modelCode, j0), 0};
-        pass<true, false>(cur, cur);
+    void run(int j0, int j1, ChunkResult& out) {
+        Trial cur = begin(j0, 0);
+        if (!cur.rejected) pass<true, false>(cur, cur);
         for (int j = j0; j < j1; ++j) {
             // A noted trial is evaluated again by itself, so its residuals are left out here.
-            Trial next{0.0f, 1 - cur.buffer};
-            if (j + 1 < j1) {
-                next.w = trendGridRate(modelCode, j + 1);
-                if (cur.noted)
-                    pass<true, false>(next, cur);
-                else
-                    pass<true, true>(next, cur);
-            } else if (!cur.noted) {
+            const bool curResiduals = !cur.noted && !cur.rejected;
+            Trial next{};
+            next.buffer = 1 - cur.buffer;
+            if (j + 1 < j1) next = begin(j + 1, 1 - cur.buffer);
+            const bool nextExps = j + 1 < j1 && !next.rejected;
+            if (nextExps && curResiduals)
+                pass<true, true>(next, cur);
+            else if (nextExps)
+                pass<true, false>(next, cur);
+            else if (curResiduals)
                 pass<false, true>(next, cur);
-            }
             if (!settle(cur, out)) return;
             cur = next;
         }
+    }
+
+    // The fault of rejected trial j as the serial order meets it first.
+    NumericFault rejection(int j) {
+        Trial t = begin(j, 0);
+        pass<true, false>(t, t);
+        float a = 0, ssr = 0;
+        try {
+            alone(t, a, ssr);
+        } catch (const NumericFault& e) {
+            return *atRate(e, t.w);
+        }
+        return *atRate(NumericFault(FaultKind::Overflow, "S_ff"), t.w);
     }
 
   private:
@@ -193,18 +239,33 @@ template <class Model> class RunSearch {
         std::vector<long double> ep, em;
     };
     struct Trial {
-        float w;
-        int buffer; // of m_exps
-        float amplitude = 0.0f, sum = 0.0f;
+        int j = 0;
+        float w = 0.0f;
+        int buffer = 0; // of m_exps
+        float sff = 0.0f, amplitude = 0.0f, sum = 0.0f;
+        bool sffBad = false; // some store of S_ff left the range (not only by overflow)
+        bool rejected = false; // S_ff overflows: no exponentials, no residuals
         bool noted = false;
     };
+
+    Trial begin(int j, int buffer) {
+        Trial t;
+        t.j = j;
+        t.w = trendGridRate(m_modelCode, j);
+        t.buffer = buffer;
+        FirstFault ff;
+        t.sff = Model::sff(ff, t.w, m_iv);
+        t.sffBad = ff.state != FirstFault::State::Clean;
+        t.rejected = ff.state == FirstFault::State::Overflow;
+        return t;
+    }
 
     // An S_xy that has left the range stays out of it (see Unchecked), so the pass looks
     // at it this often and then leaves the rest of that trial's exponentials undone.
     static constexpr size_t kSxyCheckEvery = 16;
 
     // One pass over the points: the exponentials and S_xy of `next` and the residual sum
-    // of `cur`, then the closed form and amplitude of `next`.
+    // of `cur`, then the amplitude of `next`.
     template <bool Next, bool Cur> void pass(Trial& next, Trial& cur) {
         Unchecked u;
         const double wd = next.w;
@@ -231,8 +292,8 @@ template <class Model> class RunSearch {
         }
         if constexpr (Next) {
             Note nn;
-            next.amplitude = nn.f(nn.div(sxy, Model::sff(nn, wd, m_iv), "amplitude"), "amplitude");
-            next.noted = nn.bad;
+            next.amplitude = nn.f(nn.div(sxy, next.sff, "amplitude"), "amplitude");
+            next.noted = nn.bad || next.sffBad;
         }
     }
 
@@ -255,6 +316,10 @@ template <class Model> class RunSearch {
 
     // The outcome of a finished trial in grid order; false when it ends the run.
     bool settle(const Trial& t, ChunkResult& out) {
+        if (t.rejected) {
+            if (out.firstRejected < 0) out.firstRejected = t.j;
+            return true;
+        }
         float a = t.amplitude, ssr = t.sum;
         if (t.noted) {
             try {
@@ -264,7 +329,7 @@ template <class Model> class RunSearch {
                     out.fault = atRate(e, t.w);
                     return false;
                 }
-                if (!out.rejected) out.rejected = atRate(e, t.w);
+                if (out.firstRejected < 0) out.firstRejected = t.j;
                 return true;
             }
         }
@@ -277,6 +342,7 @@ template <class Model> class RunSearch {
     }
 
     const Interval& m_iv;
+    std::int32_t m_modelCode;
     Exps m_exps[2]; // of the two trials in a pass
 };
 
@@ -284,9 +350,14 @@ void searchChunk(const Interval& iv, std::int32_t modelCode, int j0, int j1, flo
                  ChunkResult& out) {
     out.best.sum = startSum;
     if (modelCode == kTrendDouble)
-        RunSearch<DoubleModel>(iv).run(modelCode, j0, j1, out);
+        RunSearch<DoubleModel>(iv, modelCode).run(j0, j1, out);
     else
-        RunSearch<SingleModel>(iv).run(modelCode, j0, j1, out);
+        RunSearch<SingleModel>(iv, modelCode).run(j0, j1, out);
+}
+
+NumericFault rejectionAt(const Interval& iv, std::int32_t modelCode, int j) {
+    if (modelCode == kTrendDouble) return RunSearch<DoubleModel>(iv, modelCode).rejection(j);
+    return RunSearch<SingleModel>(iv, modelCode).rejection(j);
 }
 
 FaultPhrase intervalText(int step, int record, const TrendRecord& r) {
@@ -378,7 +449,7 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
     // Runs in grid order with the serial loop's strict '<': the earliest smallest sum
     // wins, and the first fault in grid order ends the search as the serial loop would.
     bool usable = false, beaten = false;
-    const NumericFault* firstRejected = nullptr;
+    int firstRejected = -1;
     for (ChunkResult& c : chunks) {
         if (c.improved && c.best.sum < best.sum) {
             best = c.best;
@@ -386,13 +457,14 @@ void searchTrendRate(const TrendRecord& record, const std::vector<float>& series
         }
         if (c.fault) throw *c.fault;
         usable = usable || c.usable;
-        if (!firstRejected && c.rejected) firstRejected = &*c.rejected;
+        if (firstRejected < 0) firstRejected = c.firstRejected;
     }
     // Only a search in which every rate was rejected fails for the range.
     if (!usable) {
-        std::vector<FaultPhrase> detail = firstRejected->detailPhrases();
+        const NumericFault first = rejectionAt(iv, record.modelCode, firstRejected);
+        std::vector<FaultPhrase> detail = first.detailPhrases();
         detail.push_back({" and at every other rate of the grid", {}});
-        throw NumericFault(firstRejected->kind(), firstRejected->routine(), std::move(detail));
+        throw NumericFault(first.kind(), first.routine(), std::move(detail));
     }
     // No trial beat the start sum: the values are too large for the search, and a trend of
     // rate 0 and amplitude 0 would be no fit at all.

@@ -3,7 +3,7 @@
 #include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
-#include "workfiles/WorkingSeries.h"
+#include "workfiles/TransformFile.h"
 
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ ArimaFitOutcome fitArima(const ArimaFitOptions& options, const ArimaProgress& pr
     const ArimaSettings& settings = record.settings;
     if (ArimaRefusal r = takeArimaRecord(out, settings); r != ArimaRefusal::None) return refuse(r);
 
-    const std::optional<std::vector<float>> values = readWorkingSeries(settings.analysisCount);
+    const std::optional<std::vector<float>> values = readModelSeries(settings.analysisCount);
     if (!values) return refuse(ArimaRefusal::NoDataFile);
     out = fitArimaModel(settings, *values, options, progress);
     if (out.status != ArimaFitStatus::Done && out.status != ArimaFitStatus::NotConverged) return out;

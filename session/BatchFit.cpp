@@ -8,6 +8,7 @@
 #include "session/ForecastTexts.h"
 #include "session/PlanInMemory.h"
 #include "session/RunTexts.h"
+#include "session/SeriesTransform.h"
 #include "session/TableTexts.h"
 
 #include <algorithm>
@@ -118,17 +119,29 @@ class SeriesFit {
 
     // Smoothing, Theta, the choice or the combination on every value of the series.
     void closingMethod() {
-        const std::vector<double> y(m_series.values.begin(), m_series.values.end());
+        std::vector<double> y(m_series.values.begin(), m_series.values.end());
         MethodRequest request = *m_model.closing;
         request.period = m_season ? std::max(m_season->period, 1) : 1;
         request.horizon = m_model.steps > 0 ? m_model.steps : 1;
+        std::optional<double> lambda;
+        if (m_model.transform.active()) {
+            const TransformChoice choice = chooseTransform(m_model.transform, y, request.period);
+            if (!choice.ok()) {
+                m_o.status = SeriesStatus::Failed;
+                m_o.message = transformRefusalText(choice, m_lang);
+                return;
+            }
+            lambda = lambdaOf(choice.transform);
+            y = modelSearchValues(y, *lambda);
+        }
         request.levels = withDefaultLevels(m_model.levels);
-        const MethodRun r = runClosingMethod(y, request);
+        MethodRun r = runClosingMethod(y, request);
         if (!r.ok) {
             m_o.status = SeriesStatus::Failed;
             m_o.message = fillText(runTexts::kMethodFailed, m_lang, {m_model.closingWord, r.message});
             return;
         }
+        if (lambda) untransformMethodForecast(r.forecast, *lambda);
         m_o.model = closingModelName(r);
         if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
             m_o.aicc = finite(r.members.front().ets.aicc);
@@ -211,10 +224,26 @@ class SeriesFit {
             return fail(messages, tableRefusalText(tooMany, m_lang));
         }
         const int n = m_o.n;
-        const std::span<const float> values(m_series.values.data(), static_cast<std::size_t>(n));
+        std::span<const float> values(m_series.values.data(), static_cast<std::size_t>(n));
         MemoryPlan plan;
         if (auto why = buildPlan(n, plan)) return fail(messages, *why);
-        const MemoryRunOutcome run = runPlanInMemory(values, plan, m_cancel);
+        // The transform as the run chooses it: on the whole series, over the season asked for.
+        std::optional<double> lambda;
+        std::vector<float> modelValues;
+        if (m_model.transform.active()) {
+            const TransformChoice choice =
+                chooseTransform(m_model.transform, values, m_season ? m_season->period : 0);
+            if (!choice.ok()) return fail(messages, transformRefusalText(choice, m_lang));
+            lambda = lambdaOf(choice.transform);
+            modelValues = boxCoxValues(values, *lambda);
+            values = modelValues;
+        }
+        MemoryRunOutcome run = runPlanInMemory(values, plan, m_cancel);
+        if (lambda && run.forecast && run.forecast->status == ForecastStatus::Done) {
+            const std::vector<double> centre = run.forecast->listValues;
+            untransformForecast(*run.forecast, *lambda);
+            untransformIntervals(run.intervals, centre, *lambda);
+        }
         if (run.search && run.search->search.found())
             for (const std::string& note : autoArimaTexts::choiceNotes(*run.search, m_lang))
                 messages.push_back(note);
@@ -314,6 +343,11 @@ CallMark modelMark(const BatchModel& m, Language language) {
         mark.add("closing");
         mark.add(static_cast<std::int64_t>(m.closing->method));
         mark.add(m.closing->etsModel ? etsModelName(*m.closing->etsModel) : std::string("auto"));
+    }
+    if (m.transform.active()) {
+        mark.add("transform");
+        mark.add(static_cast<std::int64_t>(m.transform.kind));
+        mark.add(formatReal(m.transform.lambda));
     }
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})

@@ -6,6 +6,7 @@
 // Shared by `veltrana-cli batch` and the window that forecasts a table of series.
 #include "i18n/Language.h"
 #include "numerics/ArimaSettings.h"
+#include "numerics/BoxCox.h"
 #include "session/Batch.h"
 #include "session/MethodForecast.h"
 #include "workfiles/TableReader.h"
@@ -43,6 +44,7 @@ struct BatchModel {
     bool allValues = false;
     bool excludeZero = false;
     ConstantChoice constant = ConstantChoice::Auto;
+    SeriesTransform transform; // before the closing model (never with trend steps)
     // Instead of the plan: smoothing, Theta, the choice or the combination (period and
     // horizon are set per series); `closingWord` names it in a failure.
     std::optional<MethodRequest> closing;

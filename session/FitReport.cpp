@@ -272,6 +272,7 @@ FitReport fitReportOf(const LoadedAnalysis& analysis) {
                                                            : ConstantChoice::Auto;
     FitReport r = fitReportOf(record.settings, values, parameters, seasonal, constant);
     r.info = info;
+    if (analysis.transform && analysis.transform->active()) r.transform = analysis.transform;
     return r;
 }
 

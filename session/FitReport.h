@@ -83,6 +83,9 @@ struct FitReport {
         double standardError = 0;
     };
     std::vector<Coefficient> coefficients;
+    // The transform of the series the model fitted (numerics/BoxCox.h); its sigma^2, SS,
+    // residuals and criteria are those of the transformed values.
+    std::optional<SeriesTransform> transform;
 };
 
 // In memory: the record, the first N values of the working series and the numbers of

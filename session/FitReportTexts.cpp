@@ -53,6 +53,8 @@ constexpr Label kLabels[] = {
     {"t", {"t-value,", "t-значение,"}},
     {"mu", {"Mean mu", "Среднее mu"}},
     {"c0", {"Constant c0", "Постоянная c0"}},
+    {"transform", {"Transform of the series", "Преобразование ряда"}},
+    {"lambda", {"Box-Cox lambda", "Лямбда Бокса-Кокса"}},
     {"sigma2", {"sigma^2 = SS/(m - P)", "sigma^2 = SS/(m - P)"}},
     {"ss", {"Sum of squares SS", "Сумма квадратов SS"}},
     {"residuals", {"Residuals m", "Остатков m"}},
@@ -177,6 +179,12 @@ std::vector<ReportLine> reportLines(const FitReport& r, Language language, const
     for (const FitReport::Coefficient& c : r.coefficients) {
         add("se_" + c.key, "se", " " + c.key, number(c.standardError));
         add("t_" + c.key, "t", " " + c.key, number(c.value / c.standardError));
+    }
+    if (r.transform) {
+        plain("transform", r.transform->kind == TransformKind::Log      ? "log"
+                           : r.transform->kind == TransformKind::BoxCox ? "boxcox"
+                                                                        : "auto");
+        plain("lambda", number(r.transform->kind == TransformKind::Log ? 0.0 : r.transform->lambda));
     }
     plain("sigma2", number(r.criteria.sigma2));
     plain("ss", number(r.ss));

@@ -7,6 +7,7 @@
 #include "session/ClosingFit.h"
 #include "session/ForecastExport.h"
 #include "session/FitReport.h"
+#include "session/SeriesTransform.h"
 #include "session/WorkingIntervals.h"
 #include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
@@ -71,6 +72,17 @@ ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointFo
     return out;
 }
 
+// A forecast of the transformed series taken back to the series' scale.
+void untransformView(ForecastView& view) {
+    if (!view.analysis.transform || !view.analysis.transform->active()) return;
+    const double lambda = lambdaOf(*view.analysis.transform);
+    const std::vector<double> centre = view.outcome.listValues;
+    untransformForecast(view.outcome, lambda);
+    untransformIntervals(view.intervals, centre, lambda);
+    if (view.closing) untransformMethodForecast(view.closing->forecast, lambda);
+    view.lambda = lambda;
+}
+
 std::optional<ForecastOutcome> refusedForecast(const AnalysisState& state, const ForecastRequest& request) {
     ForecastOutcome outcome;
     if (state.resultsReady != 1) {
@@ -127,6 +139,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
         view.outcome = forecastFromInputs(inputs, request);
         if (view.outcome.status != ForecastStatus::Done) return view;
         view.intervals = closingIntervals(view.outcome, view.closing->forecast);
+        untransformView(view);
         return view;
     }
     view.outcome = forecastFromInputs(inputs, request);
@@ -135,6 +148,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
     view.intervals = intervalsFromReport(view.outcome, report);
     view.residualChecks = residualChecksFromReport(report, state);
     view.health = modelHealthOf(view.analysis, report);
+    untransformView(view);
     return view;
 }
 

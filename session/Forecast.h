@@ -48,6 +48,9 @@ struct ForecastView {
     std::optional<ModelHealth> health;
     LoadedAnalysis analysis; // what was read, for the chart
     std::optional<MethodRun> closing; // the closing step's fit on the values before the start point
+    // The transform's lambda when the model fitted transformed values: the outcome and the
+    // bounds are taken back to the series' scale, the residual checks and health are the model's.
+    std::optional<double> lambda;
 };
 // `levels`: the percentages a closing method gives its own bounds at, beside 80 and 95.
 ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request,

@@ -2,6 +2,7 @@
 #include "session/AnalysisRun.h"
 #include "numerics/ArimaFit.h"
 #include "session/ArimaTexts.h"
+#include "workfiles/TransformFile.h"
 #include "session/AutoArimaTexts.h"
 #include "session/SeasonalFit.h"
 #include "numerics/TrendFit.h"
@@ -56,7 +57,7 @@ RunSteps defaultRunSteps(bool preciseFit, ConstantChoice constant, bool exact) {
         StepResult r;
         const std::optional<ClosingStep> step = readClosingStep();
         std::vector<double> y;
-        for (float v : readWorkingSeries(state.seriesLength).value_or(std::vector<float>{}))
+        for (float v : readModelSeries(state.seriesLength).value_or(std::vector<float>{}))
             y.push_back(v);
         const MethodRun run = step ? fitClosingStep(y, *step, 1) : MethodRun{};
         if (!run.ok) {

@@ -1,6 +1,7 @@
 #include "session/SeasonalFit.h"
 
 #include "common/NumberFormat.h"
+#include "workfiles/TransformFile.h"
 #include "workfiles/WorkingSeries.h"
 #include "workfiles/FitMode.h"
 #include "numerics/OrderSearch.h"
@@ -119,7 +120,7 @@ SeasonalFitOutcome fitSeasonalArima(ConstantChoice constant, const std::function
     const ArimaSettings& a = record.settings;
     if (checkSeasonalFit(a, seasonal->settings, constant).refusal != SeasonalRefusal::None)
         return checkSeasonalFit(a, seasonal->settings, constant);
-    const std::vector<float> values = readWorkingSeries(a.analysisCount).value_or(std::vector<float>{});
+    const std::vector<float> values = readModelSeries(a.analysisCount).value_or(std::vector<float>{});
     const SeasonalModelFit fit = fitSeasonalModel(a, seasonal->settings, constant, values, onPass, exact);
     out = fit.outcome;
     if (out.status != SeasonalFitStatus::Done) return out;

@@ -70,8 +70,26 @@ ArimaWindow::ArimaWindow() : Form(kClientWidth, kClientHeight) {
         box->onClick = [this] { keepFitMode(); };
     }
     buildAutoControls();
+    for (CSpinEdit* spin : {differencingSpin, autoRegressionSpin, movingAverageSpin, periodSpin, seasonalDSpin,
+                            seasonalPSpin, seasonalQSpin})
+        connect(spin->editor(), &QLineEdit::textChanged, this, [this] { modelChanged(); });
 
     applyCaptions();
+}
+
+PlannedArima ArimaWindow::plannedArima() {
+    PlannedArima a;
+    a.d = differencingSpin->Value();
+    a.p = autoRegressionSpin->Value();
+    a.q = movingAverageSpin->Value();
+    a.seasonal = {periodSpin->Value(), seasonalDSpin->Value(), seasonalPSpin->Value(), seasonalQSpin->Value()};
+    if (!a.seasonal.active()) a.seasonal = {};
+    a.automatic = m_autoModel && *m_autoModel == a;
+    return a;
+}
+
+void ArimaWindow::modelChanged() {
+    if (onModelChanged) onModelChanged();
 }
 
 void ArimaWindow::applyCaptions() {
@@ -150,6 +168,8 @@ void ArimaWindow::onActivated() {
         if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
+    m_autoModel.reset();
+    modelChanged();
     searchSummaryLabel->setCaption(QString());
     showSearch();
 }
@@ -173,4 +193,5 @@ void ArimaWindow::confirm() {
 void ArimaWindow::onClosed() {
     failIfNotWritten(dialog.closed(record()), languageFlag);
     keepSeasonalPart();
+    modelChanged();
 }

@@ -6,6 +6,9 @@
 #include "i18n/Language.h"
 #include "workfiles/ArimaRecord.h"
 #include "numerics/OrderSearch.h"
+#include "session/PlannedModel.h"
+
+#include <optional>
 
 class QTableWidget;
 
@@ -53,6 +56,10 @@ class ArimaWindow : public forms::Form {
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
     bool exactFit = false; // since Auto: the precise fit goes on to the exact likelihood
+    // The model the fields name now; automatic while they hold what "Auto" filled in.
+    veltrana::PlannedArima plannedArima();
+    // Runs when the orders or the season in the fields change, and when the window closes.
+    forms::Handler onModelChanged;
 
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1",
     // and no earlier search on show.
@@ -69,6 +76,8 @@ class ArimaWindow : public forms::Form {
     void showConstantChoice(veltrana::ConstantChoice choice);
 
   private:
+    std::optional<veltrana::PlannedArima> m_autoModel; // the fields as "Auto" left them
+    void modelChanged();
     void applyCaptions();
     void buildAutoControls();
     void fitSummary();

@@ -191,6 +191,10 @@ void ArimaWindow::chooseAutomatically() {
             seasonalPSpin->setValue(result.winner().order.P);
             seasonalQSpin->setValue(result.winner().order.Q);
         }
+        m_autoModel.reset();
+        m_autoModel = plannedArima();
+        m_autoModel->automatic = false;
+        modelChanged();
     }
     showSearch();
 }

@@ -168,8 +168,16 @@ void MainWindow::forecast() {
     // A typed value beyond the limits shows the limit the forecast takes.
     quantitySpin->setValue(request.steps);
     useLastSpin->setValue(request.lastNumbers);
+    // The levels of the bounds: 80 and 95 keep the list, the chart and the export as they were.
+    const std::string levelsTyped = levelsEdit->Text().toStdString();
+    const std::optional<std::vector<double>> levels = parseLevels(levelsTyped);
+    if (!levels) {
+        showError(QString::fromStdString(fillText(forecastTexts::kLevelsRefused, state.UiLanguage, {levelsTyped})));
+        return;
+    }
+    const std::vector<double> asked = *levels == std::vector<double>{80, 95} ? std::vector<double>{} : *levels;
     // The working files are read once for the list, its bounds, the chart and the health.
-    const ForecastView view = forecastAnalysis(state, request);
+    const ForecastView view = forecastAnalysis(state, request, asked);
     const ForecastOutcome& outcome = view.outcome;
     if (outcome.status != ForecastStatus::Done) {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
@@ -178,7 +186,7 @@ void MainWindow::forecast() {
     const ForecastIntervals& intervals = view.intervals;
     showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds,
-                                   dataFileDates(state.currentDataFile)},
+                                   dataFileDates(state.currentDataFile), asked},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
     updateChart(&outcome, &intervals, &view.analysis, view.closing ? &*view.closing : nullptr);

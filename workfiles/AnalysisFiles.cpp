@@ -25,6 +25,8 @@ LoadedAnalysis loadAnalysis() {
         TokenReader data(files::kData0);
         a.data0 = readWorkingSeries(data);
     }
+    a.transform = readTransform();
+    a.data0 = modelValuesOf(std::move(a.data0), a.transform);
     a.recordText = textOf(files::kArimaRecords);
     a.parametersText = textOf(files::kArimaParams);
     if (const std::optional<std::string> text = textOf(files::kSeasonal)) {

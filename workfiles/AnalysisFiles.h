@@ -7,6 +7,7 @@
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/ClosingStep.h"
 #include "workfiles/FitMode.h"
+#include "workfiles/TransformFile.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +16,10 @@
 namespace veltrana {
 
 struct LoadedAnalysis {
-    std::vector<float> data0;                 // the numbers of "data0.tmp" up to the first that is not one
+    // The numbers of "data0.tmp" up to the first that is not one, as the closing model
+    // fits them: transformed when "transform.tmp" asks for it.
+    std::vector<float> data0;
+    std::optional<SeriesTransform> transform; // "transform.tmp": none when missing or not well-formed
     std::optional<std::string> recordText;    // "arma.tmp"; none when it cannot be read
     std::optional<std::string> parametersText; // "par.tmp"
     std::optional<SeasonalPart> seasonal;     // "seasonal.tmp": none when missing, short or out of its limits

@@ -1,6 +1,7 @@
 #include "workfiles/AnalysisLibrary.h"
 
 #include "workfiles/ClosingStep.h"
+#include "workfiles/TransformFile.h"
 
 #include "common/TextFiles.h"
 #include "common/TokenReader.h"
@@ -31,10 +32,10 @@ const char* workingFileOf(const std::string& extension) {
 
 // The order in which a save writes, and a delete removes, the members.
 constexpr const char* kSaveOrder[] = {".fln", ".fll", ".arm", ".tre", ".par", ".pex",
-                                      ".dat", ".ana", ".sea", ".fit", ".imp", ".cls", kChecksumMember};
+                                      ".dat", ".ana", ".sea", ".fit", ".imp", ".cls", ".trf", kChecksumMember};
 // Members beyond the eight: a save without the working file
 // removes a member left by a copy that knows only the eight, so the name does not reopen with a stale part.
-constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp", ".cls"};
+constexpr const char* kNewMembers[] = {".sea", ".fit", ".imp", ".cls", ".trf"};
 
 // ---- The checksum member ----
 // "veltrana-checksums 1", then one line per member the save wrote: its extension, its
@@ -82,6 +83,7 @@ class MemberChecker {
         if (m_arima && (!checkArimaRecord() || !checkArimaParameters() || !checkSeasonal() || !checkFitNote()))
             return m_check;
         if (!m_arima && !checkClosing()) return m_check;
+        if (!checkTransform()) return m_check;
         if (m_trendSteps > 0 && (!checkTrendBlocks() || !checkTrendParameters())) return m_check;
         checkSums();
         return m_check;
@@ -227,6 +229,16 @@ class MemberChecker {
             return valueFault(MemberFault::BadRecord, m_file, 1, lines.empty() ? std::string() : lines.front());
         }
         m_codes.push_back(kMethodClosing);
+        return true;
+    }
+
+    // ".trf", when there: the transform's one line.
+    bool checkTransform() {
+        if (!read(".trf", true) || !m_present) return m_check.fault == MemberFault::None;
+        if (!parseTransform(m_text)) {
+            const std::vector<std::string> lines = splitLines(m_text);
+            return valueFault(MemberFault::BadRecord, m_file, 1, lines.empty() ? std::string() : lines.front());
+        }
         return true;
     }
 

@@ -15,7 +15,7 @@ void AnalysisState::setCreationDefaults() {
 
 void resetPlan(AnalysisState& state) {
     for (const char* f : {files::kArimaParams, files::kTrendBlocks, files::kArimaRecords, files::kTrendParams,
-                          files::kData0, files::kAnalysis, files::kSeasonal, files::kClosing})
+                          files::kData0, files::kAnalysis, files::kSeasonal, files::kClosing, files::kTransform})
         deleteFile(f);
     resetPlanFlags(state);
 }

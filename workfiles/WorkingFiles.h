@@ -26,6 +26,9 @@ inline constexpr const char* kImport = "import.tmp";
 // The closing step when it is not ARIMA (workfiles/ClosingStep.h); a copy that knows only the eight members
 // ignores it and opens the trend part.
 inline constexpr const char* kClosing = "closing.tmp";
+// The transform of the series before the closing model (workfiles/TransformFile.h); a copy that knows
+// only the eight members ignores it.
+inline constexpr const char* kTransform = "transform.tmp";
 // The column last chosen in each table with several columns (workfiles/DataImport.h); never saved.
 inline constexpr const char* kColumnChoices = "columns.tmp";
 // The library's list of saved analyses.
@@ -46,7 +49,8 @@ struct AnalysisMember {
 // analysis without them opens without a seasonal part, its report without the note.
 // ".imp", how a table was read and its dates, likewise: without it, positions.
 // ".cls", a closing step by smoothing, Theta or the method choice, likewise: without it, none.
-inline constexpr std::array<AnalysisMember, 12> kAnalysisMembers{{
+// ".trf", the transform before the closing model, likewise: without it, none.
+inline constexpr std::array<AnalysisMember, 13> kAnalysisMembers{{
     {".fln", files::kFileName},
     {".fll", files::kFileLength},
     {".tre", files::kTrendBlocks},
@@ -59,6 +63,7 @@ inline constexpr std::array<AnalysisMember, 12> kAnalysisMembers{{
     {".fit", files::kFitInfo},
     {".imp", files::kImport},
     {".cls", files::kClosing},
+    {".trf", files::kTransform},
 }};
 
 // The checksum member: the length and CRC-32 of each other member a save wrote, so

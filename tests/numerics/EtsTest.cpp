@@ -285,6 +285,33 @@ TEST(EtsFitting, AutomaticChoiceFollowsTheDataSign) {
         EXPECT_FALSE(f.model.seasonal());
 }
 
+// The choice runs the second start only for the candidates near the lowest AICc; it must
+// still choose what fitting every candidate in full chooses, with the same bits.
+TEST(EtsFitting, AutomaticChoiceIsTheLowestOfTheFullFits) {
+    std::vector<double> yearly;
+    for (int t = 0; t < 40; ++t)
+        yearly.push_back(50 + 2 * t + 6 * std::sin(t * 1.7));
+    const struct {
+        std::vector<double> y;
+        int period;
+    } cases[] = {{seasonalSeries(6, true), 12}, {seasonalSeries(5, false), 12}, {yearly, 1}};
+    for (const auto& c : cases) {
+        const EtsOutcome chosen = fitEtsAuto(c.y, {c.period});
+        ASSERT_TRUE(chosen.ok());
+        std::optional<EtsFit> best;
+        for (const EtsFit& candidate : chosen.candidates) {
+            const EtsOutcome full = fitEts(c.y, candidate.model, {c.period});
+            ASSERT_TRUE(full.ok()) << etsModelName(candidate.model);
+            EXPECT_GE(candidate.aicc, full.fit.aicc) << etsModelName(candidate.model);
+            if (!best || full.fit.aicc < best->aicc) best = full.fit;
+        }
+        ASSERT_TRUE(best);
+        EXPECT_EQ(etsModelName(chosen.fit.model), etsModelName(best->model));
+        EXPECT_EQ(chosen.fit.aicc, best->aicc);
+        EXPECT_EQ(chosen.fit.parameters.alpha, best->parameters.alpha);
+    }
+}
+
 TEST(EtsFitting, Refusals) {
     const std::vector<double> few{1, 2, 3, 4};
     EXPECT_EQ(fitEts(few, *parseEtsModel("AAdN")).termination, EtsTermination::TooFewValues);

@@ -497,7 +497,7 @@ TEST(TrendSearch, SameBitsAndFaultsAsThePlainSearch) {
     const float lastOfRun = trendGridRate(kTrendSingle, 63 * kTrendRatesPerRun - 1);
     const float firstOfRun = trendGridRate(kTrendSingle, 64 * kTrendRatesPerRun);
     const float twinLastOfRun = trendGridRate(kTrendDouble, 40 * kTrendRatesPerRun - 1);
-    std::vector<float> endsRun(1000), startsRun(1000), twinEndsRun(1000);
+    std::vector<float> endsRun(1000), startsRun(1000), twinEndsRun(1000), top(1000, 1e37f);
     for (int i = 1; i < 1000; ++i) {
         const size_t k = static_cast<size_t>(i);
         endsRun[k] = static_cast<float>(0.5 * std::exp(static_cast<double>(lastOfRun) * i));
@@ -532,6 +532,9 @@ TEST(TrendSearch, SameBitsAndFaultsAsThePlainSearch) {
         {"double, no rate usable", 2, 1, 10, alternating, none},
         {"single, no rate usable, S_xy beyond the range first", 1, 1, 5, nearTop, none},
         {"single, very late: S_xy and S_ff rejected, then S_ff is 0", 1, 900, 910, noisy, none},
+        // S_ff is beyond the range at the first rates, but S_xy, formed before it, is the fault.
+        {"double, late, no rate usable, S_xy first where S_ff is out too", 2, 700, 999, top, none},
+        {"single, late, no rate usable, S_xy first where S_ff is out too", 1, 430, 440, top, none},
     };
     TrendBest start;
     start.sum = std::numeric_limits<float>::max();

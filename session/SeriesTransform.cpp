@@ -1,0 +1,123 @@
+#include "session/SeriesTransform.h"
+
+#include "common/NumberFormat.h"
+#include "workfiles/TransformFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrana {
+
+const Text kTransformAfterTrends{"The transform of the series cannot follow trend steps: remove them or the transform",
+                                 "Преобразование ряда нельзя применять после шагов тренда: уберите их или преобразование"};
+
+namespace {
+
+const Text kNeedsPositive{"The transform %1 needs positive values: value %2 at position %3 is not positive",
+                          "Преобразованию %1 нужны положительные значения: значение %2 в позиции %3 не положительно"};
+
+} // namespace
+
+TransformChoice chooseTransform(const SeriesTransform& asked, std::span<const double> series, int period) {
+    TransformChoice c;
+    c.transform = asked;
+    if (!asked.active()) return c;
+    if (asked.kind == TransformKind::Log) c.transform.lambda = 0;
+    if (asked.kind == TransformKind::Auto || needsPositiveValues(lambdaOf(c.transform)))
+        if (const auto bad = firstNonPositive(series)) {
+            c.badIndex = *bad;
+            c.badValue = series[*bad];
+            return c;
+        }
+    if (asked.kind == TransformKind::Auto)
+        c.transform.lambda = storedLambda(guerreroLambda(series, period >= 2 ? period : 2));
+    else
+        c.transform.lambda = storedLambda(c.transform.lambda);
+    return c;
+}
+
+TransformChoice chooseTransform(const SeriesTransform& asked, std::span<const float> series, int period) {
+    const std::vector<double> y(series.begin(), series.end());
+    return chooseTransform(asked, y, period);
+}
+
+std::string transformRefusalText(const TransformChoice& choice, Language language) {
+    if (choice.ok()) return {};
+    const std::string name =
+        choice.transform.kind == TransformKind::Log ? "log"
+        : choice.transform.kind == TransformKind::Auto ? "auto"
+                                                        : "boxcox," + formatReal(choice.transform.lambda);
+    return fillText(kNeedsPositive, language,
+                    {name, formatListNumber(choice.badValue, '.'), formatInt(static_cast<long long>(*choice.badIndex) + 1)});
+}
+
+std::vector<double> modelSearchValues(std::span<const double> values, double lambda) {
+    std::vector<double> z;
+    z.reserve(values.size());
+    for (double v : values)
+        z.push_back(static_cast<float>(boxCox(static_cast<float>(v), lambda)));
+    return z;
+}
+
+void untransformMethodForecast(PointForecast& forecast, double lambda) {
+    forecast.mean = untransformed(forecast.mean, lambda);
+    for (ForecastBand& band : forecast.bands) {
+        band.lower = untransformed(band.lower, lambda);
+        band.upper = untransformed(band.upper, lambda);
+    }
+}
+
+double lambdaOf(const SeriesTransform& transform) {
+    return transform.kind == TransformKind::Log ? 0.0 : transform.lambda;
+}
+
+std::string transformName(const SeriesTransform& t) {
+    switch (t.kind) {
+    case TransformKind::None: return "none";
+    case TransformKind::Log: return "log";
+    case TransformKind::BoxCox: return "boxcox " + formatReal(t.lambda);
+    case TransformKind::Auto: return "auto " + formatReal(t.lambda);
+    }
+    return {};
+}
+
+void untransformForecast(ForecastOutcome& outcome, double lambda) {
+    for (double& v : outcome.listValues)
+        v = inverseBoxCox(v, lambda);
+    ForecastResult& r = outcome.result;
+    for (std::size_t l = 0; l < r.forecast.size() && l < outcome.listValues.size(); ++l)
+        r.forecast[l] = static_cast<float>(outcome.listValues[l] / 10);
+    for (float& x : r.series)
+        x = static_cast<float>(inverseBoxCox(static_cast<double>(x) * 10, lambda) / 10);
+    r.anyNegative = false;
+    r.scale = r.series.empty() ? 0.0f : std::fabs(r.series.front());
+    for (float v : r.forecast)
+        if (v < 0) r.anyNegative = true;
+    for (float x : r.series) {
+        if (x < 0) r.anyNegative = true;
+        r.scale = std::max(r.scale, std::fabs(x));
+    }
+}
+
+std::vector<double> untransformed(std::span<const double> values, double lambda) {
+    std::vector<double> y;
+    y.reserve(values.size());
+    for (double v : values)
+        y.push_back(inverseBoxCox(v, lambda));
+    return y;
+}
+
+void untransformIntervals(ForecastIntervals& intervals, const std::vector<double>& modelCentre, double lambda) {
+    if (!intervals.bounds) return;
+    ForecastBounds& b = *intervals.bounds;
+    for (std::vector<double>* bound : {&b.lower80, &b.upper80, &b.lower95, &b.upper95})
+        *bound = untransformed(*bound, lambda);
+    for (ForecastBand& band : b.bands) {
+        band.lower = untransformed(band.lower, lambda);
+        band.upper = untransformed(band.upper, lambda);
+    }
+    b.centre = modelCentre;
+    b.lambda = lambda;
+}
+
+} // namespace veltrana
