@@ -217,19 +217,6 @@ double conditionalSumOfSquares(std::span<const double> w, int K, const ExpandedA
 
 // ---- Reflection ----
 
-namespace {
-
-// Whether a factor's lags are g, 2g, ..., kg: a polynomial in B^g, whose roots in B^g lie
-// outside the unit circle exactly when its roots in B do.
-bool regularLags(const LagFactor& f) {
-    const size_t k = f.lags.size();
-    for (size_t i = 0; i < k; ++i)
-        if (f.lags[i] != static_cast<int>(i + 1) * f.lags[0]) return false;
-    return true;
-}
-
-} // namespace
-
 bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
     bool changed = false;
     size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
@@ -238,7 +225,11 @@ bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
         double* c = beta.data() + offset;
         offset += k;
         if (k == 0) continue;
-        if (!regularLags(f) || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
+        const int g = f.lags[0];
+        bool regular = true;
+        for (size_t i = 0; i < k; ++i)
+            regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
+        if (!regular || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
         std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
         bool any = false;
         for (auto& z : roots)
@@ -578,26 +569,9 @@ std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
     return coef;
 }
 
-// Whether the MA part at beta has a root outside the unit circle (theta its expansion).
-// The roots of a product are its factors', so with every factor a polynomial in some B^g
-// the factors are judged one by one: a seasonal factor is then one or two coefficients,
-// settled in closed form, not a root search on the whole product, whose roots near the
-// circle come as a cluster of as many as the period. A single factor in B is its own
-// expansion.
-bool maOutside(const ArmaStructure& s, std::span<const double> beta, std::span<const double> theta) {
-    if (!std::all_of(s.ma.begin(), s.ma.end(), regularLags)) return compareLargestRootModulus(theta, 1) > 0;
-    size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
-    for (const LagFactor& f : s.ma) {
-        const std::span<const double> c = beta.subspan(offset, f.lags.size());
-        offset += f.lags.size();
-        if (!c.empty() && compareLargestRootModulus(c, 1) > 0) return true;
-    }
-    return false;
-}
-
 bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
     const ExpandedArma m = expandArma(s, beta);
-    return maOutside(s, beta, m.theta);
+    return compareLargestRootModulus(m.theta, 1) > 0;
 }
 
 constexpr int kMaxTrialsPerPass = 60;
@@ -667,7 +641,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
                 evaluator.residuals(next, trial) && trial.ss <= current.ss && evaluator.derivatives(trial);
             bool outside = false;
             if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
-                outside = maOutside(s, next, evaluator.theta()); // next's, just expanded
+                outside = compareLargestRootModulus(evaluator.theta(), 1) > 0; // next's, just expanded
                 acceptable = !(outside && circle == MaCircle::Keep);
             }
             if (acceptable) {

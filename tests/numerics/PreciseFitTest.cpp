@@ -60,7 +60,7 @@ TEST(PreciseFit, ANonInvertibleMaStartIsReflectedToTheSameOptimum) {
 }
 
 // The MA part (1 - 0.4B)(1 - 0.6B^12): a start with the seasonal factor outside the
-// circle (1 / 0.6) is found outside factor by factor and reflected to the same optimum.
+// circle (1 / 0.6) is reflected to the same optimum.
 TEST(PreciseFit, ASeasonalMaFactorOutsideIsReflected) {
     std::vector<double> theta(13, 0.0);
     theta[0] = 0.4;
