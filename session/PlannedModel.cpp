@@ -1,6 +1,7 @@
 #include "session/PlannedModel.h"
 
 #include "session/ArimaTexts.h"
+#include "session/ClosingFit.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/SeasonalPart.h"
 
@@ -31,20 +32,27 @@ std::optional<PlannedArima> plannedArimaOfWorkingFiles() {
     return a;
 }
 
+namespace {
+// A name in either language: the plan list keeps the language its steps were added in.
+bool named(const std::string& step, const Text& name) {
+    return step == name.pick(Language::English) || step == name.pick(Language::Russian);
+}
+} // namespace
+
 std::string plannedModelText(const std::vector<std::string>& steps, const std::optional<PlannedArima>& arima,
-                             Language language) {
+                             const std::optional<ClosingStep>& closing, Language language) {
     if (steps.empty()) return {};
     std::string joined;
     bool automatic = false;
     for (const std::string& step : steps) {
         std::string name = step;
-        // The plan list keeps the language its steps were added in.
-        const bool isArima = step == arimaTexts::kMethodName.pick(Language::English) ||
-                             step == arimaTexts::kMethodName.pick(Language::Russian);
-        if (isArima && arima) {
+        if (named(step, arimaTexts::kMethodName) && arima) {
             name = arimaModelName(arima->p, arima->d, arima->q, arima->seasonal, language);
             automatic = arima->automatic;
         }
+        for (ClosingMethod method :
+             {ClosingMethod::Ets, ClosingMethod::Theta, ClosingMethod::Choice, ClosingMethod::Combination})
+            if (closing && named(step, closingMethodName(method))) name = closingStepCaption(*closing, language);
         joined += (joined.empty() ? "" : " + ") + name;
     }
     if (automatic) joined = fillText(kOrdersByAuto, language, {joined});

@@ -3,6 +3,7 @@
 // plan list and keeps it current as the plan and the ARIMA settings change.
 #include "i18n/Language.h"
 #include "numerics/SeasonalModel.h"
+#include "workfiles/ClosingStep.h"
 
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ std::string arimaModelName(int p, int d, int q, const SeasonalSettings& seasonal
 std::optional<PlannedArima> plannedArimaOfWorkingFiles();
 
 // "Model: Trend + ARIMA(0,1,1)(0,1,1)12, orders by Auto": `steps` are the plan list's
-// method names, each ARIMA step named by `arima` (when known); empty without steps.
+// method names, each ARIMA step named by `arima` and a closing step by `closing` (when
+// known: "Exponential smoothing, ETS(AAdN)"); empty without steps.
 std::string plannedModelText(const std::vector<std::string>& steps, const std::optional<PlannedArima>& arima,
-                             Language language);
+                             const std::optional<ClosingStep>& closing, Language language);
 
 } // namespace veltrana

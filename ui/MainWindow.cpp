@@ -368,7 +368,7 @@ void MainWindow::updatePlannedModel() {
         fields.automatic = false;
         arima->automatic = automatic && fields == *arima;
     }
-    const QString text = QString::fromStdString(plannedModelText(steps, arima, state.UiLanguage));
+    const QString text = QString::fromStdString(plannedModelText(steps, arima, readClosingStep(), state.UiLanguage));
     modelLabel->setText(text);
     modelLabel->setToolTip(text);
 }

@@ -11,6 +11,7 @@
 #include "ui/forms/Progress.h"
 #include "ui/forms/UiText.h"
 #include "session/ArimaTexts.h"
+#include "session/PlannedModel.h"
 #include "ui/ArimaWindow.h"
 #include "ui/EtsWindow.h"
 #include "ui/ThetaWindow.h"
@@ -125,16 +126,12 @@ QString MainWindow::runDoneText(qint64 milliseconds) const {
             const FitReport report = computeFitReport();
             // A seasonal model by its own orders, as it was set: ARIMA(p,d,q)(P,D,Q)s.
             if (report.status == FitReportStatus::Done && report.seasonal && report.seasonal->settings.active())
-                step += QStringLiteral("(%1,%2,%3)(%4,%5,%6)%7")
-                            .arg(report.factorPhi.size())
-                            .arg(report.model.d)
-                            .arg(report.factorTheta.size())
-                            .arg(report.seasonal->settings.P)
-                            .arg(report.seasonal->settings.D)
-                            .arg(report.seasonal->settings.Q)
-                            .arg(report.seasonal->settings.period);
+                step = QString::fromStdString(arimaModelName(static_cast<int>(report.factorPhi.size()), report.model.d,
+                                                             static_cast<int>(report.factorTheta.size()),
+                                                             report.seasonal->settings, state.UiLanguage));
             else if (report.status == FitReportStatus::Done)
-                step += QStringLiteral("(%1,%2,%3)").arg(report.model.p).arg(report.model.d).arg(report.model.q);
+                step = QString::fromStdString(
+                    arimaModelName(report.model.p, report.model.d, report.model.q, {}, state.UiLanguage));
         }
         steps << step;
     }

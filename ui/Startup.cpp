@@ -70,6 +70,7 @@ ProgramWindows::ProgramWindows() {
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
     arimaWindow->onModelChanged = [this] { mainWindow->updatePlannedModel(); };
+    etsWindow->onStepWritten = [this] { mainWindow->updatePlannedModel(); };
     mainWindow->etsWindow = etsWindow;
     mainWindow->thetaWindow = thetaWindow;
     thetaWindow->onMethodChosen = [this](veltrana::ClosingMethod method) { mainWindow->closingMethodChosen(method); };
