@@ -311,7 +311,7 @@ TokenKind parseNumber(std::string_view s, bool comma, float& out) {
     return TokenKind::Number;
 }
 
-std::string_view trimmed(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -1116,11 +1116,11 @@ struct QuickCells {
             return c;
         }
         if (line[i] == delim) {
-            take(c.fields++, trimmed(line.substr(start, i - start)));
+            take(c.fields++, trimmed(std::string_view(line.data() + start, i - start)));
             start = i + 1;
         }
     }
-    take(c.fields++, trimmed(line.substr(start)));
+    take(c.fields++, trimmed(std::string_view(line.data() + start, n - start)));
     c.blank = n == 0 || (isBlank(line[0]) && blankLine(line));
     return c;
 }
