@@ -108,6 +108,7 @@ void ArimaWindow::applyCaptions() {
     preciseFitCheck->setCaption(in(t.preciseFitCheck));
     allValuesCheck->setCaption(in(t.allValuesCheck));
     constantCheck->setCaption(in(t.constantCheck));
+    constantCheck->setToolTip(in(t.constantTip));
 }
 
 // The count's upper limit first, so the count offered is the current series length and
