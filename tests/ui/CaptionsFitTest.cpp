@@ -85,5 +85,34 @@ TEST_F(CaptionsFitTest, EveryCaptionIsWholeInEnglishAndRussian) {
     expectAllWhole();
 }
 
+// A planned model longer than the label's two lines is cut with an ellipsis and shown
+// whole in its tooltip.
+TEST_F(CaptionsFitTest, ALongPlannedModelIsCutWithAnEllipsisAndWholeInItsTooltip) {
+    std::string series;
+    for (int i = 1; i <= 40; ++i)
+        series += std::to_string(100 + i % 12) + "\n";
+    importSeries("s.txt", series);
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    addTrendStep();
+    trendWindow->Close();
+    addArimaStep();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(arimaWindow));
+    for (auto [spin, text] : {std::pair{arimaWindow->periodSpin, "12"}, std::pair{arimaWindow->seasonalDSpin, "1"},
+                              std::pair{arimaWindow->seasonalQSpin, "1"}}) {
+        QLineEdit* edit = spin->editor();
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    const QString whole = mainWindow->modelLabel->toolTip();
+    EXPECT_TRUE(whole.endsWith(QStringLiteral("(7,1,1)(0,1,1)12"))) << whole.toStdString();
+    const QString shown = mainWindow->modelLabel->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    const QStringList cut = cutCaptions(mainWindow);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+}
+
 } // namespace
 } // namespace veltrana
