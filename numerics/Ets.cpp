@@ -487,6 +487,7 @@ class EtsProblem {
         if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
         start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
         m_start = m_layout.encode(start);
+        m_second = gridStart();
     }
 
     // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
@@ -504,17 +505,47 @@ class EtsProblem {
         return std::move(pass.residuals);
     }
     bool feasible() const { return !residuals(m_start).empty(); }
+    double sumSquares(const std::vector<double>& x) const {
+        double s = 0;
+        for (double v : residuals(x))
+            s += v * v;
+        return s > 0 && std::isfinite(s) ? s : kInf;
+    }
+    // The sum of squares at the second start: a first search that ends above it lies in
+    // a worse basin.
+    double secondStartValue() const { return m_secondValue; }
 
-    // From the start, or (second) from the start with a livelier level: the likelihood
-    // may have more than one basin. An infeasible second start gives an empty result.
-    BoxFitResult search(bool second, int maxEvaluations) const {
+    // The likelihood may have more than one basin (a damped trend with alpha and beta both
+    // near 1, say), so the search starts from the start, then from the start with a
+    // livelier level, then from the best point of a coarse grid of the smoothing
+    // parameters at the starting states. An infeasible start, or a grid point that is one
+    // of the other starts, gives an empty result.
+    enum class Start { First, Lively, Grid };
+    BoxFitResult search(Start from, int maxEvaluations) const {
         std::vector<double> x = m_start;
-        if (second) {
+        if (from == Start::Lively) {
             x[0] = 0.5;
             if (residuals(x).empty()) return {};
         }
+        if (from == Start::Grid) {
+            std::vector<double> lively = m_start;
+            lively[0] = 0.5;
+            if (m_second.empty() || m_second == m_start || m_second == lively) return {};
+            x = m_second;
+        }
         return boxedLeastSquares([this](const std::vector<double>& at) { return residuals(at); }, x,
                                  m_layout.smoothingCount(), maxEvaluations);
+    }
+    // The later starts after `best` (the first start's result) within the budget.
+    BoxFitResult searchOn(BoxFitResult best, bool lively, int maxEvaluations, int& evaluations) const {
+        for (Start from : {Start::Lively, Start::Grid}) {
+            if (from == Start::Lively && !lively) continue;
+            if (evaluations >= maxEvaluations) break;
+            BoxFitResult again = search(from, maxEvaluations - evaluations);
+            evaluations += again.evaluations;
+            if (!again.x.empty() && again.f < best.f) best = std::move(again);
+        }
+        return best;
     }
 
     EtsOutcome finish(const BoxFitResult& best, int evaluations) const {
@@ -546,11 +577,47 @@ class EtsProblem {
     }
 
   private:
+    // Alpha, beta and gamma as fractions of their ranges, phi of its own.
+    std::vector<double> gridStart() {
+        static constexpr double kAlpha[] = {0.05, 0.3, 0.6, 0.95};
+        static constexpr double kBeta[] = {0.05, 0.5, 0.95};
+        static constexpr double kGamma[] = {0.05, 0.5};
+        static constexpr double kPhi[] = {0.2, 0.95};
+        const bool trend = m_model.hasTrend(), season = m_model.seasonal();
+        const bool damped = m_model.trend == EtsTrendType::Damped;
+        std::vector<double> best;
+        m_secondValue = kInf;
+        for (double a : kAlpha)
+            for (double b : kBeta) {
+                if (!trend && b != kBeta[0]) continue;
+                for (double g : kGamma) {
+                    if (!season && g != kGamma[0]) continue;
+                    for (double f : kPhi) {
+                        if (!damped && f != kPhi[0]) continue;
+                        std::vector<double> x = m_start;
+                        std::size_t i = 0;
+                        x[i++] = a;
+                        if (trend) x[i++] = b;
+                        if (season) x[i++] = g;
+                        if (damped) x[i++] = f;
+                        const double s = sumSquares(x);
+                        if (s < m_secondValue) {
+                            m_secondValue = s;
+                            best = std::move(x);
+                        }
+                    }
+                }
+            }
+        return best;
+    }
+
     std::span<const double> m_y;
     EtsModel m_model;
     int m_m = 1;
     Layout m_layout;
     std::vector<double> m_start;
+    std::vector<double> m_second;
+    double m_secondValue = kInf;
 };
 
 // The refusal of a model that cannot be fitted to y, if it cannot; else its period.
@@ -573,13 +640,9 @@ EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOpt
     if (const EtsOutcome* no = std::get_if<EtsOutcome>(&checked)) return *no;
     const EtsProblem problem(y, model, std::get<int>(checked));
     if (!problem.feasible()) return refused(EtsTermination::NoFeasibleStart);
-    BoxFitResult best = problem.search(false, options.maxEvaluations);
-    int evaluations = best.evaluations;
-    if (evaluations < options.maxEvaluations) {
-        BoxFitResult again = problem.search(true, options.maxEvaluations - evaluations);
-        evaluations += again.evaluations;
-        if (!again.x.empty() && again.f < best.f) best = std::move(again);
-    }
+    BoxFitResult first = problem.search(EtsProblem::Start::First, options.maxEvaluations);
+    int evaluations = first.evaluations;
+    const BoxFitResult best = problem.searchOn(std::move(first), true, options.maxEvaluations, evaluations);
     return problem.finish(best, evaluations);
 }
 
@@ -615,7 +678,7 @@ EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
             fits[j] = refused(EtsTermination::NoFeasibleStart);
             return;
         }
-        first[j] = problem.search(false, options.maxEvaluations);
+        first[j] = problem.search(EtsProblem::Start::First, options.maxEvaluations);
         fits[j] = problem.finish(first[j], first[j].evaluations);
     });
     double lowest = kInf;
@@ -623,12 +686,15 @@ EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
         if (f.ok()) lowest = std::min(lowest, f.fit.aicc);
     parallelFor(static_cast<int>(M), [&](int i) {
         const auto j = static_cast<std::size_t>(i);
-        if (!problems[j] || !fits[j].ok() || !(fits[j].fit.aicc <= lowest + kEtsSecondStartAicc)) return;
-        const int used = first[j].evaluations;
-        if (used >= options.maxEvaluations) return;
-        const BoxFitResult again = problems[j]->search(true, options.maxEvaluations - used);
-        if (!again.x.empty() && again.f < first[j].f) fits[j] = problems[j]->finish(again, used + again.evaluations);
-        else fits[j].fit.evaluations = used + again.evaluations;
+        if (!problems[j] || !fits[j].ok()) return;
+        // Near the lowest every start; else the grid's alone when the first search ended
+        // above the grid's best point.
+        const bool near = fits[j].fit.aicc <= lowest + kEtsSecondStartAicc;
+        if (!near && !(problems[j]->secondStartValue() < first[j].f)) return;
+        int evaluations = first[j].evaluations;
+        const BoxFitResult best = problems[j]->searchOn(first[j], near, options.maxEvaluations, evaluations);
+        if (best.f < first[j].f) fits[j] = problems[j]->finish(best, evaluations);
+        else fits[j].fit.evaluations = evaluations;
     });
     EtsOutcome out;
     for (EtsOutcome& f : fits)

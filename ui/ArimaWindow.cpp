@@ -7,6 +7,12 @@
 #include "workfiles/DataImport.h"
 #include "workfiles/FitMode.h"
 #include "workfiles/LanguageFile.h"
+#include "workfiles/TransformFile.h"
+#include "common/NumberFormat.h"
+#include "session/SeriesTransform.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <stdexcept>
 
@@ -109,6 +115,7 @@ void ArimaWindow::applyCaptions() {
     allValuesCheck->setCaption(in(t.allValuesCheck));
     constantCheck->setCaption(in(t.constantCheck));
     constantCheck->setToolTip(in(t.constantTip));
+    transformRow->applyCaptions(languageFlag);
 }
 
 // The count's upper limit first, so the count offered is the current series length and
@@ -164,6 +171,7 @@ void ArimaWindow::onActivated() {
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
     exactFit = mode.exact;
+    transformRow->show(readTransform());
     // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
     if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
         if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
@@ -186,6 +194,8 @@ void ArimaWindow::applyVariant3() {
 }
 
 void ArimaWindow::confirm() {
+    // A transform the series cannot take keeps the window open with its reason.
+    transformRow->keep(dialog.seriesLength(), periodSpin->Value(), languageFlag);
     failIfNotWritten(dialog.okClicked(record()), languageFlag);
     keepSeasonalPart();
     Close();
@@ -194,5 +204,10 @@ void ArimaWindow::confirm() {
 void ArimaWindow::onClosed() {
     failIfNotWritten(dialog.closed(record()), languageFlag);
     keepSeasonalPart();
+    transformRow->keepIfTaken(dialog.seriesLength(), periodSpin->Value(), languageFlag);
     modelChanged();
+}
+
+SeriesTransform ArimaWindow::transformAsked() const {
+    return transformRow->asked(languageFlag);
 }

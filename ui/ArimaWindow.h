@@ -5,9 +5,12 @@
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
 #include "workfiles/ArimaRecord.h"
+#include "numerics/BoxCox.h"
 #include "numerics/OrderSearch.h"
+#include "ui/TransformRow.h"
 #include "session/PlannedModel.h"
 
+#include <memory>
 #include <optional>
 
 class QTableWidget;
@@ -53,6 +56,11 @@ class ArimaWindow : public forms::Form {
     forms::CSpinEdit* seasonalPSpin;
     forms::Label* seasonalQLabel;
     forms::CSpinEdit* seasonalQSpin;
+    // The transform of the series before the model, kept in "transform.tmp" at "O. K.".
+    forms::Label* transformLabel;
+    forms::ComboBox* transformCombo; // none, log, Box-Cox with the lambda beside, Guerrero's lambda
+    forms::Edit* lambdaEdit;         // lambda of "Box-Cox, lambda:"
+    std::unique_ptr<TransformRow> transformRow;
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
     bool exactFit = false; // since Auto: the precise fit goes on to the exact likelihood
@@ -74,6 +82,8 @@ class ArimaWindow : public forms::Form {
     void keepFitMode();
     veltrana::ConstantChoice constantChoice() const;
     void showConstantChoice(veltrana::ConstantChoice choice);
+    // The transform the list and the field ask for; a lambda outside [-1, 2] throws its message.
+    veltrana::SeriesTransform transformAsked() const;
 
   private:
     std::optional<veltrana::PlannedArima> m_autoModel; // the fields as "Auto" left them
