@@ -1,5 +1,8 @@
 // Reading a 100 MB data file: the time per read and the peak resident size of the process
-// (counter peak_rss_mb; the whole process, the benchmark library included).
+// (counter peak_rss_mb; the whole process, the benchmark library included). windowOpen:
+// the window's Open on the worst inputs (the import, then the chart's read of the values).
+#include "workfiles/AnalysisState.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/TableReader.h"
 
 #include <benchmark/benchmark.h>
@@ -62,5 +65,52 @@ void refuseEarly(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(refuseEarly)->Unit(benchmark::kMicrosecond);
+
+// About 100 MB of one line repeated after a header line, in the temporary folder.
+std::string repeatedFile(const std::string& name, const std::string& header, const std::string& line) {
+    const std::string p = (std::filesystem::temp_directory_path() / ("veltrana-import-bench-" + name)).string();
+    if (std::filesystem::exists(p) && std::filesystem::file_size(p) >= 99'000'000) return p;
+    std::ofstream out(p, std::ios::binary);
+    out << header;
+    std::string chunk;
+    while (chunk.size() < (1 << 20)) chunk += line;
+    for (std::size_t n = header.size(); n < 100'000'000; n += chunk.size()) out << chunk;
+    return p;
+}
+
+struct WorstInput {
+    const char* name;
+    const char* header;
+    const char* line;
+};
+constexpr WorstInput kWorst[] = {
+    {"missing.csv", "value\n", "NA\n"},         {"missing-crlf.csv", "value\r\n", "NA\r\n"},
+    {"dashes.txt", "", "-\n"},                   {"empty-cells.csv", "a,b\n", ",\n"},
+    {"exponents.txt", "", "1e5\n"},              {"digits.txt", "", "1\n"},
+    {"line-breaks.txt", "", "\n"},
+};
+
+void windowOpen(benchmark::State& state) {
+    const WorstInput& w = kWorst[state.range(0)];
+    const std::string path = repeatedFile(w.name, w.header, w.line);
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / "veltrana-import-bench-work";
+    std::filesystem::create_directories(work);
+    std::filesystem::current_path(work);
+    veltrana::TableOptions newest;
+    newest.lastValues = 999; // the window's answer to "more than 999 values"
+    for (auto _ : state) {
+        veltrana::AnalysisState s;
+        const veltrana::ImportResult r = veltrana::importDataFile(s, path, newest);
+        // A refused file shows its refusal; an imported one its chart.
+        const veltrana::SeriesRead chart = r.status == veltrana::ImportStatus::Imported
+                                               ? veltrana::readDataFile(path, s.seriesLength)
+                                               : veltrana::SeriesRead{};
+        benchmark::DoNotOptimize(r.series.values.data());
+        benchmark::DoNotOptimize(chart.values.data());
+    }
+    state.SetLabel(w.name);
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(windowOpen)->DenseRange(0, static_cast<int>(std::size(kWorst)) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -37,6 +37,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
     if (a.arima) m.arima = BatchModel::Arima{a.arima->automatic, a.arima->variant, a.arima->d,
                                              a.arima->p, a.arima->q, a.arima->count};
     m.maxOrder = a.maxOrder.value_or(0);
+    m.search = a.search.value_or(SearchKind::Pruned);
     if (a.season)
         m.season = BatchModel::Season{a.season->period == kSeasonFromDates ? kPeriodOfDates : a.season->period,
                                       a.season->ordersGiven, a.season->D, a.season->P, a.season->Q};

@@ -7,7 +7,8 @@ constexpr Text kUsage{
     R"(Usage:
   veltrana-cli run DATA [--exclude LIST] [--exclude-zero]
                         [--trend RECORDS]... [--arima D,P,Q[,COUNT] | --arima-variant 1|2|3]
-                        [--arima auto[,COUNT] [--max-order N]] [--season S[,D,P,Q]]
+                        [--arima auto[,COUNT] [--max-order N] [--search pruned|exhaustive]]
+                        [--season S[,D,P,Q]]
                         [--ets auto|MODEL | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--transform log|boxcox[,LAMBDA]|auto]
@@ -44,6 +45,12 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          ARIMA window's "Auto": d by the KPSS test, p and q by AICc;
                          prints "orders: D,P,Q" (after trend steps: on what they leave)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
+  --search pruned|exhaustive
+                         which candidates of --arima auto get the exact likelihood:
+                         "pruned" (the default) fits every candidate conditionally and
+                         refines only those whose exact AICc at that fit is within 4
+                         of the best refined one; "exhaustive" refines every one
+                         (slower; the same choice on about 95% of series or more)
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
@@ -135,7 +142,7 @@ delete    deletes the saved analysis NAME.
 smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starting
           S numbers apart (default 1).
 batch     forecasts every series of the table INPUT ("-": standard input) with the
-          model options of run (--trend, --arima, --arima-variant, --max-order,
+          model options of run (--trend, --arima, --arima-variant, --max-order, --search,
           --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
           --theta, --method, --forecast end,STEPS[,LAST], --intervals): each
           series as run would on it alone, to the bit, in
@@ -202,7 +209,8 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
     R"(Вызов:
   veltrana-cli run ДАННЫЕ [--exclude СПИСОК] [--exclude-zero]
                         [--trend ИНТЕРВАЛЫ]... [--arima D,P,Q[,ЧИСЛО] | --arima-variant 1|2|3]
-                        [--arima auto[,ЧИСЛО] [--max-order N]] [--season S[,D,P,Q]]
+                        [--arima auto[,ЧИСЛО] [--max-order N] [--search pruned|exhaustive]]
+                        [--season S[,D,P,Q]]
                         [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--transform log|boxcox[,ЛЯМБДА]|auto]
@@ -240,6 +248,13 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          "orders: D,P,Q" (после шагов тренда: по тому, что они оставят)
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
+  --search pruned|exhaustive
+                         каким кандидатам --arima auto уточняется точное
+                         правдоподобие: "pruned" (по умолчанию) подгоняет всех
+                         условно и уточняет лишь тех, чей точный AICc при этой
+                         подгонке не более чем на 4 выше лучшего уточнённого;
+                         "exhaustive" уточняет всех (медленнее; тот же выбор
+                         примерно на 95% рядов и более)
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
@@ -331,7 +346,7 @@ delete    удаляет сохраненный анализ ИМЯ.
 smooth    записывает в ВЫХОДНОЙ суммы каждых K чисел ИСХОДНОГО, окна через S
           чисел (по умолчанию 1).
 batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
-          параметрами модели run (--trend, --arima, --arima-variant, --max-order,
+          параметрами модели run (--trend, --arima, --arima-variant, --max-order, --search,
           --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
           --theta, --method, --forecast end,ШАГИ[,ПОСЛЕДНИЕ], --intervals):
           каждый ряд так же, как run на нем одном, бит в бит, в

@@ -380,6 +380,11 @@ const std::vector<OptionRow>& optionTable() {
              u.call.run.maxOrder = parseInRange(v, 0, kMaxSearchOrder);
              if (!u.call.run.maxOrder) u.bad();
          }},
+        {{"--search"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
+             if (v == "pruned") u.call.run.search = SearchKind::Pruned;
+             else if (v == "exhaustive") u.call.run.search = SearchKind::Exhaustive;
+             else u.bad();
+         }},
         {{"--season"}, kModelCommands, Arity::Value, true, [](OptionUse& u, const std::string& v) {
              // The period of the dates: a batch's of each series, a run's of its file.
              if (v == "auto")
@@ -677,6 +682,11 @@ Call parseCommandLine(const std::vector<std::string>& words) {
     }
     if (model && call.run.maxOrder && !(call.run.arima && call.run.arima->automatic) &&
             !call.run.ets && !call.run.theta && !call.run.method) {
+        p.fail(UsageFault::MissingOption, "--arima auto");
+        return call;
+    }
+    // The kind of search only means something to the automatic ARIMA's own search.
+    if (model && call.run.search && !(call.run.arima && call.run.arima->automatic)) {
         p.fail(UsageFault::MissingOption, "--arima auto");
         return call;
     }

@@ -27,6 +27,7 @@
 #include "session/ChartData.h"
 #include "i18n/Language.h"
 #include "numerics/ArimaLimits.h"
+#include "numerics/ArimaSettings.h"
 #include "numerics/BoxCox.h"
 #include "numerics/ForecastLimits.h"
 #include "numerics/SmoothingLimits.h"
@@ -99,6 +100,7 @@ struct RunArgs {
     std::optional<ForecastArg> forecast;
     std::optional<std::string> save;
     std::optional<int> maxOrder; // the automatic search's p, q limit
+    std::optional<SearchKind> search; // --search pruned|exhaustive
     std::optional<SeasonArg> season;
     bool report = false;    // the fit report (with --arima auto also the candidates)
     bool precise = false;   // the precise ARIMA fit

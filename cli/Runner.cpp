@@ -295,6 +295,7 @@ class Runner {
             return refuse(autoArimaTexts::autoSeriesMessage(series, count, m_lang));
         OrderSearchOptions options = autoSearchOptions(m_call.run.maxOrder.value_or(0), seasonal.period, true);
         options.constant = m_constant;
+        options.kind = m_call.run.search.value_or(SearchKind::Pruned);
         std::vector<double> values = series.values;
         if (m_transform) values = modelSearchValues(values, lambdaOf(*m_transform));
         AutoChoice choice;

@@ -33,4 +33,14 @@ inline bool refinesConstant(ConstantChoice choice, bool seasonal, int d, int D) 
     return !seasonal || d + D < 2;
 }
 
+// How a search ranked by the exact likelihood covers its candidates.
+enum class SearchKind {
+    // Every candidate's conditional fit and its exact criterion there (an upper bound of
+    // its refined one); the exact refinement, in waves, only for the candidates whose bound
+    // is within kPruneMargin of the best refined criterion so far (of the lowest bound
+    // before any is refined). The same winner as Exhaustive on almost every series.
+    Pruned,
+    Exhaustive // every candidate refined
+};
+
 } // namespace veltrana

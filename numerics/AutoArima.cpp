@@ -1,5 +1,6 @@
 #include "numerics/AutoArima.h"
 
+#include "numerics/ExactLikelihood.h"
 #include "numerics/PreciseFit.h"
 #include "numerics/TrendFit.h"
 
@@ -15,33 +16,76 @@ ArmaStructure structureOf(const CandidateOrder& o, int period) {
     return ArmaStructure::seasonal(o.p, o.q, period, o.P, o.Q, o.withMean);
 }
 
-// Both starts and the exact likelihood from the better, as the step fits (one part).
-CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+auto cancelPoll() {
+    return [](int) { return !searchOutOfTime(); };
+}
+
+CandidateFit fitOf(const PreciseFitResult& r, int residuals) {
+    CandidateFit fit;
+    fit.ok = true;
+    fit.ss = r.criterion();
+    fit.residuals = residuals;
+    fit.mean = r.model.mean;
+    fit.phi = r.model.phi;
+    fit.theta = r.model.theta;
+    fit.arRootMax = std::numeric_limits<double>::quiet_NaN();
+    fit.maRootMax = std::numeric_limits<double>::quiet_NaN();
+    return fit;
+}
+
+// The conditional fit from both starts, as the step fits before its exact refinement,
+// with the exact deviance there as ss (over every value of w) and the fit kept for the
+// refinement. The deviance there bounds the refined one from above.
+CandidateFit screenExact(std::span<const double> w, const ArmaStructure& structure, int firstResidual,
+                         bool withBound) {
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
-    settings.exactLikelihood = true;
-    CandidateFit fit;
     try {
-        const std::optional<PreciseFitResult> r =
-            fitPreciseFromStarts(structure, w, settings, [](int) { return !searchOutOfTime(); });
+        std::optional<PreciseFitResult> r = fitPreciseFromStarts(structure, w, settings, cancelPoll());
         if (r && r->stop == PreciseStop::Cancelled) {
-            fit.cut = true;
-            return fit;
+            CandidateFit cut;
+            cut.cut = true;
+            return cut;
         }
         if (!r || !std::isfinite(r->criterion())) return {};
-        fit.ok = true;
-        // Compared on the deviance over every differenced value.
-        fit.ss = r->criterion();
-        fit.residuals = static_cast<int>(w.size());
-        fit.mean = r->model.mean;
-        fit.phi = r->model.phi;
-        fit.theta = r->model.theta;
-        fit.arRootMax = std::numeric_limits<double>::quiet_NaN();
-        fit.maRootMax = std::numeric_limits<double>::quiet_NaN();
+        CandidateFit fit = fitOf(*r, static_cast<int>(w.size()));
+        if (withBound) {
+            fit.ss = exactDeviance(w, r->model.mean, r->model.phi, r->model.theta);
+            // The refinement could not start from here either.
+            if (!std::isfinite(fit.ss)) return {};
+        }
+        fit.screened = std::make_shared<const PreciseFitResult>(std::move(*r));
+        return fit;
     } catch (const std::exception&) {
         return {};
     }
-    return fit;
+}
+
+// The exact likelihood's maximum from the screen's conditional fit.
+CandidateFit refineExact(std::span<const double> w, const ArmaStructure& structure, int firstResidual,
+                         const CandidateFit& screened) {
+    if (!screened.ok || !screened.screened) return {};
+    PreciseFitResult r = *static_cast<const PreciseFitResult*>(screened.screened.get());
+    try {
+        refineExactLikelihood(structure, w, firstResidual, r, cancelPoll());
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (r.stop == PreciseStop::Cancelled) {
+        CandidateFit cut;
+        cut.cut = true;
+        return cut;
+    }
+    if (!std::isfinite(r.criterion())) return {};
+    // Compared on the deviance over every differenced value.
+    return fitOf(r, static_cast<int>(w.size()));
+}
+
+// Both starts and the exact likelihood from the better, as the step fits (one part).
+CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+    const CandidateFit screened = screenExact(w, structure, firstResidual, false);
+    if (!screened.ok) return screened;
+    return refineExact(w, structure, firstResidual, screened);
 }
 
 } // namespace
@@ -102,8 +146,19 @@ CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options) {
     };
 }
 
+StagedFitter stagedExactFitter() {
+    return {[](std::span<const double> w, const CandidateOrder& o, int period, int first) {
+                return screenExact(w, structureOf(o, period), first, true);
+            },
+            [](std::span<const double> w, const CandidateOrder& o, int period, int first, const CandidateFit& screened) {
+                return refineExact(w, structureOf(o, period), first, screened);
+            }};
+}
+
 OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    if (options.exactLikelihood && options.kind == SearchKind::Pruned)
+        return searchArimaOrders(series, options, stagedExactFitter(), cancel, progress);
     return searchArimaOrders(series, options, candidatePartFitter(options), kPreciseCandidateParts, cancel, progress);
 }
 

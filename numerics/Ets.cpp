@@ -7,11 +7,16 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <optional>
+#include <variant>
 
 namespace veltrana {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The automatic choice searches a model from its second start only when its first fit's
+// AICc is within this of the lowest: further off, a better basin rarely changes the choice.
+constexpr double kEtsSecondStartAicc = 10;
 
 bool multiplicativeSeason(const EtsModel& m) {
     return m.season == EtsSeasonType::Multiplicative;
@@ -423,6 +428,10 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
     const double phi = model.trend == EtsTrendType::Damped ? p.phi : 1.0;
     r.fitted.resize(n);
     r.residuals.resize(n);
+    // sum ln mu as the log of their product, kept as mantissa and power of two: one log
+    // per pass instead of one per value.
+    double product = 1;
+    long power = 0;
     for (std::size_t t = 0; t < n; ++t) {
         const double lb = l + phi * b;
         double& st = s[t % m];
@@ -435,10 +444,19 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
         r.fitted[t] = mu;
         r.residuals[t] = innovation;
         r.sumSquares += innovation * innovation;
-        if (multError) r.sumLogMu += std::log(mu);
+        if (multError) {
+            int e = 0;
+            product *= mu < 0x1p-500 || mu > 0x1p500 ? std::frexp(mu, &e) : mu;
+            power += e;
+            if (product < 0x1p-500 || product > 0x1p500) {
+                product = std::frexp(product, &e);
+                power += e;
+            }
+        }
         updateStates(p, phi, multSeason, seasonal, lb, e, l, b, st);
     }
     if (!std::isfinite(r.sumSquares) || !std::isfinite(l)) return r;
+    if (multError) r.sumLogMu = std::log(product) + static_cast<double>(power) * std::numbers::ln2;
     const double nn = static_cast<double>(n);
     // An exact fit keeps a finite likelihood.
     const double sigma2 = std::max(r.sumSquares / nn, std::numeric_limits<double>::min());
@@ -451,7 +469,159 @@ EtsPass runEts(const EtsModel& model, const EtsParameters& p, int period, std::s
     return r;
 }
 
-EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
+namespace {
+
+// One model's fit: the bounded least squares from a start, and the outcome of its best
+// point. A problem is built only for a model that may be fitted (fitEtsProblem).
+class EtsProblem {
+  public:
+    EtsProblem(std::span<const double> y, const EtsModel& model, int m) : m_y(y), m_model(model), m_m(m) {
+        const int n = static_cast<int>(y.size());
+        double meanAbs = 0;
+        for (double v : y)
+            meanAbs += std::fabs(v) / n;
+        m_layout = Layout{model, m, meanAbs > 0 && std::isfinite(meanAbs) ? meanAbs : 1.0};
+        EtsParameters start = startingStates(model, m, y);
+        start.alpha = kEtsParameterLow + 0.2 * (kEtsParameterHigh - kEtsParameterLow) / m;
+        if (model.hasTrend()) start.beta = kEtsParameterLow + 0.1 * (start.alpha - kEtsParameterLow);
+        if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
+        start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
+        m_start = m_layout.encode(start);
+        m_second = gridStart();
+    }
+
+    // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
+    // G the geometric mean of mu (1 for an additive error). Empty outside the domain.
+    std::vector<double> residuals(const std::vector<double>& x) const {
+        const EtsParameters p = m_layout.decode(x);
+        if (!etsAdmissible(m_model, p, m_m)) return {};
+        EtsPass pass = runEts(m_model, p, m_m, m_y);
+        if (!pass.valid) return {};
+        if (m_model.error == EtsErrorType::Multiplicative) {
+            const double g = std::exp(pass.sumLogMu / static_cast<double>(m_y.size()));
+            for (double& v : pass.residuals)
+                v *= g;
+        }
+        return std::move(pass.residuals);
+    }
+    bool feasible() const { return !residuals(m_start).empty(); }
+    double sumSquares(const std::vector<double>& x) const {
+        double s = 0;
+        for (double v : residuals(x))
+            s += v * v;
+        return s > 0 && std::isfinite(s) ? s : kInf;
+    }
+    // The sum of squares at the second start: a first search that ends above it lies in
+    // a worse basin.
+    double secondStartValue() const { return m_secondValue; }
+
+    // The likelihood may have more than one basin (a damped trend with alpha and beta both
+    // near 1, say), so the search starts from the start, then from the start with a
+    // livelier level, then from the best point of a coarse grid of the smoothing
+    // parameters at the starting states. An infeasible start, or a grid point that is one
+    // of the other starts, gives an empty result.
+    enum class Start { First, Lively, Grid };
+    BoxFitResult search(Start from, int maxEvaluations) const {
+        std::vector<double> x = m_start;
+        if (from == Start::Lively) {
+            x[0] = 0.5;
+            if (residuals(x).empty()) return {};
+        }
+        if (from == Start::Grid) {
+            std::vector<double> lively = m_start;
+            lively[0] = 0.5;
+            if (m_second.empty() || m_second == m_start || m_second == lively) return {};
+            x = m_second;
+        }
+        return boxedLeastSquares([this](const std::vector<double>& at) { return residuals(at); }, x,
+                                 m_layout.smoothingCount(), maxEvaluations);
+    }
+    // The later starts after `best` (the first start's result) within the budget.
+    BoxFitResult searchOn(BoxFitResult best, bool lively, int maxEvaluations, int& evaluations) const {
+        for (Start from : {Start::Lively, Start::Grid}) {
+            if (from == Start::Lively && !lively) continue;
+            if (evaluations >= maxEvaluations) break;
+            BoxFitResult again = search(from, maxEvaluations - evaluations);
+            evaluations += again.evaluations;
+            if (!again.x.empty() && again.f < best.f) best = std::move(again);
+        }
+        return best;
+    }
+
+    EtsOutcome finish(const BoxFitResult& best, int evaluations) const {
+        if (best.x.empty()) return refused(EtsTermination::NoFeasibleStart);
+        const int n = static_cast<int>(m_y.size());
+        const int k = freeParameters(m_model, m_m);
+        EtsOutcome out;
+        out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
+        out.message = terminationMessage(out.termination);
+        EtsFit& f = out.fit;
+        f.model = m_model;
+        f.period = m_m;
+        f.n = n;
+        f.parameters = m_layout.decode(best.x);
+        if (!m_model.hasTrend()) f.parameters.slope = 0;
+        f.parameterCount = k;
+        const EtsPass pass = runEts(m_model, f.parameters, m_m, m_y);
+        f.logLikelihood = pass.logLikelihood;
+        const double np = k + 1; // with sigma
+        f.aic = -2 * f.logLikelihood + 2 * np;
+        f.aicc = n - np - 1 > 0 ? f.aic + 2 * np * (np + 1) / (n - np - 1) : kInf;
+        f.bic = -2 * f.logLikelihood + np * std::log(static_cast<double>(n));
+        f.sigma2 = pass.sumSquares / (n - k);
+        f.evaluations = evaluations;
+        f.fitted = pass.fitted;
+        f.residuals = pass.residuals;
+        f.finalState = pass.finalState;
+        return out;
+    }
+
+  private:
+    // Alpha, beta and gamma as fractions of their ranges, phi of its own.
+    std::vector<double> gridStart() {
+        static constexpr double kAlpha[] = {0.05, 0.3, 0.6, 0.95};
+        static constexpr double kBeta[] = {0.05, 0.5, 0.95};
+        static constexpr double kGamma[] = {0.05, 0.5};
+        static constexpr double kPhi[] = {0.2, 0.95};
+        const bool trend = m_model.hasTrend(), season = m_model.seasonal();
+        const bool damped = m_model.trend == EtsTrendType::Damped;
+        std::vector<double> best;
+        m_secondValue = kInf;
+        for (double a : kAlpha)
+            for (double b : kBeta) {
+                if (!trend && b != kBeta[0]) continue;
+                for (double g : kGamma) {
+                    if (!season && g != kGamma[0]) continue;
+                    for (double f : kPhi) {
+                        if (!damped && f != kPhi[0]) continue;
+                        std::vector<double> x = m_start;
+                        std::size_t i = 0;
+                        x[i++] = a;
+                        if (trend) x[i++] = b;
+                        if (season) x[i++] = g;
+                        if (damped) x[i++] = f;
+                        const double s = sumSquares(x);
+                        if (s < m_secondValue) {
+                            m_secondValue = s;
+                            best = std::move(x);
+                        }
+                    }
+                }
+            }
+        return best;
+    }
+
+    std::span<const double> m_y;
+    EtsModel m_model;
+    int m_m = 1;
+    Layout m_layout;
+    std::vector<double> m_start;
+    std::vector<double> m_second;
+    double m_secondValue = kInf;
+};
+
+// The refusal of a model that cannot be fitted to y, if it cannot; else its period.
+std::variant<EtsOutcome, int> checkEtsModel(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
     const int n = static_cast<int>(y.size());
     const int m = model.seasonal() ? options.period : 1;
     if (model.seasonal() && (m < 2 || m > kEtsMaxPeriod || n < 2 * m)) return refused(EtsTermination::BadPeriod);
@@ -460,71 +630,20 @@ EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOpt
     const bool needsPositive = model.error == EtsErrorType::Multiplicative || multiplicativeSeason(model);
     if (needsPositive && std::any_of(y.begin(), y.end(), [](double v) { return !(v > 0); }))
         return refused(EtsTermination::NotPositive);
+    return m;
+}
 
-    Layout layout{model, m, 1.0};
-    double meanAbs = 0;
-    for (double v : y)
-        meanAbs += std::fabs(v) / n;
-    layout.scale = meanAbs > 0 && std::isfinite(meanAbs) ? meanAbs : 1.0;
+} // namespace
 
-    EtsParameters start = startingStates(model, m, y);
-    start.alpha = kEtsParameterLow + 0.2 * (kEtsParameterHigh - kEtsParameterLow) / m;
-    if (model.hasTrend()) start.beta = kEtsParameterLow + 0.1 * (start.alpha - kEtsParameterLow);
-    if (model.seasonal()) start.gamma = kEtsParameterLow + 0.05 * (1 - start.alpha - kEtsParameterLow);
-    start.phi = model.trend == EtsTrendType::Damped ? kEtsPhiLow + 0.99 * (kEtsPhiHigh - kEtsPhiLow) : 1.0;
-
-    // The likelihood as a sum of squares: n ln(sum eps^2) + 2 sum ln mu = n ln(sum (eps G)^2),
-    // G the geometric mean of mu (1 for an additive error).
-    const bool multError = model.error == EtsErrorType::Multiplicative;
-    auto residuals = [&](const std::vector<double>& x) -> std::vector<double> {
-        const EtsParameters p = layout.decode(x);
-        if (!etsAdmissible(model, p, m)) return {};
-        EtsPass pass = runEts(model, p, m, y);
-        if (!pass.valid) return {};
-        if (multError) {
-            const double g = std::exp(pass.sumLogMu / n);
-            for (double& v : pass.residuals)
-                v *= g;
-        }
-        return std::move(pass.residuals);
-    };
-    const std::size_t boxed = layout.smoothingCount();
-    std::vector<double> x = layout.encode(start);
-    if (residuals(x).empty()) return refused(EtsTermination::NoFeasibleStart);
-    BoxFitResult best = boxedLeastSquares(residuals, x, boxed, options.maxEvaluations);
-    int evaluations = best.evaluations;
-    // A second start with a livelier level: the likelihood may have more than one basin.
-    std::vector<double> x2 = x;
-    x2[0] = 0.5;
-    if (evaluations < options.maxEvaluations && !residuals(x2).empty()) {
-        BoxFitResult again = boxedLeastSquares(residuals, x2, boxed, options.maxEvaluations - evaluations);
-        evaluations += again.evaluations;
-        if (again.f < best.f) best = std::move(again);
-    }
-
-    if (best.x.empty()) return refused(EtsTermination::NoFeasibleStart);
-    EtsOutcome out;
-    out.termination = best.converged ? EtsTermination::Converged : EtsTermination::EvaluationLimit;
-    out.message = terminationMessage(out.termination);
-    EtsFit& f = out.fit;
-    f.model = model;
-    f.period = m;
-    f.n = n;
-    f.parameters = layout.decode(best.x);
-    if (!model.hasTrend()) f.parameters.slope = 0;
-    f.parameterCount = k;
-    const EtsPass pass = runEts(model, f.parameters, m, y);
-    f.logLikelihood = pass.logLikelihood;
-    const double np = k + 1; // with sigma
-    f.aic = -2 * f.logLikelihood + 2 * np;
-    f.aicc = n - np - 1 > 0 ? f.aic + 2 * np * (np + 1) / (n - np - 1) : kInf;
-    f.bic = -2 * f.logLikelihood + np * std::log(static_cast<double>(n));
-    f.sigma2 = pass.sumSquares / (n - k);
-    f.evaluations = evaluations;
-    f.fitted = pass.fitted;
-    f.residuals = pass.residuals;
-    f.finalState = pass.finalState;
-    return out;
+EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options) {
+    const std::variant<EtsOutcome, int> checked = checkEtsModel(y, model, options);
+    if (const EtsOutcome* no = std::get_if<EtsOutcome>(&checked)) return *no;
+    const EtsProblem problem(y, model, std::get<int>(checked));
+    if (!problem.feasible()) return refused(EtsTermination::NoFeasibleStart);
+    BoxFitResult first = problem.search(EtsProblem::Start::First, options.maxEvaluations);
+    int evaluations = first.evaluations;
+    const BoxFitResult best = problem.searchOn(std::move(first), true, options.maxEvaluations, evaluations);
+    return problem.finish(best, evaluations);
 }
 
 EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
@@ -541,9 +660,42 @@ EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options) {
                 if (e == EtsErrorType::Additive && s == EtsSeasonType::Multiplicative) continue;
                 models.push_back({e, t, s});
             }
-    std::vector<EtsOutcome> fits(models.size());
-    parallelFor(static_cast<int>(models.size()),
-                [&](int i) { fits[static_cast<std::size_t>(i)] = fitEts(y, models[static_cast<std::size_t>(i)], options); });
+    // Every model from its first start; the second start only for the models whose AICc
+    // comes near the lowest, where it can change the choice.
+    const std::size_t M = models.size();
+    std::vector<std::optional<EtsProblem>> problems(M);
+    std::vector<BoxFitResult> first(M);
+    std::vector<EtsOutcome> fits(M);
+    parallelFor(static_cast<int>(M), [&](int i) {
+        const auto j = static_cast<std::size_t>(i);
+        const std::variant<EtsOutcome, int> checked = checkEtsModel(y, models[j], options);
+        if (const EtsOutcome* no = std::get_if<EtsOutcome>(&checked)) {
+            fits[j] = *no;
+            return;
+        }
+        EtsProblem& problem = problems[j].emplace(y, models[j], std::get<int>(checked));
+        if (!problem.feasible()) {
+            fits[j] = refused(EtsTermination::NoFeasibleStart);
+            return;
+        }
+        first[j] = problem.search(EtsProblem::Start::First, options.maxEvaluations);
+        fits[j] = problem.finish(first[j], first[j].evaluations);
+    });
+    double lowest = kInf;
+    for (const EtsOutcome& f : fits)
+        if (f.ok()) lowest = std::min(lowest, f.fit.aicc);
+    parallelFor(static_cast<int>(M), [&](int i) {
+        const auto j = static_cast<std::size_t>(i);
+        if (!problems[j] || !fits[j].ok()) return;
+        // Near the lowest every start; else the grid's alone when the first search ended
+        // above the grid's best point.
+        const bool near = fits[j].fit.aicc <= lowest + kEtsSecondStartAicc;
+        if (!near && !(problems[j]->secondStartValue() < first[j].f)) return;
+        int evaluations = first[j].evaluations;
+        const BoxFitResult best = problems[j]->searchOn(first[j], near, options.maxEvaluations, evaluations);
+        if (best.f < first[j].f) fits[j] = problems[j]->finish(best, evaluations);
+        else fits[j].fit.evaluations = evaluations;
+    });
     EtsOutcome out;
     for (EtsOutcome& f : fits)
         if (f.ok() && std::isfinite(f.fit.aicc)) {

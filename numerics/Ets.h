@@ -127,7 +127,10 @@ struct EtsOptions {
 EtsOutcome fitEts(std::span<const double> y, const EtsModel& model, const EtsOptions& options = {});
 // Every admissible candidate (multiplicative parts only for positive data, no additive
 // error with a multiplicative season, seasonal ones only with a period), the lowest AICc
-// chosen.
+// chosen. fitEts searches from three starts (the heuristic one, a livelier level, the
+// best point of a coarse grid of the smoothing parameters); here the later two run only
+// for the candidates whose first AICc is near the lowest, and the grid's also for one
+// whose first search ended above the grid's best point.
 EtsOutcome fitEtsAuto(std::span<const double> y, const EtsOptions& options = {});
 
 // The point forecast of h steps from the end and bounds at each level (percent, 0..100):

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace veltrana {
 
@@ -171,12 +172,25 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         1, cancel, progress);
 }
 
-OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
-                                    const CandidatePartFitter& fitter, int parts,
-                                    const std::atomic<bool>* cancel, const SearchProgress& progress) {
-    parts = std::max(parts, 1);
+namespace {
+
+// What every search does before its fits: the differences, the orders the series allows,
+// the common span and the candidates in search order, those without the residuals for
+// their parameters already judged.
+struct Prepared {
     OrderSearchResult result;
-    std::vector<double> w(series.begin(), series.end());
+    std::vector<double> w;
+    std::vector<CandidateResult> all;
+    std::vector<char> runnable;
+    bool tooShort = false;
+    int total() const { return static_cast<int>(std::count(runnable.begin(), runnable.end(), 1)); }
+};
+
+Prepared prepare(std::span<const double> series, const OrderSearchOptions& options) {
+    Prepared p;
+    OrderSearchResult& result = p.result;
+    std::vector<double>& w = p.w;
+    w.assign(series.begin(), series.end());
     const bool seasonal = options.seasonal();
     const int s = seasonal ? options.period : 0;
     result.period = s;
@@ -219,7 +233,8 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     // Even the mean alone needs its residuals.
     if (m < kResidualsPerParameter || m <= 3) {
         result.status = OrderSearchStatus::TooShort;
-        return result;
+        p.tooShort = true;
+        return p;
     }
 
     std::vector<CandidateOrder> orders;
@@ -240,28 +255,96 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             orders.push_back(o);
         }
     }
-    std::vector<CandidateResult> all(orders.size());
-    std::vector<char> runnable(orders.size(), 0);
+    p.all.resize(orders.size());
+    p.runnable.assign(orders.size(), 0);
     for (size_t i = 0; i < orders.size(); ++i) {
-        all[i].order = orders[i];
-        all[i].parameters = orders[i].parameterCount();
+        p.all[i].order = orders[i];
+        p.all[i].parameters = orders[i].parameterCount();
         // AICc also needs m > P + 2.
-        if (m < kResidualsPerParameter * all[i].parameters || m <= all[i].parameters + 2)
-            all[i].verdict = CandidateVerdict::TooFewResiduals;
+        if (m < kResidualsPerParameter * p.all[i].parameters || m <= p.all[i].parameters + 2)
+            p.all[i].verdict = CandidateVerdict::TooFewResiduals;
         else
-            runnable[i] = 1;
+            p.runnable[i] = 1;
     }
+    return p;
+}
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(options.timeLimitSeconds));
+using WholeFit = std::function<CandidateFit(const CandidateOrder& order, int firstResidual)>;
+
+// The winner among the judged candidates: the fewest parameters within the margin of the
+// lowest AICc, refitted from the run's first residual when that differs (`whole` fits
+// there) and passed over when that fit is unhealthy; then the table.
+void chooseWinner(OrderSearchResult& result, const std::vector<CandidateResult>& all,
+                  const OrderSearchOptions& options, const WholeFit& whole, const std::atomic<bool>* cancel) {
+    std::vector<CandidateResult> accepted, rejected;
+    for (const CandidateResult& r : all)
+        (r.verdict == CandidateVerdict::Accepted ? accepted : rejected).push_back(r);
+    // stable_sort keeps the search order among equal criteria.
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
+    while (!accepted.empty()) {
+        // The fewest parameters within the margin; stable, so the lowest AICc among equals.
+        size_t pick = 0;
+        for (size_t i = 1; i < accepted.size(); ++i)
+            if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
+                accepted[i].parameters < accepted[pick].parameters)
+                pick = i;
+        if (const int first = options.runFirstResidual ? options.runFirstResidual(accepted[pick].order) : 0;
+            first > 0 && first != result.firstResidual && !(cancel && cancel->load())) {
+            CandidateResult check = accepted[pick];
+            check.fit = whole(check.order, first);
+            judge(check);
+            if (check.verdict != CandidateVerdict::Accepted) {
+                // Ranked by its common-span criteria, marked by the fit the run would keep.
+                accepted[pick].verdict = check.verdict;
+                const RootMaxima roots = rootMaxOf(check);
+                accepted[pick].arRootMax = roots.ar;
+                accepted[pick].maRootMax = roots.ma;
+                rejected.insert(rejected.begin(), accepted[pick]);
+                accepted.erase(accepted.begin() + static_cast<long>(pick));
+                continue;
+            }
+        }
+        std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
+                    accepted.begin() + static_cast<long>(pick) + 1);
+        accepted.front().verdict = CandidateVerdict::Chosen;
+        break;
+    }
+    if (accepted.empty() && result.status == OrderSearchStatus::Done)
+        result.status = OrderSearchStatus::NoCandidate;
+    result.ranked = std::move(accepted);
+    result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineOf(const OrderSearchOptions& options) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeLimitSeconds));
+}
+
+} // namespace
+
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const CandidatePartFitter& fitter, int parts,
+                                    const std::atomic<bool>* cancel, const SearchProgress& progress) {
+    parts = std::max(parts, 1);
+    Prepared prepared = prepare(series, options);
+    OrderSearchResult& result = prepared.result;
+    if (prepared.tooShort) return result;
+    const std::vector<double>& w = prepared.w;
+    std::vector<CandidateResult>& all = prepared.all;
+    const std::vector<char>& runnable = prepared.runnable;
+    const int s = result.period;
+
+    const auto deadline = deadlineOf(options);
     std::atomic<bool> outOfTime{false};
     std::atomic<int> done{0};
-    const int total = static_cast<int>(std::count(runnable.begin(), runnable.end(), 1));
+    const int total = prepared.total();
     // Parts are handed out in search order, candidate by candidate; the thread that
     // finishes a candidate's last part takes the best of them.
-    std::vector<CandidateFit> pieces(orders.size() * static_cast<size_t>(parts));
-    std::vector<std::atomic<int>> partsLeft(orders.size());
+    std::vector<CandidateFit> pieces(all.size() * static_cast<size_t>(parts));
+    std::vector<std::atomic<int>> partsLeft(all.size());
     for (std::atomic<int>& left : partsLeft)
         left = parts;
     const SearchClock clock{deadline, &outOfTime, cancel};
@@ -275,7 +358,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         }
         // The bound holds inside a long fit too: the fitter polls it between passes.
         tCurrentSearch = &clock;
-        pieces[static_cast<size_t>(task)] = fitter(w, orders[i], s, result.firstResidual, task % parts);
+        pieces[static_cast<size_t>(task)] = fitter(w, all[i].order, s, result.firstResidual, task % parts);
         tCurrentSearch = nullptr;
         if (pieces[static_cast<size_t>(task)].cut) {
             outOfTime = true;
@@ -306,45 +389,137 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         for (size_t i = first; i < all.size(); ++i)
             if (runnable[i]) all[i].verdict = CandidateVerdict::NotRun;
     }
+    chooseWinner(result, all, options,
+                 [&](const CandidateOrder& o, int first) { return fitWhole(fitter, parts, w, o, s, first); }, cancel);
+    return result;
+}
 
-    std::vector<CandidateResult> accepted, rejected;
-    for (const CandidateResult& r : all)
-        (r.verdict == CandidateVerdict::Accepted ? accepted : rejected).push_back(r);
-    // stable_sort keeps the search order among equal criteria.
-    std::stable_sort(accepted.begin(), accepted.end(),
-                     [](const CandidateResult& a, const CandidateResult& b) { return a.aicc < b.aicc; });
-    while (!accepted.empty()) {
-        // The fewest parameters within the margin; stable, so the lowest AICc among equals.
-        size_t pick = 0;
-        for (size_t i = 1; i < accepted.size(); ++i)
-            if (accepted[i].aicc <= accepted.front().aicc + options.parsimonyMargin &&
-                accepted[i].parameters < accepted[pick].parameters)
-                pick = i;
-        if (const int first = options.runFirstResidual ? options.runFirstResidual(accepted[pick].order) : 0;
-            first > 0 && first != result.firstResidual && !(cancel && cancel->load())) {
-            CandidateResult check = accepted[pick];
-            check.fit = fitWhole(fitter, parts, w, check.order, s, first);
-            judge(check);
-            if (check.verdict != CandidateVerdict::Accepted) {
-                // Ranked by its common-span criteria, marked by the fit the run would keep.
-                accepted[pick].verdict = check.verdict;
-                const RootMaxima roots = rootMaxOf(check);
-                accepted[pick].arRootMax = roots.ar;
-                accepted[pick].maRootMax = roots.ma;
-                rejected.insert(rejected.begin(), accepted[pick]);
-                accepted.erase(accepted.begin() + static_cast<long>(pick));
-                continue;
-            }
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const StagedFitter& fitter, const std::atomic<bool>* cancel,
+                                    const SearchProgress& progress) {
+    Prepared prepared = prepare(series, options);
+    OrderSearchResult& result = prepared.result;
+    if (prepared.tooShort) return result;
+    const std::vector<double>& w = prepared.w;
+    std::vector<CandidateResult>& all = prepared.all;
+    const std::vector<char>& runnable = prepared.runnable;
+    const int s = result.period;
+    const int first = result.firstResidual;
+
+    const auto deadline = deadlineOf(options);
+    std::atomic<bool> outOfTime{false};
+    std::atomic<int> done{0};
+    // Each candidate counts twice: its screen, then its refinement or its leaving out.
+    const int total = 2 * prepared.total();
+    const SearchClock clock{deadline, &outOfTime, cancel};
+    auto mayLaunch = [&] {
+        if (cancel && cancel->load()) return false;
+        if (outOfTime.load() || Clock::now() > deadline) {
+            outOfTime = true;
+            return false;
         }
-        std::rotate(accepted.begin(), accepted.begin() + static_cast<long>(pick),
-                    accepted.begin() + static_cast<long>(pick) + 1);
-        accepted.front().verdict = CandidateVerdict::Chosen;
-        break;
+        return true;
+    };
+    // A stage's fit of candidate i; false when it did not run to its end.
+    auto run = [&](const std::function<CandidateFit()>& fit, CandidateFit& into) {
+        if (!mayLaunch()) return false;
+        tCurrentSearch = &clock;
+        CandidateFit f = fit();
+        tCurrentSearch = nullptr;
+        if (f.cut) {
+            outOfTime = true;
+            return false;
+        }
+        into = std::move(f);
+        if (progress) progress(++done, total);
+        return true;
+    };
+
+    std::vector<CandidateFit> screens(all.size());
+    std::vector<char> finished(all.size(), 0); // 1 screened, 2 refined
+    parallelFor(static_cast<int>(all.size()), [&](int task) {
+        const size_t i = static_cast<size_t>(task);
+        if (runnable[i] && run([&] { return fitter.screen(w, all[i].order, s, first); }, screens[i]))
+            finished[i] = 1;
+    });
+
+    // The screened candidates by rising bound (search order among equals); a failed
+    // screen is a failed fit.
+    std::vector<double> bound(all.size(), 0.0);
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (finished[i] != 1) continue;
+        const CandidateFit& f = screens[i];
+        if (f.ok && f.ss > 0 && std::isfinite(f.ss)) {
+            bound[i] = criteriaOf(f.ss, f.residuals, all[i].parameters).aicc;
+            pending.push_back(i);
+        } else {
+            all[i].verdict = CandidateVerdict::FitFailed;
+            finished[i] = 2;
+        }
     }
-    if (accepted.empty() && result.status == OrderSearchStatus::Done)
-        result.status = OrderSearchStatus::NoCandidate;
-    result.ranked = std::move(accepted);
-    result.ranked.insert(result.ranked.end(), rejected.begin(), rejected.end());
+    std::stable_sort(pending.begin(), pending.end(), [&](size_t a, size_t b) { return bound[a] < bound[b]; });
+
+    // Waves: every candidate whose bound is within the margin of the best refined AICc so
+    // far (of the lowest bound left while none is healthy), all of a wave at once, so the
+    // set refined is the same for any thread count.
+    // A candidate with fewer parameters wins within the parsimony margin, so it widens the
+    // prune's.
+    const double margin = options.pruneMargin + std::max(options.parsimonyMargin, 0.0);
+    double best = std::numeric_limits<double>::infinity();
+    size_t next = 0;
+    bool stopped = false;
+    while (next < pending.size() && !stopped) {
+        const double limit = (std::isfinite(best) ? best : bound[pending[next]]) + margin;
+        size_t end = next;
+        while (end < pending.size() && bound[pending[end]] <= limit)
+            ++end;
+        if (end == next) break;
+        parallelFor(static_cast<int>(end - next), [&](int task) {
+            const size_t i = pending[next + static_cast<size_t>(task)];
+            if (run([&] { return fitter.refine(w, all[i].order, s, first, screens[i]); }, all[i].fit)) {
+                judge(all[i]);
+                finished[i] = 2;
+            }
+        });
+        for (size_t k = next; k < end; ++k) {
+            const CandidateResult& c = all[pending[k]];
+            if (finished[pending[k]] != 2) stopped = true;
+            else if (c.verdict == CandidateVerdict::Accepted) best = std::min(best, c.aicc);
+        }
+        next = end;
+    }
+
+    if (cancel && cancel->load()) {
+        result.status = OrderSearchStatus::Cancelled;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (runnable[i] && finished[i] != 2) all[i].verdict = CandidateVerdict::NotRun;
+        result.ranked = all;
+        return result;
+    }
+    result.status = OrderSearchStatus::Done;
+    if (outOfTime.load()) {
+        // Chosen among the candidates refined before the limit.
+        result.status = OrderSearchStatus::TimedOut;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (runnable[i] && finished[i] != 2) all[i].verdict = CandidateVerdict::NotRun;
+    } else {
+        // The rest stay out, with the screen's criteria.
+        for (size_t k = next; k < pending.size(); ++k) {
+            CandidateResult& c = all[pending[k]];
+            c.fit = std::move(screens[pending[k]]);
+            c.fit.screened.reset();
+            judge(c);
+            c.verdict = CandidateVerdict::NotRefined;
+        }
+        if (progress && total > 0) progress(total, total);
+    }
+    chooseWinner(result, all, options,
+                 [&](const CandidateOrder& o, int from) {
+                     const CandidateFit screened = fitter.screen(w, o, s, from);
+                     return screened.ok ? fitter.refine(w, o, s, from, screened) : CandidateFit{};
+                 },
+                 cancel);
     return result;
 }
 

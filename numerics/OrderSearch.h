@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct CandidateFit {
     std::vector<double> theta; // theta_1..theta_q, the sign of the float fit's recursion
     double mean = 0;
     bool cut = false; // stopped because searchOutOfTime() said so: the candidate counts as not fitted
+    // The pruned search's screen: what its refinement goes on from (the fitter's own state).
+    std::shared_ptr<const void> screened;
 };
 
 // Polled by a fitter between its passes: whether the search this thread fits for has
@@ -68,6 +71,17 @@ using CandidatePartFitter = std::function<CandidateFit(std::span<const double> w
 // lower; not ok when none is.
 CandidateFit bestOfParts(std::span<CandidateFit> parts);
 
+// The pruned search's fitter in two stages. screen: the candidate's cheap fit, with ss a
+// criterion that bounds the refined one from above (the refinement only descends from it);
+// refine: the full fit, going on from what screen returned. Both pure, as CandidateFitter.
+struct StagedFitter {
+    std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int period, int firstResidual)>
+        screen;
+    std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int period, int firstResidual,
+                               const CandidateFit& screened)>
+        refine;
+};
+
 enum class CandidateVerdict {
     Chosen,          // the winner (first of the ranked table)
     Accepted,        // a healthy fit, ranked by AICc
@@ -75,7 +89,8 @@ enum class CandidateVerdict {
     NotInvertible,   // the MA part has a root on or inside the unit circle
     TooFewResiduals, // fewer than kResidualsPerParameter residuals per parameter
     FitFailed,       // the fit faulted or did not converge
-    NotRun           // cancelled or out of time before it was fitted
+    NotRun,          // cancelled or out of time before it was fitted
+    NotRefined       // the pruned search's screen put it too far behind the best to refine
 };
 
 struct CandidateResult {
@@ -109,6 +124,9 @@ constexpr int kWideSeasonalSearchOrder = 2; // with the wider search
 constexpr int kMaxSeasonalOrder = 3;
 constexpr int kMaxSeasonalSearchDifferencing = 1;
 
+// Of AICc; a candidate's refined criterion rarely falls further below its bound.
+constexpr double kPruneMargin = 4.0;
+
 struct OrderSearchOptions {
     int maxP = kDefaultSearchOrder;
     int maxQ = kDefaultSearchOrder;
@@ -132,6 +150,9 @@ struct OrderSearchOptions {
     // Rank by the exact likelihood (numerics/ExactLikelihood.h) instead of the conditional
     // sum of squares; the automatic ARIMA does.
     bool exactLikelihood = false;
+    // With exactLikelihood (and a staged fitter): which candidates are refined.
+    SearchKind kind = SearchKind::Pruned;
+    double pruneMargin = kPruneMargin;
     // The first residual the run's own fit of an order will use (1-based, differenced
     // series). When it differs from the common span, the winner is refitted there and
     // passed over if that fit is unhealthy, since the run keeps that fit, not the ranked one.
@@ -222,6 +243,13 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
 OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const CandidatePartFitter& fitter, int parts,
                                     const std::atomic<bool>* cancel = nullptr,
+                                    const SearchProgress& progress = {});
+
+// The pruned search (SearchKind::Pruned) with a staged fitter; candidates it does not
+// refine are ranked with the rejected ones as NotRefined, their criteria those of the
+// screen. Choice and table the same for any thread count.
+OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
+                                    const StagedFitter& fitter, const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});
 
 // One order refitted as a search with `options` on `series` would fit it when d and D are

@@ -30,6 +30,7 @@ Text verdictText(CandidateVerdict verdict) {
     case CandidateVerdict::NotInvertible: return {"not invertible", "необратима"};
     case CandidateVerdict::TooFewResiduals: return {"too few residuals", "мало остатков"};
     case CandidateVerdict::FitFailed: return {"fit failed", "подгонка не удалась"};
+    case CandidateVerdict::NotRefined: return {"not refined", "не уточнена"};
     case CandidateVerdict::NotRun: break;
     }
     return {"not fitted", "не подогнана"};

@@ -5,6 +5,8 @@
 #include "session/SeasonalFit.h"
 #include "workfiles/SeasonalPart.h"
 
+#include <algorithm>
+
 namespace veltrana {
 namespace {
 
@@ -96,6 +98,13 @@ AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions op
         CandidateResult passed = healthy[i];
         passed.verdict = verdict;
         out.passedOver.push_back(passed);
+    }
+    // The pruned search left candidates unrefined that the exhaustive one would offer next.
+    if (options.exactLikelihood && options.kind == SearchKind::Pruned &&
+        std::any_of(r.ranked.begin(), r.ranked.end(),
+                    [](const CandidateResult& c) { return c.verdict == CandidateVerdict::NotRefined; })) {
+        options.kind = SearchKind::Exhaustive;
+        return chooseAutoModel(series, options, cancel, progress);
     }
     // Nothing to keep: the simplest model the length allows.
     OrderSearchResult fallback = r;

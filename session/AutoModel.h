@@ -11,8 +11,9 @@ namespace veltrana {
 // The automatic model as the ARIMA step will keep it: the search, then each healthy
 // candidate in rank order fitted exactly as the step fits it (the precise fit from every
 // value, on the values as the step reads them, with the candidate's constant); the first
-// whose kept fit is stationary and invertible is the winner. When none is, or the series
-// is too short for the search, the mean, naive or drift model.
+// whose kept fit is stationary and invertible is the winner; when none is and a pruned
+// search left candidates unrefined, the search runs again over every candidate. When
+// none is still, or the series is too short for the search, the mean, naive or drift model.
 struct AutoChoice {
     OrderSearchResult search; // ranked.front() is the kept model when found()
     std::vector<CandidateResult> passedOver; // ranked before the winner, unhealthy as kept

@@ -199,6 +199,7 @@ class SeriesFit {
             step.d = a.d, step.p = a.p, step.q = a.q;
             step.count = a.count;
             step.maxOrder = m_model.maxOrder;
+            step.search = m_model.search;
             step.precise = m_model.precise;
             step.allValues = m_model.allValues;
             step.constant = m_model.constant;
@@ -352,6 +353,8 @@ CallMark modelMark(const BatchModel& m, Language language) {
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})
         mark.add(v);
+    // Marked only when not the default, so a partial output of the default search resumes.
+    if (m.search == SearchKind::Exhaustive) mark.add("exhaustive");
     // Only other levels than 80 and 95 are marked, so a default call's mark stays as it was.
     if (!m.levels.empty() && m.levels != defaultLevels()) mark.add("levels " + levelsText(m.levels));
     return mark;

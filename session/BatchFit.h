@@ -34,6 +34,7 @@ struct BatchModel {
     };
     std::optional<Arima> arima;
     int maxOrder = 0; // the automatic search's limit of p and q (0: its default)
+    SearchKind search = SearchKind::Pruned;
     struct Season {
         int period = 0; // kPeriodOfDates: each series' own
         bool ordersGiven = false;

@@ -198,7 +198,9 @@ ChartData collectChartData(const AnalysisState& state, const ChartInputs& inputs
             const ForecastBounds& b = *intervals->bounds;
             for (double level : inputs.levels.empty() ? std::vector<double>{80, 95} : inputs.levels) {
                 const ForecastBand band = boundsAtLevel(f.values, b, level);
-                f.bands.push_back({level, band.lower, band.upper});
+                // A band at a chosen level is drawn over every step or not at all.
+                if (inputs.levels.empty() || band.lower.size() == f.values.size())
+                    f.bands.push_back({level, band.lower, band.upper});
             }
         }
         data.forecast = std::move(f);

@@ -17,6 +17,12 @@ inline constexpr Text kBoundsTip{"80%: %1 ... %2\n95%: %3 ... %4", "80%: %1 ... 
 // Two lines in English: the column beside the forecast list is 118 pixels wide.
 inline constexpr Text kAfterLastValue{"after the last\nvalue", "после\nпоследнего"};
 inline constexpr Text kExportMenu{"Export forecast...", "Экспорт прогноза..."};
+// The levels of the bounds beside the forecast list, and one level's line of a tooltip.
+inline constexpr Text kLevelsLabel{"Levels, %:", "Уровни, %:"};
+inline constexpr Text kLevelTip{"%1%: %2 ... %3", "%1%: %2 ... %3"};
+inline constexpr Text kLevelsRefused{
+    "The levels are percentages above 0 and below 100, separated by commas (80, 95), not \"%1\"",
+    "Уровни - проценты больше 0 и меньше 100 через запятую (80, 95), а не \"%1\""};
 inline constexpr Text kExportTitle{"Export forecast", "Экспорт прогноза"};
 
 // Why a forecast has no bounds; empty when it has them.

@@ -71,6 +71,7 @@ bool chooseOrders(std::span<const float> values, const MemoryPlan& plan, MemoryA
     series.values.assign(current.begin(), current.begin() + count);
     OrderSearchOptions options = autoSearchOptions(arima.maxOrder, arima.seasonal.period, true);
     options.constant = arima.constant;
+    options.kind = arima.search;
     out.search = chooseAutoModel(series.values, options, cancel);
     const OrderSearchResult& result = out.search->search;
     if (cancel && cancel->load()) {

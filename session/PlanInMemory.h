@@ -38,6 +38,7 @@ struct MemoryArimaStep {
     int d = 1, p = 7, q = 1;  // the orders
     std::optional<int> count; // N, the leading values fitted; the whole series when none
     int maxOrder = 0;         // automatic: the search's limit of p and q (0: the default)
+    SearchKind search = SearchKind::Pruned; // automatic: which candidates the exact likelihood refines
     SeasonalSettings seasonal; // period below 2: none; automatic: D, P, Q are chosen
     bool precise = false;     // the precise fit ("Precise fit"; a seasonal part is always precise)
     bool allValues = false;   // the first residual at p + 1 ("Use every value")

@@ -1,9 +1,12 @@
 #include "session/SeriesTransform.h"
 
 #include "common/NumberFormat.h"
+#include "session/AutoSearchSeries.h"
+#include "session/FaultTexts.h"
 #include "workfiles/TransformFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace veltrana {
@@ -65,6 +68,49 @@ void untransformMethodForecast(PointForecast& forecast, double lambda) {
         band.lower = untransformed(band.lower, lambda);
         band.upper = untransformed(band.upper, lambda);
     }
+}
+
+std::string TransformKept::message(Language language) const {
+    if (afterTrends) return kTransformAfterTrends.pick(language);
+    if (!choice.ok()) return transformRefusalText(choice, language);
+    if (!written) return workingFileNotWritten(files::kTransform, language);
+    return {};
+}
+
+TransformKept keepTransform(const SeriesTransform& asked, int count, int period) {
+    TransformKept kept;
+    kept.choice.transform = asked;
+    if (asked.active()) {
+        const AutoSeries series = autoSearchSeries(count);
+        kept.afterTrends = series.trendSteps > 0;
+        if (!kept.afterTrends) kept.choice = chooseTransform(asked, series.values, period);
+    }
+    const SeriesTransform keep = kept.ok() || !asked.active() ? kept.choice.transform : SeriesTransform{};
+    kept.written = writeTransform(keep);
+    return kept;
+}
+
+const TransformCaptions kTransformCaptions{
+    .label = {"Transform:", "Преобразование:"},
+    .none = {"none", "нет"},
+    .log = {"log", "логарифм"},
+    .boxCox = {"Box-Cox, lambda:", "Бокс-Кокс, лямбда:"},
+    .automatic = {"Box-Cox, Guerrero's lambda", "Бокс-Кокс, лямбда Герреро"},
+    .lambdaOutside = {"The lambda of the Box-Cox transform must be a number from -1 to 2: %1",
+                      "Лямбда преобразования Бокса-Кокса должна быть числом от -1 до 2: %1"},
+};
+
+std::optional<double> lambdaOfText(std::string text) {
+    for (char& c : text)
+        if (c == ',') c = '.';
+    const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(v >= kBoxCoxLowest && v <= kBoxCoxHighest))
+        return std::nullopt;
+    return v;
 }
 
 double lambdaOf(const SeriesTransform& transform) {

@@ -46,6 +46,33 @@ std::vector<double> modelSearchValues(std::span<const double> values, double lam
 // series' scale) and every band.
 void untransformMethodForecast(PointForecast& forecast, double lambda);
 
+// The ARIMA window's "O. K." (and the smoothing and Theta windows'): the transform chosen
+// on the first `count` values of the imported series, over `period` (Guerrero's groups),
+// and kept in "transform.tmp" (removed for none). Refused, and the file removed, after
+// trend steps or on a value the transform cannot take.
+struct TransformKept {
+    TransformChoice choice;
+    bool afterTrends = false;
+    bool written = true;
+    bool ok() const { return !afterTrends && choice.ok() && written; }
+    std::string message(Language language) const; // empty when ok
+};
+TransformKept keepTransform(const SeriesTransform& asked, int count, int period);
+
+// The windows' choice: a list (none, log, Box-Cox with the lambda in the field beside it,
+// Box-Cox with Guerrero's lambda) and the lambda field.
+struct TransformCaptions {
+    Text label;
+    Text none, log, boxCox, automatic;
+    Text lambdaOutside; // the field's lambda is not a number from -1 to 2
+};
+extern const TransformCaptions kTransformCaptions;
+// The list's rows in order.
+inline constexpr TransformKind kTransformRows[] = {TransformKind::None, TransformKind::Log, TransformKind::BoxCox,
+                                                   TransformKind::Auto};
+// The field's text as a lambda in [-1, 2] (a decimal comma allowed); none otherwise.
+std::optional<double> lambdaOfText(std::string text);
+
 // lambda of the transform, 0 for log.
 double lambdaOf(const SeriesTransform& transform);
 // "log", "boxcox 0.5", "auto 0.123": the report's words.

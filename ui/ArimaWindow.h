@@ -5,7 +5,13 @@
 #include "ui/forms/Form.h"
 #include "i18n/Language.h"
 #include "workfiles/ArimaRecord.h"
+#include "numerics/BoxCox.h"
 #include "numerics/OrderSearch.h"
+#include "session/PlannedModel.h"
+
+#include <optional>
+
+#include <optional>
 
 class QTableWidget;
 
@@ -50,9 +56,17 @@ class ArimaWindow : public forms::Form {
     forms::CSpinEdit* seasonalPSpin;
     forms::Label* seasonalQLabel;
     forms::CSpinEdit* seasonalQSpin;
+    // The transform of the series before the model, kept in "transform.tmp" at "O. K.".
+    forms::Label* transformLabel;
+    forms::ComboBox* transformCombo; // none, log, Box-Cox with the lambda beside, Guerrero's lambda
+    forms::Edit* lambdaEdit;         // lambda of "Box-Cox, lambda:"
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
     bool exactFit = false; // since Auto: the precise fit goes on to the exact likelihood
+    // The model the fields name now; automatic while they hold what "Auto" filled in.
+    veltrana::PlannedArima plannedArima();
+    // Runs when the orders or the season in the fields change, and when the window closes.
+    forms::Handler onModelChanged;
 
     // Create, every activation and "Variant 1": captions, the length reread, "Variant 1",
     // and no earlier search on show.
@@ -67,8 +81,13 @@ class ArimaWindow : public forms::Form {
     void keepFitMode();
     veltrana::ConstantChoice constantChoice() const;
     void showConstantChoice(veltrana::ConstantChoice choice);
+    // The transform the list and the field ask for; a lambda outside [-1, 2] throws its message.
+    veltrana::SeriesTransform transformAsked() const;
+    void showTransform(const std::optional<veltrana::SeriesTransform>& transform);
 
   private:
+    std::optional<veltrana::PlannedArima> m_autoModel; // the fields as "Auto" left them
+    void modelChanged();
     void applyCaptions();
     void buildAutoControls();
     void fitSummary();

@@ -10,6 +10,9 @@
 #include "numerics/AutoArima.h"
 #include "session/AutoModel.h"
 #include "workfiles/SeasonalPart.h"
+#include "session/SeriesTransform.h"
+
+#include <algorithm>
 
 #include "session/AutoArimaTexts.h"
 #include <QFontMetrics>
@@ -95,6 +98,19 @@ void ArimaWindow::buildAutoControls() {
     seasonalPSpin = new CSpinEdit(c, kLeft + 238, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
     seasonalQLabel = navyLabel(c, kLeft + 294, 252, 18, 16, QStringLiteral("Q:"));
     seasonalQSpin = new CSpinEdit(c, kLeft + 314, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
+
+    // The transform under it.
+    transformLabel = navyLabel(c, kLeft, 284, 124, 16);
+    transformCombo = new ComboBox(c, kLeft + 128, 280, 172, 22);
+    transformCombo->setObjectName(QStringLiteral("transformCombo"));
+    transformCombo->setEditable(false);
+    lambdaEdit = new Edit(c, kLeft + 304, 280, 55, 22);
+    lambdaEdit->setObjectName(QStringLiteral("lambdaEdit"));
+    lambdaEdit->setTextValue(QStringLiteral("0.5"));
+    lambdaEdit->setEnabled(false);
+    transformCombo->onChange = [this] {
+        lambdaEdit->setEnabled(kTransformRows[std::clamp(transformCombo->currentIndex(), 0, 3)] == TransformKind::BoxCox);
+    };
 }
 
 // The seasonal settings beside the record: the file goes when there is no period, so
@@ -123,7 +139,8 @@ void ArimaWindow::showSearch() {
         const CandidateResult& c = r.ranked[static_cast<size_t>(row)];
         const bool fitted = c.verdict != CandidateVerdict::NotRun &&
                             c.verdict != CandidateVerdict::TooFewResiduals &&
-                            c.verdict != CandidateVerdict::FitFailed;
+                            c.verdict != CandidateVerdict::FitFailed &&
+                            c.verdict != CandidateVerdict::NotRefined;
         const QString cells[] = {
             QString::fromStdString(autoArimaTexts::ordersText(c.order, r.d, r.period, r.D, languageFlag)),
             fitted ? criterionNumber(c.aicc) : QString(), fitted ? criterionNumber(c.bic) : QString(),
@@ -150,10 +167,22 @@ void ArimaWindow::chooseAutomatically() {
     AutoSeries series;
     AutoChoice choice;
     const Language language = languageFlag;
+    // The search sees the values the step will fit: transformed as the window asks.
+    const SeriesTransform asked = transformAsked();
+    TransformChoice transform;
+    const int period = periodSpin->Value();
+    const int length = dialog.seriesLength();
     runWithProgress(
         [&](const std::atomic<bool>& cancel) {
             series = autoSearchSeries(count);
             if (series.status != AutoSeriesStatus::Ready) return;
+            if (asked.active()) {
+                if (series.trendSteps > 0) return;
+                // lambda as "O. K." chooses it: on the whole series.
+                transform = chooseTransform(asked, autoSearchSeries(length).values, period);
+                if (!transform.ok()) return;
+                series.values = modelSearchValues(series.values, lambdaOf(transform.transform));
+            }
             choice = chooseAutoModel(series.values, options, &cancel, [&board](int done, int total) {
                 board.done = done;
                 board.total = total;
@@ -167,6 +196,8 @@ void ArimaWindow::chooseAutomatically() {
         {uiText(autoArimaTexts::kProgressTitle, language), uiText(autoArimaTexts::kCancel, language)});
     if (series.status != AutoSeriesStatus::Ready)
         return refuse(autoArimaTexts::autoSeriesMessage(series, count, language));
+    if (asked.active() && series.trendSteps > 0) return refuse(kTransformAfterTrends.pick(language));
+    if (!transform.ok()) return refuse(transformRefusalText(transform, language));
     const OrderSearchResult& result = choice.search;
     lastSearch = result;
     std::string summary = autoArimaTexts::trendNote(series, language) + autoArimaTexts::searchSummary(result, language);
@@ -191,6 +222,10 @@ void ArimaWindow::chooseAutomatically() {
             seasonalPSpin->setValue(result.winner().order.P);
             seasonalQSpin->setValue(result.winner().order.Q);
         }
+        m_autoModel.reset();
+        m_autoModel = plannedArima();
+        m_autoModel->automatic = false;
+        modelChanged();
     }
     showSearch();
 }

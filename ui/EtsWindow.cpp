@@ -132,6 +132,7 @@ void EtsWindow::onClosed() {
     step.period = periodSpin->Value();
     if (!writeClosingStep(step))
         throw std::runtime_error(workingFileNotWritten(files::kClosing, languageFlag));
+    if (onStepWritten) onStepWritten();
 }
 
 void EtsWindow::showCandidates(const std::vector<EtsFit>& candidates) {

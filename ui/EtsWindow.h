@@ -38,6 +38,8 @@ class EtsWindow : public forms::Form {
     void onActivated() override;
     // Any close: the step as the controls stand.
     void onClosed() override;
+    // Runs once the closing step is written, so the main window names its model.
+    forms::Handler onStepWritten;
     void chooseAutomatically();
     veltrana::EtsModel model() const;
     void showModel(const veltrana::EtsModel& model);

@@ -1,4 +1,6 @@
 #include "ui/MainWindow.h"
+#include "session/PlannedModel.h"
+#include "ui/ArimaWindow.h"
 
 #include "session/BatchTexts.h"
 #include "workfiles/DataImport.h"
@@ -84,7 +86,12 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
     clearPlanButton = new Button(c, 120, 120, 57, 25, QStringLiteral("Clear  ->"));
     openAnalysisButton = new Button(c, 120, 168, 59, 65, QStringLiteral("=Open=>"));
     openAnalysisButton->setVisible(false);
-    planList = greenList(new ListBox(c, 184, 112, 169, 209), 13);
+    planList = greenList(new ListBox(c, 184, 112, 169, 181), 13);
+    modelLabel = new QLabel(c);
+    place(modelLabel, 184, 294, 169, 30);
+    modelLabel->setWordWrap(true);
+    modelLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFontLook(modelLabel, clNavy, true);
     seriesList = static_cast<CheckListBox*>(greenList(new CheckListBox(c, 424, 112, 257, 417), 13));
     forecastList = greenList(new ListBox(c, 584, 112, 100, 417), 13);
     forecastList->setVisible(false);
@@ -176,11 +183,12 @@ MainWindow::MainWindow() : Form(kClientWidth, kClientHeight) {
         anchors.push_back({w, w->geometry(), right, down, wider, taller});
     };
     for (QWidget* w : std::initializer_list<QWidget*>{languageSwitch, forecastButton, afterLastCheck, quantityLabel,
-                                                      quantitySpin, useLastLabel, useLastSpin})
+                                                      quantitySpin, useLastLabel, useLastSpin, levelsLabel, levelsEdit})
         anchor(w, true, false, false, false);
     for (QWidget* w : std::initializer_list<QWidget*>{analyseButton, excludeZeroCheck, statusPanel, chartImage,
                                                       smoothingButton})
         anchor(w, false, true, false, false);
+    anchor(modelLabel, false, true, false, false);
     anchor(analysesList, false, false, false, true);
     anchor(planList, false, false, false, true);
     anchor(fileNamePanel, false, false, true, false);
@@ -343,6 +351,26 @@ void MainWindow::setPlanItemText(int row, const QString& name) {
     const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
     item->setText(shown);
     item->setToolTip(shown == name ? QString() : name);
+    updatePlannedModel();
+}
+
+void MainWindow::updatePlannedModel() {
+    std::vector<std::string> steps;
+    for (int i = 1; i < planList->count(); i += 2)
+        steps.push_back(planItemName(i).toStdString());
+    std::optional<PlannedArima> arima = plannedArimaOfWorkingFiles();
+    if (arimaWindow && arimaWindow->Visible()) {
+        arima = arimaWindow->plannedArima();
+    } else if (arima && arimaWindow) {
+        // "Auto" chose the recorded orders when the window still holds what it filled in.
+        PlannedArima fields = arimaWindow->plannedArima();
+        const bool automatic = fields.automatic;
+        fields.automatic = false;
+        arima->automatic = automatic && fields == *arima;
+    }
+    const QString text = QString::fromStdString(plannedModelText(steps, arima, readClosingStep(), state.UiLanguage));
+    modelLabel->setText(text);
+    modelLabel->setToolTip(text);
 }
 
 QString MainWindow::planItemName(int row) const {
@@ -353,6 +381,7 @@ QString MainWindow::planItemName(int row) const {
 
 void MainWindow::showNewPlan() {
     planList->clear();
+    updatePlannedModel();
     analysisIsNew = true;
     analysisNamePanel->setCaption(tr(msg::kNewAnalysis));
 }
@@ -519,5 +548,6 @@ void MainWindow::switchLanguage() {
     const Language next = state.UiLanguage == Language::English ? Language::Russian : Language::English;
     applyCaptions(next);
     state.UiLanguage = next;
+    updatePlannedModel();
     if (!interfaceLanguage().set(state.UiLanguage)) showError(msg::kLanguageFileNotWritten);
 }

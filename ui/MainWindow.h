@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class TrendWindow;
 class ArimaWindow;
@@ -52,6 +53,7 @@ class MainWindow : public forms::Form {
     forms::Label* quantityLabel;
     forms::Label* useLastLabel;
     forms::ListBox* planList;
+    QLabel* modelLabel; // under the plan list: the model the plan will run
     forms::ListBox* analysesList; // saved analyses
     forms::CheckListBox* seriesList;
     forms::ListBox* forecastList;
@@ -64,6 +66,8 @@ class MainWindow : public forms::Form {
     forms::Button* smoothingButton;
     forms::CheckBox* excludeZeroCheck;
     forms::CheckBox* afterLastCheck; // forecast from the position after the last value
+    forms::Label* levelsLabel;       // "Levels, %:"
+    forms::Edit* levelsEdit;         // the bounds' levels, "80, 95"
     forms::CSpinEdit* quantitySpin;
     forms::CSpinEdit* useLastSpin;
     forms::Image* chartImage;
@@ -137,6 +141,9 @@ class MainWindow : public forms::Form {
     // "Apply a method" > "Exponential smoothing" / "Theta": the closing step's window opens.
     void addEtsStep();
     void addThetaStep();
+    // The model under the plan list, from the plan's steps and the ARIMA settings as they
+    // stand (the ARIMA window's fields while it is open).
+    void updatePlannedModel();
     // The Theta window closed with `method`: the plan list names it.
     void closingMethodChosen(veltrana::ClosingMethod method);
     forms::MenuItem* etsMenuItem = nullptr;

@@ -21,6 +21,8 @@ void MainWindow::updateChart(const ForecastOutcome* forecast, const ForecastInte
     inputs.intervals = intervals;
     inputs.analysis = analysis;
     inputs.closing = closing;
+    // A forecast's bands at the levels its list shows.
+    if (forecast) inputs.levels = shownForecast.levels;
     chartWindow->showData(collectChartData(state, inputs));
 }
 

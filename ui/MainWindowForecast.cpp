@@ -24,6 +24,12 @@ void MainWindow::createForecastControls(QMenu* service) {
     // Right under "Forecast !", in the column the forecast list leaves free.
     afterLastCheck = new CheckBox(c, 686, 235, 118, 28, tr(forecastTexts::kAfterLastValue));
     setFontLook(afterLastCheck, clWhite);
+    // Under "Use Last Numbers": the levels of the bounds the list, the chart and the export give.
+    levelsLabel = navyLabel(c, 688, 424, 108, 13, tr(forecastTexts::kLevelsLabel));
+    levelsEdit = new Edit(c, 688, 442, 100, 22);
+    levelsEdit->setTextValue(QStringLiteral("80, 95"));
+    connect(levelsEdit, &QLineEdit::returnPressed, this, [this] { forecastButton->click(); });
+    setTabOrder(useLastSpin->editor(), levelsEdit);
 
     exportDialog.setFilter(QStringLiteral("CSV, *.csv|*.csv|*.*|*.*"));
     exportDialog.setDefaultExt(QStringLiteral("*.csv"));
@@ -40,6 +46,7 @@ void MainWindow::createForecastControls(QMenu* service) {
 
 void MainWindow::applyForecastCaptions(Language language) {
     afterLastCheck->setCaption(QString::fromUtf8(forecastTexts::kAfterLastValue.pick(language)));
+    levelsLabel->setCaption(QString::fromUtf8(forecastTexts::kLevelsLabel.pick(language)));
     exportMenuItem->setCaption(QLatin1Char('&') + QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
     exportPopupItem->setCaption(QString::fromUtf8(forecastTexts::kExportMenu.pick(language)));
 }
@@ -52,6 +59,10 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
     forecastList->setUpdatesEnabled(false);
     const QFontMetrics metrics(forecastList->font());
     int widest = 0;
+    std::vector<ForecastBand> bands;
+    if (table.bounds)
+        for (double level : table.levels)
+            bands.push_back(boundsAtLevel(table.values, *table.bounds, level));
     for (std::size_t l = 0; l < items.size(); ++l) {
         // Each step's date, or its position past the series' start.
         const QString item = QString::fromStdString(
@@ -59,10 +70,18 @@ void MainWindow::showForecastList(const std::vector<std::string>& items, const F
         widest = std::max(widest, metrics.horizontalAdvance(item));
         forecastList->addItem(item);
         std::string tip = noBounds;
-        if (const std::optional<ForecastBounds>& b = table.bounds; b && l < b->lower95.size())
+        if (const std::optional<ForecastBounds>& b = table.bounds; b && table.levels.empty() && l < b->lower95.size())
             tip = fillText(forecastTexts::kBoundsTip, state.UiLanguage,
                            {formatListNumber(b->lower80[l], sep), formatListNumber(b->upper80[l], sep),
                             formatListNumber(b->lower95[l], sep), formatListNumber(b->upper95[l], sep)});
+        else if (b && !bands.empty() && l < bands.front().lower.size()) {
+            tip.clear();
+            for (const ForecastBand& band : bands)
+                tip += (tip.empty() ? "" : "\n") +
+                       fillText(forecastTexts::kLevelTip, state.UiLanguage,
+                                {levelsText({band.level}), formatListNumber(band.lower[l], sep),
+                                 formatListNumber(band.upper[l], sep)});
+        }
         forecastList->item(static_cast<int>(l))->setToolTip(QString::fromStdString(tip));
     }
     forecastList->setUpdatesEnabled(true);

@@ -41,6 +41,7 @@ void MainWindow::openAnalysis() {
         else
             planList->addItem(QString::number(step));
     }
+    updatePlannedModel();
     restartChart();
 }
 

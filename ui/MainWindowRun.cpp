@@ -11,6 +11,7 @@
 #include "ui/forms/Progress.h"
 #include "ui/forms/UiText.h"
 #include "session/ArimaTexts.h"
+#include "session/PlannedModel.h"
 #include "ui/ArimaWindow.h"
 #include "ui/EtsWindow.h"
 #include "ui/ThetaWindow.h"
@@ -125,16 +126,12 @@ QString MainWindow::runDoneText(qint64 milliseconds) const {
             const FitReport report = computeFitReport();
             // A seasonal model by its own orders, as it was set: ARIMA(p,d,q)(P,D,Q)s.
             if (report.status == FitReportStatus::Done && report.seasonal && report.seasonal->settings.active())
-                step += QStringLiteral("(%1,%2,%3)(%4,%5,%6)%7")
-                            .arg(report.factorPhi.size())
-                            .arg(report.model.d)
-                            .arg(report.factorTheta.size())
-                            .arg(report.seasonal->settings.P)
-                            .arg(report.seasonal->settings.D)
-                            .arg(report.seasonal->settings.Q)
-                            .arg(report.seasonal->settings.period);
+                step = QString::fromStdString(arimaModelName(static_cast<int>(report.factorPhi.size()), report.model.d,
+                                                             static_cast<int>(report.factorTheta.size()),
+                                                             report.seasonal->settings, state.UiLanguage));
             else if (report.status == FitReportStatus::Done)
-                step += QStringLiteral("(%1,%2,%3)").arg(report.model.p).arg(report.model.d).arg(report.model.q);
+                step = QString::fromStdString(
+                    arimaModelName(report.model.p, report.model.d, report.model.q, {}, state.UiLanguage));
         }
         steps << step;
     }
@@ -168,8 +165,16 @@ void MainWindow::forecast() {
     // A typed value beyond the limits shows the limit the forecast takes.
     quantitySpin->setValue(request.steps);
     useLastSpin->setValue(request.lastNumbers);
+    // The levels of the bounds: 80 and 95 keep the list, the chart and the export as they were.
+    const std::string levelsTyped = levelsEdit->Text().toStdString();
+    const std::optional<std::vector<double>> levels = parseLevels(levelsTyped);
+    if (!levels) {
+        showError(QString::fromStdString(fillText(forecastTexts::kLevelsRefused, state.UiLanguage, {levelsTyped})));
+        return;
+    }
+    const std::vector<double> asked = *levels == std::vector<double>{80, 95} ? std::vector<double>{} : *levels;
     // The working files are read once for the list, its bounds, the chart and the health.
-    const ForecastView view = forecastAnalysis(state, request);
+    const ForecastView view = forecastAnalysis(state, request, asked);
     const ForecastOutcome& outcome = view.outcome;
     if (outcome.status != ForecastStatus::Done) {
         showError(QString::fromStdString(forecastMessage(outcome, state.UiLanguage)));
@@ -178,7 +183,7 @@ void MainWindow::forecast() {
     const ForecastIntervals& intervals = view.intervals;
     showForecastList(forecastListTexts(outcome, systemDecimalSeparator()),
                      ForecastTable{outcome.result.origin, outcome.listValues, intervals.bounds,
-                                   dataFileDates(state.currentDataFile)},
+                                   dataFileDates(state.currentDataFile), asked},
                      forecastTexts::noBoundsReason(intervals.status, state.UiLanguage));
     drawForecastChart(*chartImage, outcome.result);
     updateChart(&outcome, &intervals, &view.analysis, view.closing ? &*view.closing : nullptr);

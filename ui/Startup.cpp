@@ -69,6 +69,8 @@ ProgramWindows::ProgramWindows() {
         secondary->setOwner(mainWindow);
     mainWindow->trendWindow = trendWindow;
     mainWindow->arimaWindow = arimaWindow;
+    arimaWindow->onModelChanged = [this] { mainWindow->updatePlannedModel(); };
+    etsWindow->onStepWritten = [this] { mainWindow->updatePlannedModel(); };
     mainWindow->etsWindow = etsWindow;
     mainWindow->thetaWindow = thetaWindow;
     thetaWindow->onMethodChosen = [this](veltrana::ClosingMethod method) { mainWindow->closingMethodChosen(method); };

@@ -17,6 +17,9 @@ namespace veltrana {
 
 namespace {
 
+// 999 numbers with the widest spacing a person types fit well within this.
+constexpr std::uintmax_t kLongestPlainFile = std::uintmax_t{1} << 20;
+
 const char* decimalWord(DecimalMark d) {
     return d == DecimalMark::Comma ? "comma" : d == DecimalMark::Point ? "point" : "auto";
 }
@@ -118,6 +121,10 @@ ImportResult importDataFile(AnalysisState& state, const std::string& path, const
     // A file the plain reader reads to the same values needs no word on how it was read.
     bool plain = L.delimiter == 0 && !L.header && !read.series.dates && n.trimmedLeading == 0 &&
                  n.trimmedTrailing == 0 && n.filled.empty() && n.droppedOldest == 0;
+    // The plain reader holds the whole file, as do the steps that read a plain file again:
+    // a file far longer than 999 numbers need be goes the table's way, read once.
+    std::error_code sizeFault;
+    if (plain && std::filesystem::file_size(path, sizeFault) > kLongestPlainFile) plain = false;
     if (plain) {
         const SeriesRead legacy = readSeries(path, kMaxSeriesLength);
         plain = legacy.end == SeriesReadEnd::EndOfFile && legacy.values == read.series.values;

@@ -218,7 +218,7 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // Once a row for each line of a long file: by length, without a loop.
-bool missingCell(std::string_view s) {
+[[gnu::always_inline]] inline bool missingCell(std::string_view s) {
     const auto lower = [](char c) { return static_cast<char>(c | 0x20); };
     switch (s.size()) {
     case 0: return true;
@@ -231,9 +231,54 @@ bool missingCell(std::string_view s) {
     }
 }
 
+// The usual forms, [-+]digits[.digits][e[-+]digits], whose digits make an integer a float
+// holds exactly and whose power of ten is exact too (10^-10 to 10^10): one multiplication
+// or division rounds once, to the value from_chars gives. False: the full reading decides.
+bool quickNumber(std::string_view s, float& out) {
+    static constexpr float kTens[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+    if (FLT_EVAL_METHOD != 0) return false; // float sums done wider would round twice
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    std::uint32_t digits = 0;
+    int scale = 0;
+    const char* const first = p;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+        if (digits >= (1U << 24) / 10) return false;
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p == first) return false;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, --scale) {
+            if (digits >= (1U << 24) / 10) return false;
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        }
+        if (p == fraction) return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        const char* const exponent = p;
+        int e = 0;
+        for (; p < end && static_cast<unsigned>(*p - '0') < 10 && e < 100; ++p) e = e * 10 + (*p - '0');
+        if (p == exponent) return false;
+        scale += down ? -e : e;
+    }
+    if (p != end || scale < -10 || scale > 10) return false;
+    float v = static_cast<float>(digits);
+    if (scale > 0) v *= kTens[scale];
+    else if (scale < 0) v /= kTens[-scale];
+    out = negative ? -v : v;
+    return true;
+}
+
 // As formatted input reads a single-precision value, wholly; `comma`: a comma may stand for
 // the point (not both in one number).
 TokenKind parseNumber(std::string_view s, bool comma, float& out) {
+    if (quickNumber(s, out)) return TokenKind::Number;
     char buf[64];
     const std::size_t c = s.find(',');
     if (c != std::string_view::npos) {
@@ -476,6 +521,34 @@ class LineSource {
         return true;
     }
 
+    // Calls f(number, line) for every line left, as next() gives them, until f returns
+    // false (then false). A long file of short lines spends its time here: the lines
+    // wholly inside the chunk are found in one pass over it, without a call each.
+    template <typename F> bool forEach(F&& f) {
+        std::string_view line;
+        while (true) {
+            const char* const base = m_buf.data();
+            const char* p = base + m_pos;
+            const char* const end = base + m_len;
+            while (true) {
+                const char* const start = p;
+                while (p < end && *p != '\n' && *p != '\r') ++p;
+                // A line on into the next chunk, or a CR that may be half of a CR LF pair.
+                if (p == end || (*p == '\r' && p + 1 == end)) {
+                    m_pos = static_cast<std::size_t>(start - base);
+                    break;
+                }
+                const std::string_view text(start, static_cast<std::size_t>(p - start));
+                p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+                m_pos = static_cast<std::size_t>(p - base);
+                ++m_line;
+                if (!f(m_line, text)) return false;
+            }
+            if (!next(line)) return true;
+            if (!f(m_line, line)) return false;
+        }
+    }
+
   private:
     bool refill() {
         if (m_in == nullptr || m_end) return false;
@@ -522,21 +595,22 @@ template <typename T> class Ring {
     bool empty() const { return m_size == 0; }
     T& front() { return m_data[m_head]; }
     T& back() { return (*this)[m_size - 1]; }
-    T& operator[](std::size_t i) { return m_data[(m_head + i) % m_data.size()]; }
-    const T& operator[](std::size_t i) const { return m_data[(m_head + i) % m_data.size()]; }
-    void push_back(const T& v) {
+    // The capacity is a power of two, so wrapping is a mask, not a division.
+    T& operator[](std::size_t i) { return m_data[(m_head + i) & (m_data.size() - 1)]; }
+    const T& operator[](std::size_t i) const { return m_data[(m_head + i) & (m_data.size() - 1)]; }
+    [[gnu::always_inline]] void push_back(const T& v) {
         if (m_size == m_data.size()) grow();
-        m_data[(m_head + m_size) % m_data.size()] = v;
+        m_data[(m_head + m_size) & (m_data.size() - 1)] = v;
         ++m_size;
     }
-    void pop_front() {
-        m_head = (m_head + 1) % m_data.size();
+    [[gnu::always_inline]] void pop_front() {
+        m_head = (m_head + 1) & (m_data.size() - 1);
         --m_size;
     }
     void clear() { m_head = m_size = 0; }
 
   private:
-    void grow() {
+    [[gnu::noinline]] void grow() {
         std::vector<T> bigger;
         bigger.reserve(std::max<std::size_t>(16, m_data.size() * 2));
         for (std::size_t i = 0; i < m_size; ++i) bigger.push_back((*this)[i]);
@@ -561,7 +635,30 @@ class SeriesBuilder {
     bool open() const { return !m_refusal; }
 
     // A missing value has no `value`; a blank line is one that no note counts when trimmed.
-    void push(long row, long line, std::optional<float> value, std::string_view token, bool blank = false) {
+    // The two usual rows of a long file, a missing value before the first value and a
+    // value after a value, are taken here; the rest out of line.
+    [[gnu::always_inline]] void push(long row, long line, std::optional<float> value, std::string_view token,
+                                     bool blank = false) {
+        if (!m_refusal && m_pendingMissing == 0) {
+            if (!value && m_rows.empty()) {
+                if (!blank) ++m_notes.trimmedLeading;
+                return;
+            }
+            if (value && static_cast<long>(m_rows.size()) < m_cap) {
+                m_rows.push_back({*value, false, row, line});
+                return;
+            }
+            if (value && m_options.lastValues > 0 && static_cast<long>(m_rows.size()) == m_cap && !m_rows.empty()) {
+                m_rows.pop_front();
+                ++m_notes.droppedOldest;
+                m_rows.push_back({*value, false, row, line});
+                if (m_rows.front().missing) dropLeadingMissing();
+                return;
+            }
+        }
+        pushRest(row, line, value, token, blank);
+    }
+    [[gnu::noinline]] void pushRest(long row, long line, std::optional<float> value, std::string_view token, bool blank) {
         if (m_refusal) return;
         if (!value) {
             if (m_rows.empty()) {
@@ -578,22 +675,24 @@ class SeriesBuilder {
         if (m_pendingMissing > 0 && !flushMissing(row, line, token)) return;
         m_pendingBlank = 0;
         m_rows.push_back({*value, false, row, line});
-        const long cap = m_options.lastValues > 0 ? m_options.lastValues : m_options.maxValues;
-        if (static_cast<long>(m_rows.size()) > cap) {
+        if (static_cast<long>(m_rows.size()) > m_cap) {
             if (m_options.lastValues <= 0) {
                 m_refusal = TableRefusal{TableFault::TooManyValues, m_file, {}, line, std::string(token),
                                          std::to_string(m_options.maxValues)};
                 return;
             }
-            while (static_cast<long>(m_rows.size()) > cap) {
+            while (static_cast<long>(m_rows.size()) > m_cap) {
                 m_rows.pop_front();
                 ++m_notes.droppedOldest;
             }
-            // Missing values now at the front are leading ones.
-            while (!m_rows.empty() && m_rows.front().missing) {
-                m_rows.pop_front();
-                ++m_notes.droppedOldest;
-            }
+            dropLeadingMissing();
+        }
+    }
+    // Missing values now at the front are leading ones.
+    void dropLeadingMissing() {
+        while (!m_rows.empty() && m_rows.front().missing) {
+            m_rows.pop_front();
+            ++m_notes.droppedOldest;
         }
     }
     void refuse(TableRefusal r) {
@@ -704,6 +803,7 @@ class SeriesBuilder {
     }
 
     const TableOptions& m_options;
+    const long m_cap = m_options.lastValues > 0 ? m_options.lastValues : m_options.maxValues;
     std::string m_file;
     Ring<Row> m_rows;
     long m_pendingMissing = 0, m_pendingFirstLine = 0, m_pendingLastLine = 0;
@@ -974,11 +1074,62 @@ std::optional<TableRefusal> dateCell(std::string_view cell, const TableLayout& L
     return std::nullopt;
 }
 
+// What one pass over a line finds: the value and date cells (as splitViews gives them),
+// how many fields it has, whether it is blank, and whether a quote leaves it to the split.
+struct QuickCells {
+    std::string_view value, date;
+    std::size_t fields = 0;
+    bool blank = false;
+    bool quoted = false;
+};
+
+[[gnu::always_inline]] inline QuickCells quickCells(std::string_view line, char delim, int valueColumn, int dateColumn) {
+    QuickCells c;
+    const auto isBlank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v' || ch == '\f'; };
+    const auto take = [&](std::size_t k, std::string_view cell) {
+        if (static_cast<int>(k) == valueColumn) c.value = cell;
+        if (static_cast<int>(k) == dateColumn) c.date = cell;
+    };
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    if (delim == 0) {
+        while (true) {
+            while (i < n && isBlank(line[i])) ++i;
+            if (i >= n) break;
+            const std::size_t start = i;
+            for (; i < n && !isBlank(line[i]); ++i)
+                if (line[i] == '"') {
+                    c.quoted = true;
+                    return c;
+                }
+            take(c.fields++, line.substr(start, i - start));
+        }
+        c.blank = c.fields == 0;
+        return c;
+    }
+    std::size_t start = 0;
+    for (; i < n; ++i) {
+        if (line[i] == '"') {
+            c.quoted = true;
+            return c;
+        }
+        if (line[i] == delim) {
+            take(c.fields++, trimmed(line.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    take(c.fields++, trimmed(line.substr(start)));
+    c.blank = n == 0 || (isBlank(line[0]) && blankLine(line));
+    return c;
+}
+
 // Runs `row(line, fields)` over every line after the header: the sniffed ones, then the
-// rest of the stream. Stops when row returns false.
-template <typename RowFn>
+// rest of the stream. Stops when row returns false. `quick(line, text)` sees each line of
+// the rest first: it takes those it can without the split (1: go on, 0: stop) and leaves
+// the others (-1).
+template <typename RowFn, typename QuickFn>
 std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>& sniffed, const TableLayout& L,
-                                       const std::string& file, RowFn&& row) {
+                                       const std::string& file, RowFn&& row, QuickFn&& quick) {
     std::vector<std::string_view> f;
     std::vector<std::string> storage;
     bool headerSkipped = !L.header;
@@ -1006,11 +1157,21 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
             if (!one(l.number - k, {})) return refusal;
         if (!one(l.number, l.text)) return refusal;
     }
-    std::string_view text;
-    while (src.next(text))
-        if (!one(src.lineNumber(), text)) return refusal;
+    // Out of line, so that the quick lines' loop stays small.
+    const auto split = [&](long number, std::string_view text) __attribute__((noinline)) { return one(number, text); };
+    const bool whole = src.forEach([&](long number, std::string_view text) {
+        const int q = quick(number, text);
+        return q < 0 ? split(number, text) : q > 0;
+    });
+    if (!whole) return refusal;
     if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     return std::nullopt;
+}
+
+template <typename RowFn>
+std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>& sniffed, const TableLayout& L,
+                                       const std::string& file, RowFn&& row) {
+    return forEachRow(src, sniffed, L, file, row, [](long, std::string_view) { return -1; });
 }
 
 TableRefusal shortRow(const std::string& file, long line, const std::vector<std::string_view>& f, std::size_t need) {
@@ -1022,20 +1183,20 @@ TableRefusal shortRow(const std::string& file, long line, const std::vector<std:
 std::optional<TableRefusal> openSniff(LineSource& src, const std::string& file, std::vector<Line>& lines) {
     if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     if (src.utf16()) return TableRefusal{TableFault::Utf16, file, {}, 0, {}, {}};
-    std::string_view text;
     std::size_t nonBlank = 0;
     // Past a bound, blank lines are counted, not kept, so a file of blank lines is not held.
     long skipped = 0;
-    while (nonBlank < kSniffLines && src.next(text)) {
+    src.forEach([&](long number, std::string_view text) {
         const bool blank = blankLine(text);
         if (blank && lines.size() >= kSniffBlankLines) {
             ++skipped;
-            continue;
+            return true;
         }
         if (!blank) ++nonBlank;
-        lines.push_back({src.lineNumber(), std::string(text), skipped});
+        lines.push_back({number, std::string(text), skipped});
         skipped = 0;
-    }
+        return nonBlank < kSniffLines;
+    });
     if (std::optional<TableRefusal> r = sourceFault(src, file)) return r;
     return std::nullopt;
 }
@@ -1103,6 +1264,33 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
         series.refuse(std::move(*f));
         return true;
     };
+    // The streamed rows of a table, each line scanned once for the cells it needs; a row
+    // with a quote, too few fields or a refusal goes the split's way, which words it.
+    const std::size_t need = static_cast<std::size_t>(std::max(L.valueColumn, L.dateColumn));
+    // Out of line: the cells the quick reading leaves; true when they refuse the series.
+    const auto fullValue = [&](std::string_view cell, long line) __attribute__((noinline)) {
+        return fail(valueCell(cell, L.decimalComma, path, line, v));
+    };
+    const auto fullDate = [&](std::string_view cell, long line) __attribute__((noinline)) {
+        return fail(dateCell(cell, L, track, path, line));
+    };
+    const auto quick = [&](long line, std::string_view text) __attribute__((always_inline)) -> int {
+        if (L.flat) return -1;
+        const QuickCells c = quickCells(text, L.delimiter, L.valueColumn, L.dateColumn);
+        if (c.quoted) return -1;
+        if (c.blank) {
+            if (L.columns.size() == 1) series.push(row++, line, std::nullopt, {}, true);
+            return series.open() ? 1 : 0;
+        }
+        if (c.fields <= need || (L.delimiter == 0 && c.fields != L.columns.size())) return -1;
+        if (L.dateColumn >= 0 && fullDate(c.date, line)) return 0;
+        float x = 0;
+        if (c.value.size() <= 3 && missingCell(c.value)) v.reset();
+        else if (quickNumber(c.value, x)) v = x;
+        else if (fullValue(c.value, line)) return 0;
+        series.push(row++, line, v, c.value);
+        return series.open() ? 1 : 0;
+    };
     const std::optional<TableRefusal> streamFault =
         forEachRow(src, sniffed, L, path, [&](long line, const std::vector<std::string_view>& f, bool blank) {
             if (L.flat) {
@@ -1131,7 +1319,7 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
             else if (fail(valueCell(cell, L.decimalComma, path, line, v))) return false;
             series.push(row++, line, v, cell);
             return series.open();
-        });
+        }, quick);
     if (streamFault) series.refuse(*streamFault);
     const bool empty = L.flat && std::none_of(sniffed.begin(), sniffed.end(), [](const Line& l) { return !blankLine(l.text); });
     if (empty) return r;

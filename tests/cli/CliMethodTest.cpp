@@ -182,9 +182,19 @@ TEST_F(CliMethodTest, LevelsAreEachMethodsOwnBounds) {
         return r.out;
     };
     const std::string plain = withLevels(nullptr), all = withLevels("80,95,50,99"), asked = withLevels("50,99");
+    // A saved plan closing with the method forecasts the same bounds at every level (the window's path).
+    ASSERT_EQ(runCli({"run", "quarters.txt", "--ets", "MNM", "--season", "4", "--save", "q"}).exitStatus, 0);
+    const auto saved = runCli({"forecast", "q", "--from", "end", "--steps", "2", "--intervals", "--level", "80,95,50,99"});
+    ASSERT_EQ(saved.exitStatus, 0) << saved.err;
     ASSERT_NE(plain.find("bounds: simulated"), std::string::npos) << plain;
     const auto p = table(plain), a = table(all), l = table(asked);
     ASSERT_EQ(a.size(), 2u);
+    // (its values read back from the working series, so to their stored digits)
+    const auto fromSaved = table(saved.out);
+    ASSERT_EQ(fromSaved.size(), a.size());
+    for (std::size_t h = 0; h < a.size(); ++h)
+        for (std::size_t c = 0; c < a[h].size() && c < fromSaved[h].size(); ++c)
+            EXPECT_NEAR(fromSaved[h][c], a[h][c], 1e-4 * a[h][0]) << h << ' ' << c;
     const double alpha = reportValue(plain, "alpha"), sigma = reportValue(plain, "sigma");
     for (std::size_t h = 0; h < 2; ++h) {
         // The 80% and 95% bounds are the default's, and one set of paths gives every level.

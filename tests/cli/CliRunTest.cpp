@@ -599,6 +599,13 @@ TEST_F(CliRunTest, AutomaticOrdersArePrintedAndRecorded) {
                                std::to_string(expected.winner().order.q) + "\n";
     EXPECT_EQ(readFile("arma.tmp").substr(0, record.size()), record);
 
+    // The candidates the pruned search left out say so; --search exhaustive refines them all.
+    EXPECT_NE(r.out.find("health=not refined"), std::string::npos) << r.out;
+    const auto exhaustive = runCli({"run", "sim.txt", "--arima", "auto", "--search", "exhaustive", "--report"});
+    ASSERT_EQ(exhaustive.exitStatus, 0) << exhaustive.err;
+    EXPECT_EQ(exhaustive.out.find("not refined"), std::string::npos) << exhaustive.out;
+    EXPECT_EQ(exhaustive.out.substr(0, exhaustive.out.find("\nsearch: ")), r.out.substr(0, r.out.find("\nsearch: ")));
+
     // A seasonal part: the period at most a third of the values; with auto, the period
     // alone and the seasonal orders printed after the others.
     const auto tooLong = runCli({"run", "sim.txt", "--arima", "0,1,0", "--season", "67,0,1,0"});

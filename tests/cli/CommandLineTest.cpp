@@ -74,6 +74,8 @@ TEST(CommandLineTest, OtherCommandsAndDefaults) {
     EXPECT_EQ(a.run.maxOrder, 10);
     EXPECT_TRUE(a.run.report);
     EXPECT_FALSE(parse({"run", "d", "--arima=auto"}).run.arima->count);
+    EXPECT_FALSE(a.run.search);
+    EXPECT_EQ(parse({"batch", "t.csv", "--arima", "auto", "--search", "exhaustive"}).run.search, SearchKind::Exhaustive);
 
     Call chart = parse({"run", "d", "--chart", "out.SVG", "--chart-size=640x480"});
     ASSERT_EQ(chart.fault, UsageFault::None);
@@ -156,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCall{{"run", "d", "--max-order", "11"}, UsageFault::BadValue, "--max-order"},
         // A bound of the automatic search without it, and a period that is no season.
         WrongCall{{"run", "d", "--arima", "1,1,1", "--max-order", "3"}, UsageFault::MissingOption, "--arima auto"},
+        WrongCall{{"run", "d", "--arima", "auto", "--search", "stepwise"}, UsageFault::BadValue, "--search"},
+        WrongCall{{"run", "d", "--arima", "1,1,1", "--search", "exhaustive"}, UsageFault::MissingOption, "--arima auto"},
         WrongCall{{"run", "d", "--arima", "auto", "--season", "1"}, UsageFault::BadValue, "--season"},
         WrongCall{{"run", "d", "--arima", "auto", "--season", "0"}, UsageFault::BadValue, "--season"},
         WrongCall{

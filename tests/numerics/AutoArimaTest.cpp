@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -109,19 +110,22 @@ TEST(AutoArima, ShortSeriesAreFittedDownToEightValues) {
 
 TEST(AutoArima, SameTableForOneAndManyThreads) {
     const std::vector<double> y = test::simulateArma({0.5, 0.2}, {0.4}, 3.0, 400, 77);
-    OrderSearchOptions options;
-    options.maxP = options.maxQ = options.maxTotalOrder = 6;
-    std::vector<std::vector<std::uint64_t>> tables;
-    {
-        test::ThreadCount threadCount;
-        for (const char* threads : {"1", "2", "7"}) {
-            threadCount.set(threads);
-            tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+    OrderSearchOptions wide;
+    wide.maxP = wide.maxQ = wide.maxTotalOrder = 6;
+    // The pruned search's waves too: which candidates it refines may not depend on the threads.
+    for (const OrderSearchOptions& options : {wide, autoSearchOptions(0, 0, true)}) {
+        std::vector<std::vector<std::uint64_t>> tables;
+        {
+            test::ThreadCount threadCount;
+            for (const char* threads : {"1", "2", "7"}) {
+                threadCount.set(threads);
+                tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+            }
         }
+        tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
+        for (size_t i = 1; i < tables.size(); ++i)
+            EXPECT_EQ(tables[i], tables[0]) << "table " << i << (options.exactLikelihood ? ", pruned" : "");
     }
-    tables.push_back(test::searchTableBits(chooseArimaOrders(y, options)));
-    for (size_t i = 1; i < tables.size(); ++i)
-        EXPECT_EQ(tables[i], tables[0]) << "table " << i;
 }
 
 // Cancel raised from the progress report, as the dialog's button does between fits.
@@ -180,6 +184,55 @@ TEST(AutoArima, RefittedWinnerIsTheSearchFit) {
     // 12 values leave p <= 4 after no difference.
     const std::vector<double> shortOne = test::simulateArma({0.5}, {}, 0.0, 12, 5);
     EXPECT_NE(refitArimaOrder(shortOne, OrderSearchOptions{}, 0, 0, {5, 0}).verdict, CandidateVerdict::Accepted);
+}
+
+// The pruned search's refined candidates are the exhaustive search's fits, bit for bit;
+// each one it leaves out has a bound at or above the AICc the exhaustive search refines it
+// to (the refinement only descends); and on these series it finds the same winner.
+TEST(AutoArima, PrunedSearchKeepsTheExhaustiveFitsOfWhatItRefines) {
+    std::vector<double> seasonal = test::simulateArma({0.5}, {-0.3}, 0.0, 96, 41);
+    for (size_t t = 0; t < seasonal.size(); ++t)
+        seasonal[t] += 20 + 6 * std::sin(2 * 3.14159265358979 * static_cast<double>(t) / 12);
+    const struct {
+        const char* name;
+        std::vector<double> y;
+        int period;
+    } cases[] = {{"ARMA(1,1)", test::simulateArma({0.7}, {-0.4}, 5.0, 150, 12), 0},
+                 {"MA(2) of 30", test::simulateArma({}, {0.5, -0.3}, 1.0, 30, 8), 0},
+                 {"seasonal", seasonal, 12}};
+    for (const auto& c : cases) {
+        OrderSearchOptions options = autoSearchOptions(0, c.period, true);
+        const OrderSearchResult pruned = chooseArimaOrders(c.y, options);
+        options.kind = SearchKind::Exhaustive;
+        const OrderSearchResult exhaustive = chooseArimaOrders(c.y, options);
+        ASSERT_TRUE(pruned.found() && exhaustive.found()) << c.name;
+        const CandidateOrder &a = pruned.winner().order, &b = exhaustive.winner().order;
+        EXPECT_TRUE(a.p == b.p && a.q == b.q && a.P == b.P && a.Q == b.Q && a.withMean == b.withMean) << c.name;
+        int refined = 0, left = 0;
+        for (const CandidateResult& k : pruned.ranked) {
+            const auto same = [&](const CandidateResult& e) {
+                return e.order.p == k.order.p && e.order.q == k.order.q && e.order.P == k.order.P &&
+                       e.order.Q == k.order.Q && e.order.withMean == k.order.withMean;
+            };
+            const auto e = std::find_if(exhaustive.ranked.begin(), exhaustive.ranked.end(), same);
+            ASSERT_NE(e, exhaustive.ranked.end()) << c.name;
+            if (k.verdict == CandidateVerdict::NotRefined) {
+                ++left;
+                if (e->verdict == CandidateVerdict::Accepted) {
+                    EXPECT_GE(k.aicc, e->aicc - 1e-9 * std::abs(e->aicc)) << c.name;
+                }
+                continue;
+            }
+            if (k.verdict == CandidateVerdict::TooFewResiduals) continue;
+            ++refined;
+            EXPECT_EQ(k.verdict, e->verdict) << c.name;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(k.aicc), std::bit_cast<std::uint64_t>(e->aicc)) << c.name;
+            EXPECT_EQ(k.fit.phi, e->fit.phi) << c.name;
+            EXPECT_EQ(k.fit.theta, e->fit.theta) << c.name;
+        }
+        EXPECT_GT(refined, 0) << c.name;
+        EXPECT_GT(left, refined) << c.name; // the point of pruning
+    }
 }
 
 class AutoSeriesTest : public test::TempDirTest {};

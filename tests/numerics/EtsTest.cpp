@@ -285,6 +285,52 @@ TEST(EtsFitting, AutomaticChoiceFollowsTheDataSign) {
         EXPECT_FALSE(f.model.seasonal());
 }
 
+// The choice runs the second start only for the candidates near the lowest AICc; it must
+// still choose what fitting every candidate in full chooses, with the same bits.
+TEST(EtsFitting, AutomaticChoiceIsTheLowestOfTheFullFits) {
+    std::vector<double> yearly;
+    for (int t = 0; t < 40; ++t)
+        yearly.push_back(50 + 2 * t + 6 * std::sin(t * 1.7));
+    const struct {
+        std::vector<double> y;
+        int period;
+    } cases[] = {{seasonalSeries(6, true), 12}, {seasonalSeries(5, false), 12}, {yearly, 1}};
+    for (const auto& c : cases) {
+        const EtsOutcome chosen = fitEtsAuto(c.y, {c.period});
+        ASSERT_TRUE(chosen.ok());
+        std::optional<EtsFit> best;
+        for (const EtsFit& candidate : chosen.candidates) {
+            const EtsOutcome full = fitEts(c.y, candidate.model, {c.period});
+            ASSERT_TRUE(full.ok()) << etsModelName(candidate.model);
+            EXPECT_GE(candidate.aicc, full.fit.aicc) << etsModelName(candidate.model);
+            if (!best || full.fit.aicc < best->aicc) best = full.fit;
+        }
+        ASSERT_TRUE(best);
+        EXPECT_EQ(etsModelName(chosen.fit.model), etsModelName(best->model));
+        EXPECT_EQ(chosen.fit.aicc, best->aicc);
+        EXPECT_EQ(chosen.fit.parameters.alpha, best->parameters.alpha);
+    }
+}
+
+// The yearly sunspot numbers 1700-1759: the damped trend's best basin has alpha and beta
+// both near 1 and phi at its bound, away from both heuristic starts. R's ets (forecast
+// 8.20) reaches a log-likelihood of -289.9738 there, which leaves out the constant
+// -n/2 (ln(2 pi / n) + 1) this one keeps: -252.2797 here. Two starts alone stopped at -258.25.
+TEST(EtsFitting, DampedTrendReachesTheBasinRFinds) {
+    const std::vector<double> y{5,    11,   16,   23,   36,   58,   29,   20,   10,   8,    3,    0,
+                                0,    2,    11,   27,   47,   63,   60,   39,   28,   26,   22,   11,
+                                21,   40,   78,   122,  103,  73,   47,   35,   11,   5,    16,   34,
+                                70,   81,   111,  101,  73,   40,   20,   16,   5,    11,   22,   40,
+                                60,   80.9, 83.4, 47.7, 47.8, 30.7, 12.2, 9.6,  10.2, 32.4, 47.6, 54};
+    const EtsOutcome fit = fitEts(y, *parseEtsModel("AAdN"));
+    ASSERT_TRUE(fit.ok()) << fit.message;
+    const double n = static_cast<double>(y.size());
+    const double r = -289.9738 - n / 2 * (std::log(2 * std::numbers::pi / n) + 1);
+    EXPECT_GE(fit.fit.logLikelihood, r - 1e-3);
+    EXPECT_GT(fit.fit.parameters.alpha, 0.99);
+    EXPECT_GT(fit.fit.parameters.beta, 0.8);
+}
+
 TEST(EtsFitting, Refusals) {
     const std::vector<double> few{1, 2, 3, 4};
     EXPECT_EQ(fitEts(few, *parseEtsModel("AAdN")).termination, EtsTermination::TooFewValues);

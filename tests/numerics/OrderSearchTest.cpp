@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -336,6 +338,96 @@ TEST(OrderSearch, TimeLimitStopsAFitInFlight) {
     EXPECT_FALSE(r.found());
     EXPECT_GE(cut.load(), 1);
     EXPECT_FALSE(searchOutOfTime()); // outside a search
+}
+
+// The sum of squares over m residuals whose AICc with P parameters is `aicc`, from the
+// criterion's definition: m ln(SS/m) + 2k + 2k(k+1)/(m-k-1), k = P + 1.
+double ssForAicc(double aicc, int m, int P) {
+    const double k = P + 1;
+    return m * std::exp((aicc - 2 * k - 2 * k * (k + 1) / (m - k - 1)) / m);
+}
+
+// The pruned search refines in waves: first every candidate whose bound is within the
+// margin of the lowest bound, then, once one is healthy, those within the margin of the
+// best refined AICc; the rest are left out, even one whose refinement would have won.
+TEST(OrderSearch, PrunedSearchRefinesInWavesWithinTheMargin) {
+    struct Case {
+        const char* name;
+        bool arUnhealthy10; // (1,0) comes out of its refinement not stationary
+        double parsimonyMargin;
+        std::set<std::pair<int, int>> refined;
+        std::pair<int, int> winner;
+    };
+    const Case cases[] = {
+        // Bounds 10, 13 within 4 of 10; then best 12 lets in 15.5 but not 17.
+        {"healthy first wave", false, 0, {{0, 1}, {1, 0}, {1, 1}}, {1, 0}},
+        // Nothing healthy in the first wave: the next wave starts at 15.5 and reaches 17
+        // (refined to 11), whose margin stops short of 20.
+        {"unhealthy first wave", true, 0, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {2, 0}},
+        // A parsimony margin of 2 widens the prune's to 6, and (1,0) at 12 wins over
+        // (2,0) at 11 with one parameter fewer.
+        {"parsimony margin", false, 2, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {1, 0}},
+    };
+    // AICc bound and refined AICc of each (p, q), with a mean: (0,1) refines to a
+    // non-invertible fit; (2,1) would refine to the best of all but its bound is far off.
+    const std::map<std::pair<int, int>, std::pair<double, double>> aicc = {
+        {{0, 0}, {20, 19.5}}, {{0, 1}, {10, 9}},  {{1, 0}, {13, 12}},
+        {{1, 1}, {15.5, 15}}, {{2, 0}, {17, 11}}, {{2, 1}, {30, 5}}};
+    const std::vector<double> y = whiteNoise40();
+    for (const Case& c : cases) {
+        OrderSearchOptions options;
+        options.fixedD = 0;
+        options.maxP = 2;
+        options.maxQ = 1;
+        options.maxTotalOrder = 0;
+        options.constant = ConstantChoice::Yes;
+        options.parsimonyMargin = c.parsimonyMargin;
+        options.pruneMargin = 4;
+        std::mutex lock;
+        std::set<std::pair<int, int>> refined;
+        const auto canned = [&](const CandidateOrder& o, bool refine) {
+            CandidateFit f;
+            f.ok = true;
+            f.residuals = 40;
+            const std::pair<double, double> a = aicc.at({o.p, o.q});
+            f.ss = ssForAicc(refine ? a.second : a.first, 40, o.parameterCount());
+            if (refine && o.p == 0 && o.q == 1) f.maRootMax = 1.0;
+            if (refine && o.p == 1 && o.q == 0 && c.arUnhealthy10) f.arRootMax = 1.2;
+            return f;
+        };
+        const StagedFitter fitter{
+            [&](std::span<const double>, const CandidateOrder& o, int, int) { return canned(o, false); },
+            [&](std::span<const double>, const CandidateOrder& o, int, int, const CandidateFit&) {
+                const std::lock_guard<std::mutex> hold(lock);
+                refined.insert({o.p, o.q});
+                return canned(o, true);
+            }};
+        test::ThreadCount threadCount;
+        for (const char* threads : {"1", "4"}) {
+            threadCount.set(threads);
+            refined.clear();
+            int last = 0;
+            const OrderSearchResult r =
+                searchArimaOrders(y, options, fitter, nullptr, [&](int done, int total) {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    last = std::max(last, done);
+                    EXPECT_EQ(total, 12);
+                });
+            EXPECT_EQ(last, 12) << c.name;
+            EXPECT_EQ(refined, c.refined) << c.name << ", " << threads << " threads";
+            ASSERT_TRUE(r.found()) << c.name;
+            EXPECT_EQ(std::make_pair(r.winner().order.p, r.winner().order.q), c.winner) << c.name;
+            EXPECT_NEAR(r.winner().aicc, aicc.at(c.winner).second, 1e-9) << c.name;
+            for (const CandidateResult& k : r.ranked) {
+                const bool wasRefined = c.refined.count({k.order.p, k.order.q}) > 0;
+                EXPECT_EQ(k.verdict == CandidateVerdict::NotRefined, !wasRefined) << c.name;
+                // Left out with the screen's criterion.
+                if (!wasRefined) {
+                    EXPECT_NEAR(k.aicc, aicc.at({k.order.p, k.order.q}).first, 1e-9) << c.name;
+                }
+            }
+        }
+    }
 }
 
 TEST(OrderSearch, TooShortAfterDifferencing) {

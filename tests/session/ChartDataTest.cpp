@@ -219,6 +219,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     data.dates = DateAxis{DateForm::Day, -400, 7}; // weekly, from before 1970: days since then below 0
     // Captions with spaces, UTF-8 and a word of the text's own ("end") inside.
     data.method = {"Combination: ETS(AAdN): α 0.5; end", "Комбинация: Тета: α 0,5"};
+    data.forecast->bands[0].level = 99.5; // a level of any percent
 
     std::stringstream text;
     writeChartData(text, data);
@@ -241,6 +242,7 @@ TEST_F(ChartDataTest, TextReadsBackToTheSameChart) {
     EXPECT_EQ(back->forecast->values, data.forecast->values);
     ASSERT_EQ(back->forecast->bands.size(), 2u);
     EXPECT_EQ(back->forecast->bands[1].upper, data.forecast->bands[1].upper);
+    EXPECT_EQ(back->forecast->bands[0].level, 99.5);
     ASSERT_TRUE(back->autocorrelation);
     EXPECT_EQ(back->autocorrelation->values, checks.acf);
     EXPECT_EQ(back->autocorrelation->bound, checks.acfBound);
@@ -259,6 +261,7 @@ TEST(ChartTextTest, WhatIsNotAChartIsRefused) {
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\nforecast 1 2\n3\n", // cut off
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\npie 3\nend\n",      // unknown part
         "veltrana-chart-1\nlanguage 0\nseries 1\n1\nexcluded 0\n",                  // no end
+        "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nforecast 0 0\nband 100\nend\n", // no such level
         "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 2 1\nA\nend\n",  // no such language
         "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 0 9\nA\nend\n",  // caption cut off
         "veltrana-chart-1\nlanguage 0\nseries 0\nexcluded 0\nmethod 0 1 A\nend\n",   // not on its own line

@@ -126,6 +126,13 @@ const PlanCase kCases[] = {
     {"Seasonal", "nile.txt", {"--arima", "1,1,1", "--season", "4,1,1,0"}, {},
      seasonal(orders(1, 1, 1), {4, 1, 1, 0}), {}, 12},
     {"Automatic", "nile.txt", {"--arima", "auto", "--max-order", "3"}, {}, automatic(3), {}, 10},
+    {"AutomaticExhaustive", "nile.txt", {"--arima", "auto", "--search", "exhaustive"}, {},
+     [] {
+         MemoryArimaStep a = automatic(0);
+         a.search = SearchKind::Exhaustive;
+         return a;
+     }(),
+     {}, 10},
     {"AutomaticSeasonalAfterATrend", "mean500-200.txt",
      {"--trend", "1-200/200", "--arima", "auto,150", "--season", "12"}, {{{false, 1, 200, 200}}},
      [] {

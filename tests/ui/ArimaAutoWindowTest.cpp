@@ -112,6 +112,59 @@ TEST_F(ArimaAutoWindowTest, AutoFillsTheWinnerAndOkRecordsIt) {
                                         "\n");
 }
 
+// The main window names the model the plan will run before the run, as the ARIMA
+// window's fields change, and after "O. K." from what was recorded.
+TEST_F(ArimaAutoWindowTest, TheMainWindowNamesTheModelBeforeTheRun) {
+    importSeries150();
+    EXPECT_EQ(mainWindow->modelLabel->text(), "");
+    openArima();
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: ARIMA(7,1,1)"); // "Variant 1"
+    const auto type = [](forms::CSpinEdit* spin, const char* text) {
+        QLineEdit* edit = spin->editor();
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    type(arimaWindow->autoRegressionSpin, "1");
+    type(arimaWindow->periodSpin, "12");
+    type(arimaWindow->seasonalDSpin, "1");
+    type(arimaWindow->seasonalQSpin, "1");
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: ARIMA(1,1,1)(0,1,1)12");
+    QTest::mouseClick(arimaWindow->variant2Panel, Qt::LeftButton);
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: ARIMA(7,0,4)");
+
+    clickAuto();
+    const QString chosen = QStringLiteral("ARIMA(%1,%2,%3)")
+                               .arg(arimaWindow->autoRegressionSpin->Value())
+                               .arg(arimaWindow->differencingSpin->Value())
+                               .arg(arimaWindow->movingAverageSpin->Value());
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: " + chosen + ", orders by Auto");
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    ASSERT_FALSE(arimaWindow->Visible());
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: " + chosen + ", orders by Auto");
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    EXPECT_EQ(mainWindow->modelLabel->text(),
+              QString::fromUtf8("Модель: АРСС") + chosen.mid(5) + QString::fromUtf8(", порядки по кнопке Авто"));
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+
+    // A trend step before it; orders changed by hand after Auto are no longer its.
+    QTest::mouseClick(mainWindow->clearPlanButton, Qt::LeftButton);
+    EXPECT_EQ(mainWindow->modelLabel->text(), "");
+    addTrendStep();
+    trendWindow->Close();
+    openArima();
+    clickAuto();
+    type(arimaWindow->movingAverageSpin, QString::number(arimaWindow->movingAverageSpin->Value() + 1).toLatin1().constData());
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    EXPECT_EQ(mainWindow->modelLabel->text(),
+              QStringLiteral("Model: Exponential trend + ARIMA(%1,%2,%3)")
+                  .arg(arimaWindow->autoRegressionSpin->Value())
+                  .arg(arimaWindow->differencingSpin->Value())
+                  .arg(arimaWindow->movingAverageSpin->Value()));
+    screenshot(mainWindow, QStringLiteral("planned-model-english"));
+}
+
 TEST_F(ArimaAutoWindowTest, RussianCaptionsAndTheWideSearch) {
     importSeries150();
     QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);

@@ -85,6 +85,7 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
     click(etsWindow->okButton);
     EXPECT_FALSE(etsWindow->Visible());
     EXPECT_EQ(readFile("closing.tmp"), "ets AAdN 1\n");
+    EXPECT_EQ(mainWindow->modelLabel->text(), "Model: Exponential smoothing, ETS(AAdN)");
 
     // The step closed the plan: no Theta after it.
     activateMain();
@@ -107,6 +108,24 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
         EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(l)), f.mean[l], 1e-5 * f.mean[l]) << l;
         EXPECT_NE(mainWindow->forecastList->item(l)->toolTip().indexOf(QStringLiteral("95")), -1)
             << mainWindow->forecastList->item(l)->toolTip().toStdString();
+    }
+    // Levels typed beside the list: the method's own bounds at them.
+    QTest::mouseDClick(mainWindow->levelsEdit, Qt::LeftButton);
+    QTest::keyClick(mainWindow->levelsEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(mainWindow->levelsEdit, "50, 99");
+    QTest::keyClick(mainWindow->levelsEdit, Qt::Key_Return);
+    const PointForecast at = forecastEts(fit.fit, 3, std::vector<double>{50, 99});
+    for (int l = 0; l < 3; ++l) {
+        const QStringList lines = mainWindow->forecastList->item(l)->toolTip().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        for (int k = 0; k < 2; ++k) {
+            const QStringList parts = lines[k].section(QStringLiteral(": "), 1).split(QStringLiteral(" ... "));
+            ASSERT_EQ(parts.size(), 2) << lines[k].toStdString();
+            const ForecastBand& band = at.bands[static_cast<std::size_t>(k)];
+            EXPECT_NEAR(parts[0].toDouble(), band.lower[l], 1e-5 * f.mean[l]) << l << k;
+            EXPECT_NEAR(parts[1].toDouble(), band.upper[l], 1e-5 * f.mean[l]) << l << k;
+        }
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("99%: "))) << lines[1].toStdString();
     }
 
     // The chart names the model and its parameters, three digits each.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -188,6 +189,70 @@ TEST_F(ForecastWindowTest, EachItemShowsItsBoundsAndTheExportHoldsThem) {
     EXPECT_EQ(readFile("bounds.csv"),
               forecastTableText(ForecastTable{200, outcome.listValues, iv.bounds, std::nullopt}, ','));
     screenshot(mainWindow, QStringLiteral("forecast-bounds-english"));
+}
+
+// Levels typed beside the list: each item's tooltip, the chart's bands and the export
+// give the bounds at them, value -+ z se with z of the published normal tables.
+TEST_F(ForecastWindowTest, TypedLevelsGiveTheTooltipsTheChartAndTheExport) {
+    importSeries("trend-arma-200.txt", readFile(test::dataFile("trend-arma-200.txt")));
+    addArimaStep();
+    arimaWindow->applyVariant2();
+    arimaWindow->confirm();
+    analyse();
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    forecastAfterTheEnd(3);
+    const ForecastTable plain = mainWindow->shownForecast;
+    ASSERT_TRUE(plain.bounds);
+    QLineEdit* levels = mainWindow->levelsEdit;
+    const auto typeLevels = [&](const char* text) {
+        QTest::mouseDClick(levels, Qt::LeftButton);
+        QTest::keyClick(levels, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(levels, text);
+        QTest::keyClick(levels, Qt::Key_Return); // Enter forecasts
+    };
+    typeLevels("99.5, 50");
+    EXPECT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
+    ASSERT_EQ(mainWindow->forecastList->count(), 3);
+    const ChartData& chart = mainWindow->chartWindow->data();
+    ASSERT_TRUE(chart.forecast);
+    ASSERT_EQ(chart.forecast->bands.size(), 2u);
+    EXPECT_EQ(chart.forecast->bands[0].level, 99.5);
+    EXPECT_EQ(chart.forecast->bands[1].level, 50);
+    std::string csv = "position,value,lower99.5,upper99.5,lower50,upper50\r\n";
+    for (int l = 0; l < 3; ++l) {
+        const std::size_t i = static_cast<std::size_t>(l);
+        const double v = plain.values[i], se = (plain.bounds->upper80[i] - v) / 1.2815515655446004;
+        const double z[] = {2.8070337683, 0.6744897502};
+        const ChartBand* bands[] = {&chart.forecast->bands[0], &chart.forecast->bands[1]};
+        std::string tip, row = std::to_string(201 + l) + "," + formatListNumber(v, '.');
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(bands[k]->lower[i], v - z[k] * se, 1e-8 * se) << l;
+            EXPECT_NEAR(bands[k]->upper[i], v + z[k] * se, 1e-8 * se) << l;
+            tip += std::string(k ? "\n" : "") + (k ? "50" : "99.5") + "%: " + formatListNumber(bands[k]->lower[i]) +
+                   " ... " + formatListNumber(bands[k]->upper[i]);
+            row += "," + formatListNumber(bands[k]->lower[i], '.') + "," + formatListNumber(bands[k]->upper[i], '.');
+        }
+        EXPECT_EQ(mainWindow->forecastList->item(l)->toolTip().toStdString(), tip);
+        csv += row + "\r\n";
+    }
+    dialogs.answerFile(QStringLiteral("levels.csv"));
+    exportFromTheList("Export forecast...");
+    EXPECT_EQ(readFile("levels.csv"), csv);
+    screenshot(mainWindow, QStringLiteral("forecast-levels-english"));
+
+    // A level out of range is refused in red and the list stays; "80, 95" is the plain export again.
+    typeLevels("95, 100");
+    EXPECT_EQ(statusText(), "The levels are percentages above 0 and below 100, separated by commas (80, 95), not "
+                            "\"95, 100\"");
+    EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
+    EXPECT_EQ(mainWindow->shownForecast.levels, (std::vector<double>{99.5, 50}));
+    typeLevels("80,95");
+    dialogs.answerFile(QStringLiteral("plain.csv"));
+    exportFromTheList("Export forecast...");
+    EXPECT_EQ(readFile("plain.csv"), forecastTableText(plain, ','));
+    EXPECT_EQ(mainWindow->chartWindow->data().forecast->bands.size(), 2u);
+    click(mainWindow->languageSwitch);
+    EXPECT_EQ(mainWindow->levelsLabel->caption(), QString::fromUtf8("Уровни, %:"));
 }
 
 TEST_F(ForecastWindowTest, ExportFromEitherMenuWritesTheListedValues) {

@@ -119,6 +119,19 @@ TEST_F(AnalysisStateTest, ImportRefusesBadTokensAndTooManyValuesUnlessTheNewestA
     EXPECT_EQ(dataFileLines("long.txt").front(), "7");
 }
 
+// A few values before megabytes of line breaks: the plain reader, which holds the whole
+// file, is not used; the later reads take the table's values, the same numbers.
+TEST_F(AnalysisStateTest, APlainFileOfMegabytesReadsAsATable) {
+    writeFile("padded.txt", "1.5\n2\n3\n" + std::string(std::size_t{2} << 20, '\n'));
+    AnalysisState s;
+    const ImportResult r = importDataFile(s, "padded.txt");
+    ASSERT_EQ(r.status, ImportStatus::Imported);
+    EXPECT_EQ(r.series.values, (std::vector<float>{1.5F, 2, 3}));
+    EXPECT_TRUE(r.table);
+    EXPECT_EQ(readDataFile("padded.txt", 999).values, r.series.values);
+    EXPECT_EQ(dataFileLines("padded.txt"), (std::vector<std::string>{"1.5", "2", "3"}));
+}
+
 // A plain file's lines as the run lists them: as readLines splits them, up to the line of
 // the 999th value (several may share a line); lines after the last value are not listed.
 TEST_F(AnalysisStateTest, PlainFileLinesEndAtTheLastValue) {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <locale>
+#include <sstream>
 #include <sys/resource.h>
 
 namespace veltrana::test {
@@ -61,6 +66,40 @@ TEST_F(TableReaderTest, NumbersReadAsFormattedInputReadsThem) {
     ASSERT_FALSE(r.refusal);
     ASSERT_EQ(r.series.values.size(), numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(r.series.values[i], numbers[i].second) << numbers[i].first;
+
+    // Generated tokens of up to nine digits, a point anywhere and exponents to 13 either
+    // way, among and past the first lines, against formatted input's reading of each.
+    std::uint32_t seed = 12345;
+    const auto random = [&](std::uint32_t n) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::string> tokens;
+    text.clear();
+    for (int k = 0; k < 4000; ++k) {
+        std::string t = random(4) == 0 ? "-" : "";
+        const std::uint32_t digits = 1 + random(9);
+        for (std::uint32_t d = 0; d < digits; ++d) t += static_cast<char>('0' + random(10));
+        if (random(2) == 0) t.insert(t.size() - random(digits), ".");
+        if (t.back() == '.') t += "5";
+        if (random(2) == 0) t += (random(2) == 0 ? "e" : "E") + std::string(random(2) == 0 ? "-" : "") +
+                                 std::to_string(random(14));
+        tokens.push_back(t);
+        text += t + "\n";
+    }
+    writeFile("g.txt", text);
+    TableOptions many;
+    many.maxValues = 5000;
+    const TableRead g = readTable("g.txt", many);
+    ASSERT_FALSE(g.refusal) << g.refusal->token;
+    ASSERT_EQ(g.series.values.size(), tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        std::istringstream in(tokens[i]);
+        in.imbue(std::locale::classic());
+        float expected = 0;
+        in >> expected;
+        EXPECT_EQ(std::memcmp(&g.series.values[i], &expected, sizeof expected), 0) << tokens[i];
+    }
 
     for (const char* bad : {"1,5,5", "inf", "0x10", "1e", "--1", "1.5.3", "1.5,5", "e5"}) {
         writeFile("b.txt", std::string("1\n") + bad + "\n2\n");
@@ -218,6 +257,98 @@ TEST_F(TableReaderTest, LinesEndAtCrLfOrCrAndChunkBordersDoNotSplitThem) {
         EXPECT_EQ(r.series.values[1999], 2000.0F);
         EXPECT_EQ(r.series.lines[1999], 2000);
     }
+}
+
+// Month k after 2000-01, as a date cell.
+std::string monthFrom2000(int k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d-%02d", 2000 + k / 12, k % 12 + 1);
+    return b;
+}
+
+// Past the lines that settle the layout, rows are read in one pass over each line; every
+// kind of row must read there as it does among the first lines, whatever the line breaks
+// and wherever a 64 KiB chunk border falls in it.
+TEST_F(TableReaderTest, RowsPastTheFirstLinesReadAsTheFirstOnes) {
+    constexpr int kFiller = 300; // more rows than the layout is settled on
+    struct Format {
+        const char* name;
+        const char* header;
+        std::string (*row)(int k, const std::string& value); // k from 0
+    };
+    const std::vector<Format> formats{
+        {"one column", "value", [](int, const std::string& v) { return v; }},
+        {"dated csv", "date,value", [](int k, const std::string& v) { return monthFrom2000(k) + "," + v; }},
+        {"index and value", "t value", [](int k, const std::string& v) { return std::to_string(k + 1) + " " + v; }},
+    };
+    struct Case {
+        int format; // into formats
+        std::vector<std::string> tail; // the rows after the filler's 1s, as each format writes its value
+        bool fill = false;
+        std::vector<float> values; // the tail's values
+        const char* fault = nullptr; // or the refusal at the tail's row `row`
+        int row = 0;
+        long trailing = 0; // missing values trimmed at the end
+    };
+    const std::vector<Case> cases{
+        {0, {"  2.5 ", "\t3\t", "\"4\"", "1e5", "-0", "+5", "1.", "-.5", "1,5", "0.1", "16777217", "1e-40"}, false,
+         {2.5F, 3, 4, 1e5F, -0.0F, 5, 1, -0.5F, 1.5F, 0.1F, 16777216.0F, 1e-40F}},
+        {0, {"NA", "", "7", "nan", "-", ""}, true, {3, 5, 7}, nullptr, 0, 2},
+        {0, {"2", "7abc", "3"}, false, {}, "NotANumber", 1},
+        {0, {"2", "1 2"}, false, {}, "ShortRow", 1},
+        {0, {"2", "\"5"}, false, {}, "UnclosedQuote", 1},
+        {0, {"2", "1e39"}, false, {}, "OutOfRange", 1},
+        {0, {"NA", "2"}, false, {}, "MissingInside", 0},
+        {1, {" 2.5 ", "\"3\"", "NA", "7", ""}, true, {2.5F, 3, 5, 7}},
+        {1, {"2", "x"}, false, {}, "NotANumber", 1},
+        {2, {"2.5", " 3 ", "NA", "7"}, true, {2.5F, 3, 5, 7}},
+        {2, {"2", "1 2"}, false, {}, "ShortRow", 1},
+    };
+    int reads = 0;
+    for (const Case& c : cases) {
+        const Format& f = formats[static_cast<std::size_t>(c.format)];
+        for (const char* eol : {"\n", "\r\n", "\r"}) {
+            std::vector<std::string> rows;
+            for (int k = 0; k < kFiller; ++k) rows.push_back(f.row(k, "1"));
+            for (std::size_t k = 0; k < c.tail.size(); ++k)
+                rows.push_back(c.tail[k].empty() ? "" : f.row(kFiller + static_cast<int>(k), c.tail[k]));
+            // The first tail row starts `shift` bytes before the first chunk border.
+            for (std::size_t shift = 0; shift <= 16; ++shift) {
+                std::string head = std::string(f.header) + eol;
+                for (int k = 0; k < kFiller; ++k) head += rows[static_cast<std::size_t>(k)] + eol;
+                const std::size_t pad = (1U << 16) - shift - head.size();
+                // Blanks before the first filler row's value, which the reader drops.
+                std::string first = rows[0];
+                first.insert(c.format == 1 ? first.find(',') + 1 : 0, std::string(pad, ' '));
+                std::string text = std::string(f.header) + eol + first + eol;
+                for (std::size_t k = 1; k < rows.size(); ++k) text += rows[k] + eol;
+                writeFile("rows.txt", text);
+                TableOptions o;
+                if (c.fill) o.fill = MissingFill::Linear;
+                const TableRead r = readTable("rows.txt", o);
+                SCOPED_TRACE(std::string(f.name) + " tail " + c.tail.back() + " eol " + std::to_string(std::strlen(eol)) +
+                             " shift " + std::to_string(shift));
+                ++reads;
+                if (c.fault != nullptr) {
+                    ASSERT_TRUE(r.refusal);
+                    EXPECT_STREQ(faultName(r.refusal->fault), c.fault);
+                    EXPECT_EQ(r.refusal->line, 2 + kFiller + c.row);
+                    continue;
+                }
+                ASSERT_FALSE(r.refusal) << faultName(r.refusal->fault) << " line " << r.refusal->line;
+                const std::vector<float>& v = r.series.values;
+                ASSERT_EQ(v.size(), kFiller + c.values.size());
+                for (std::size_t k = 0; k < c.values.size(); ++k) {
+                    EXPECT_EQ(v[kFiller + k], c.values[k]) << k;
+                    EXPECT_EQ(std::signbit(v[kFiller + k]), std::signbit(c.values[k])) << k;
+                }
+                EXPECT_EQ(r.series.lines.back(), 1 + kFiller + static_cast<long>(c.values.size()));
+                EXPECT_EQ(r.series.notes.trimmedTrailing, c.trailing);
+                if (c.format == 1) { EXPECT_EQ(formatAxisDate(*r.series.dates, 0), "2000-01"); }
+            }
+        }
+    }
+    EXPECT_EQ(reads, static_cast<int>(cases.size()) * 3 * 17);
 }
 
 // What a file's size could make the reader hold is bounded: a line over 1 MiB is refused
