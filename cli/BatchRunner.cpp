@@ -110,10 +110,6 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
-    if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
-        io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
-        return kExitUsage;
-    }
     if (call.run.transform.active() && !call.run.trends.empty()) {
         io.err << kTransformAfterTrends.pick(lang) << '\n';
         return kExitUsage;

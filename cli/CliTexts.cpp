@@ -167,8 +167,9 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
   --season auto          the period of each series' dates (12 monthly, 4
                          quarterly, 7 daily, 52 weekly), with --arima auto
           The seconds column is each series' wall time, the one cell that differs
-          between runs. --ets, --theta and --method take each series as it is:
-          with --trend or --exclude-zero a batch is refused. --level puts a
+          between runs. --ets, --theta and --method after --trend (or with
+          --exclude-zero) forecast what the trend steps leave and add the trends
+          back, as run does on each series alone. --level puts a
           pair lowerL,upperL for each level in the forecast table, in the order
           given (the digest of --resume holds the levels). The window "Service" >
           "Forecast a table of series..." runs the same batch on a table.
@@ -371,8 +372,9 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
   --season auto          период по датам каждого ряда (12 помесячно, 4
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
           Столбец seconds - время подгонки ряда по часам, единственная ячейка,
-          которая меняется от запуска к запуску. --ets, --theta и --method берут
-          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          которая меняется от запуска к запуску. --ets, --theta и --method после
+          --trend (или с --exclude-zero) прогнозируют то, что оставили шаги
+          тренда, и добавляют тренды обратно, как run на каждом ряде отдельно.
           --level даёт в таблице прогнозов пару lowerL,upperL для каждого уровня
           в заданном порядке (отпечаток для --resume включает уровни).
           Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.

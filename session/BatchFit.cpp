@@ -90,7 +90,8 @@ class SeriesFit {
         }
         const Clock::time_point start = Clock::now();
         resolveSeason();
-        if (m_model.closing)
+        // After trend steps or with zeros left out the closing method ends a plan, as in the run.
+        if (m_model.closing && m_model.trends.empty() && !m_model.excludeZero)
             closingMethod();
         else
             plan();
@@ -143,14 +144,19 @@ class SeriesFit {
         }
         if (lambda) untransformMethodForecast(r.forecast, *lambda);
         m_o.model = closingModelName(r);
-        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
-            m_o.aicc = finite(r.members.front().ets.aicc);
-            m_o.sigma2 = finite(r.members.front().ets.sigma2);
-        }
+        closingCriteria(r);
         if (m_model.steps <= 0) return;
         std::optional<ForecastBounds> bounds;
         if (m_model.intervals && r.forecast.bands.size() >= 2) bounds.emplace().bands = r.forecast.bands;
         addRows(r.forecast.mean, m_o.n, bounds);
+    }
+
+    // A single smoothing model's criteria; the other methods have none.
+    void closingCriteria(const MethodRun& r) {
+        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
+            m_o.aicc = finite(r.members.front().ets.aicc);
+            m_o.sigma2 = finite(r.members.front().ets.sigma2);
+        }
     }
 
     // A row per forecast step after `origin`, with the bounds at each level of the model.
@@ -184,6 +190,11 @@ class SeriesFit {
             plan.marks.assign(static_cast<std::size_t>(n), 0);
             for (int i = 0; i < n; ++i)
                 if (m_series.values[static_cast<std::size_t>(i)] == 0.0f) plan.marks[static_cast<std::size_t>(i)] = 1;
+        }
+        if (m_model.closing) {
+            plan.closing = ClosingStep{m_model.closing->method, m_model.closing->etsModel,
+                                       m_season ? std::max(m_season->period, 1) : 1};
+            plan.levels = m_model.levels;
         }
         if (m_model.arima) {
             const BatchModel::Arima& a = *m_model.arima;
@@ -280,6 +291,11 @@ class SeriesFit {
         const bool trends = !m_model.trends.empty();
         const bool arima = m_model.arima.has_value();
         m_o.model = trends && arima ? "trend+ARIMA" : trends ? "trend" : "ARIMA";
+        if (run.closing) {
+            m_o.model = (trends ? "trend+" : "") + closingModelName(*run.closing);
+            closingCriteria(*run.closing);
+            return;
+        }
         if (!run.arimaRecord) return;
         const ArimaSettings& r = *run.arimaRecord;
         m_o.orders = str(r.d) + ',' + str(r.p) + ',' + str(r.q);

@@ -45,10 +45,6 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
     return in;
 }
 
-namespace {
-
-// The closing method's bounds shifted as its forecast is by the trends: each list value
-// plus the band's distance from the method's own forecast, at every level it gave.
 ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointForecast& own) {
     ForecastIntervals out;
     if (own.bands.size() < 2) {
@@ -71,6 +67,8 @@ ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointFo
     b.upper95 = b.bands[1].upper;
     return out;
 }
+
+namespace {
 
 // A forecast of the transformed series taken back to the series' scale.
 void untransformView(ForecastView& view) {
