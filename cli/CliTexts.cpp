@@ -46,11 +46,12 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          prints "orders: D,P,Q" (after trend steps: on what they leave)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
   --search pruned|exhaustive
-                         which candidates of --arima auto get the exact likelihood:
-                         "pruned" (the default) fits every candidate conditionally and
-                         refines only those whose exact AICc at that fit is within 4
-                         of the best refined one; "exhaustive" refines every one
-                         (slower; the same choice on about 95% of series or more)
+                         which candidates of --arima auto are fitted in full:
+                         "pruned" (the default) screens every candidate by a short
+                         conditional fit and its exact AICc, and fits in full only
+                         those within 6 of the best fully fitted one; "exhaustive"
+                         fits every one (slower; the same choice on about 95% of
+                         series or more)
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
@@ -250,12 +251,12 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
   --search pruned|exhaustive
-                         каким кандидатам --arima auto уточняется точное
-                         правдоподобие: "pruned" (по умолчанию) подгоняет всех
-                         условно и уточняет лишь тех, чей точный AICc при этой
-                         подгонке не более чем на 4 выше лучшего уточнённого;
-                         "exhaustive" уточняет всех (медленнее; тот же выбор
-                         примерно на 95% рядов и более)
+                         какие кандидаты --arima auto подгоняются полностью:
+                         "pruned" (по умолчанию) оценивает всех короткой условной
+                         подгонкой и точным AICc и полностью подгоняет лишь тех,
+                         чья оценка не более чем на 6 выше лучшего полностью
+                         подогнанного; "exhaustive" подгоняет всех (медленнее; тот
+                         же выбор примерно на 95% рядов и более)
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
