@@ -46,6 +46,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
     m.excludeZero = a.excludeZero;
     m.constant = a.constant;
     m.transform = a.transform;
+    m.biasAdjust = a.biasAdjust;
     if (hasClosingMethod(a)) {
         m.closing = closingMethodRequest(a, 1);
         m.closingWord = closingMethodWord(a);

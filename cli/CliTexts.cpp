@@ -11,7 +11,7 @@ constexpr Text kUsage{
                         [--season S[,D,P,Q]]
                         [--ets auto|MODEL | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
-                        [--transform log|boxcox[,LAMBDA]|auto]
+                        [--transform log|boxcox[,LAMBDA]|auto [--bias-adjust]]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
                         [--column NAME|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -113,6 +113,11 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          positive, naming it; not with --trend. Off by default;
                          a saved analysis keeps it (member .trf), --report gives
                          transform and lambda
+  --bias-adjust          with a transform (also with the forecast command): the
+                         forecast is the mean of its distribution, inverse(z)
+                         (1 + se^2 (1 - lambda) / (2 (lambda z + 1)^2)) from the
+                         model's standard error se, instead of the median; the
+                         bounds stay as they are. Without a transform nothing changes
   --save NAME            save the analysis as NAME (an existing one is overwritten)
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
@@ -144,7 +149,7 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 batch     forecasts every series of the table INPUT ("-": standard input) with the
           model options of run (--trend, --arima, --arima-variant, --max-order, --search,
-          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --bias-adjust, --exclude-zero, --ets,
           --theta, --method, --forecast end,STEPS[,LAST], --intervals): each
           series as run would on it alone, to the bit, in
           memory (no working files, no lock), one series per core. INPUT is a long
@@ -215,7 +220,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--season S[,D,P,Q]]
                         [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
-                        [--transform log|boxcox[,ЛЯМБДА]|auto]
+                        [--transform log|boxcox[,ЛЯМБДА]|auto [--bias-adjust]]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
                         [--column ИМЯ|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -318,6 +323,11 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          нуля, называя его; не вместе с --trend. По умолчанию
                          выключено; сохранённый анализ хранит его (элемент .trf),
                          --report выводит transform и lambda
+  --bias-adjust          с преобразованием (и с командой forecast): прогноз —
+                         среднее его распределения, inverse(z) (1 + se^2 (1 - лямбда)
+                         / (2 (лямбда z + 1)^2)) по стандартной ошибке модели se,
+                         вместо медианы; границы не меняются. Без преобразования
+                         ничего не меняется
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
@@ -349,7 +359,7 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
           параметрами модели run (--trend, --arima, --arima-variant, --max-order, --search,
-          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --bias-adjust, --exclude-zero, --ets,
           --theta, --method, --forecast end,ШАГИ[,ПОСЛЕДНИЕ], --intervals):
           каждый ряд так же, как run на нем одном, бит в бит, в
           памяти (без рабочих файлов и блокировки), по ряду на ядро. ВХОД - длинная

@@ -142,7 +142,12 @@ class SeriesFit {
             m_o.message = fillText(runTexts::kMethodFailed, m_lang, {m_model.closingWord, r.message});
             return;
         }
-        if (lambda) untransformMethodForecast(r.forecast, *lambda);
+        if (lambda) {
+            const std::vector<double> centre = r.forecast.mean;
+            const std::vector<double> standardError = methodStandardErrors(r.forecast);
+            untransformMethodForecast(r.forecast, *lambda);
+            if (m_model.biasAdjust) r.forecast.mean = biasAdjustedMeans(centre, standardError, *lambda);
+        }
         m_o.model = closingModelName(r);
         closingCriteria(r);
         if (m_model.steps <= 0) return;
@@ -255,6 +260,12 @@ class SeriesFit {
             const std::vector<double> centre = run.forecast->listValues;
             untransformForecast(*run.forecast, *lambda);
             untransformIntervals(run.intervals, centre, *lambda);
+            if (m_model.biasAdjust)
+                setForecastValues(*run.forecast,
+                                  biasAdjustedMeans(centre,
+                                                    run.intervals.bounds ? run.intervals.bounds->standardError
+                                                                         : std::vector<double>{},
+                                                    *lambda));
         }
         if (run.search && run.search->search.found())
             for (const std::string& note : autoArimaTexts::choiceNotes(*run.search, m_lang))
@@ -365,6 +376,7 @@ CallMark modelMark(const BatchModel& m, Language language) {
         mark.add("transform");
         mark.add(static_cast<std::int64_t>(m.transform.kind));
         mark.add(formatReal(m.transform.lambda));
+        mark.add(static_cast<std::int64_t>(m.biasAdjust));
     }
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})
