@@ -46,6 +46,7 @@ BatchModel batchModel(const RunArgs& a, const std::string& file) {
     m.excludeZero = a.excludeZero;
     m.constant = a.constant;
     m.transform = a.transform;
+    m.biasAdjust = a.biasAdjust;
     if (hasClosingMethod(a)) {
         m.closing = closingMethodRequest(a, 1);
         m.closingWord = closingMethodWord(a);
@@ -110,10 +111,6 @@ std::optional<MultiRead> readSeriesTable(const BatchArgs& b, std::ostream& err, 
 int executeBatch(const Call& call, Streams io) {
     const Language lang = call.language;
     const BatchArgs& b = call.batch;
-    if (hasClosingMethod(call.run) && (!call.run.trends.empty() || call.run.excludeZero)) {
-        io.err << batchTexts::kMethodSeriesOnly.pick(lang) << '\n';
-        return kExitUsage;
-    }
     if (call.run.transform.active() && !call.run.trends.empty()) {
         io.err << kTransformAfterTrends.pick(lang) << '\n';
         return kExitUsage;

@@ -11,7 +11,7 @@ constexpr Text kUsage{
                         [--season S[,D,P,Q]]
                         [--ets auto|MODEL | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
-                        [--transform log|boxcox[,LAMBDA]|auto]
+                        [--transform log|boxcox[,LAMBDA]|auto [--bias-adjust]]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
                         [--column NAME|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -46,11 +46,12 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          prints "orders: D,P,Q" (after trend steps: on what they leave)
   --max-order N          the automatic search tries p, q up to N (default 5, at most 10)
   --search pruned|exhaustive
-                         which candidates of --arima auto get the exact likelihood:
-                         "pruned" (the default) fits every candidate conditionally and
-                         refines only those whose exact AICc at that fit is within 4
-                         of the best refined one; "exhaustive" refines every one
-                         (slower; the same choice on about 95% of series or more)
+                         which candidates of --arima auto are fitted in full:
+                         "pruned" (the default) screens every candidate by a short
+                         conditional fit and its exact AICc, and fits in full only
+                         those within 6 of the best fully fitted one; "exhaustive"
+                         fits every one (slower; the same choice on about 95% of
+                         series or more)
   --season S,D,P,Q       a seasonal part of period S (2 to a third of the values):
                          D seasonal differences (0-2), seasonal orders P, Q (0-3),
                          always fitted precisely; with --arima auto give S alone and
@@ -112,6 +113,11 @@ run       imports DATA, adds one trend step per --trend and an ARIMA step last, 
                          positive, naming it; not with --trend. Off by default;
                          a saved analysis keeps it (member .trf), --report gives
                          transform and lambda
+  --bias-adjust          with a transform (also with the forecast command): the
+                         forecast is the mean of its distribution, inverse(z)
+                         (1 + se^2 (1 - lambda) / (2 (lambda z + 1)^2)) from the
+                         model's standard error se, instead of the median; the
+                         bounds stay as they are. Without a transform nothing changes
   --save NAME            save the analysis as NAME (an existing one is overwritten)
   --chart FILE           also draw the chart window's picture of the analysis (the
                          forecast, when there is one) into FILE, PNG or SVG by its
@@ -143,7 +149,7 @@ smooth    writes to OUTPUT the sums of every K numbers of SOURCE, windows starti
           S numbers apart (default 1).
 batch     forecasts every series of the table INPUT ("-": standard input) with the
           model options of run (--trend, --arima, --arima-variant, --max-order, --search,
-          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --bias-adjust, --exclude-zero, --ets,
           --theta, --method, --forecast end,STEPS[,LAST], --intervals): each
           series as run would on it alone, to the bit, in
           memory (no working files, no lock), one series per core. INPUT is a long
@@ -167,8 +173,9 @@ batch     forecasts every series of the table INPUT ("-": standard input) with t
   --season auto          the period of each series' dates (12 monthly, 4
                          quarterly, 7 daily, 52 weekly), with --arima auto
           The seconds column is each series' wall time, the one cell that differs
-          between runs. --ets, --theta and --method take each series as it is:
-          with --trend or --exclude-zero a batch is refused. --level puts a
+          between runs. --ets, --theta and --method after --trend (or with
+          --exclude-zero) forecast what the trend steps leave and add the trends
+          back, as run does on each series alone. --level puts a
           pair lowerL,upperL for each level in the forecast table, in the order
           given (the digest of --resume holds the levels). The window "Service" >
           "Forecast a table of series..." runs the same batch on a table.
@@ -213,7 +220,7 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--season S[,D,P,Q]]
                         [--ets auto|МОДЕЛЬ | --theta | --method auto|combination]
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
-                        [--transform log|boxcox[,ЛЯМБДА]|auto]
+                        [--transform log|boxcox[,ЛЯМБДА]|auto [--bias-adjust]]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
                         [--column ИМЯ|N] [--decimal-comma] [--date-order dmy|mdy]
@@ -249,12 +256,12 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
   --max-order N          автоматический поиск перебирает p, q до N (по умолчанию 5,
                          не более 10)
   --search pruned|exhaustive
-                         каким кандидатам --arima auto уточняется точное
-                         правдоподобие: "pruned" (по умолчанию) подгоняет всех
-                         условно и уточняет лишь тех, чей точный AICc при этой
-                         подгонке не более чем на 4 выше лучшего уточнённого;
-                         "exhaustive" уточняет всех (медленнее; тот же выбор
-                         примерно на 95% рядов и более)
+                         какие кандидаты --arima auto подгоняются полностью:
+                         "pruned" (по умолчанию) оценивает всех короткой условной
+                         подгонкой и точным AICc и полностью подгоняет лишь тех,
+                         чья оценка не более чем на 6 выше лучшего полностью
+                         подогнанного; "exhaustive" подгоняет всех (медленнее; тот
+                         же выбор примерно на 95% рядов и более)
   --season S,D,P,Q       сезонная часть с периодом S (от 2 до трети значений): D
                          сезонных разностей (0-2), сезонные порядки P, Q (0-3),
                          всегда точная подгонка; с --arima auto укажите только S,
@@ -316,6 +323,11 @@ run       импортирует ДАННЫЕ, добавляет шаг тре�
                          нуля, называя его; не вместе с --trend. По умолчанию
                          выключено; сохранённый анализ хранит его (элемент .trf),
                          --report выводит transform и lambda
+  --bias-adjust          с преобразованием (и с командой forecast): прогноз —
+                         среднее его распределения, inverse(z) (1 + se^2 (1 - лямбда)
+                         / (2 (лямбда z + 1)^2)) по стандартной ошибке модели se,
+                         вместо медианы; границы не меняются. Без преобразования
+                         ничего не меняется
   --save ИМЯ             сохранить анализ под ИМЕНЕМ (прежний переписывается)
   --chart ФАЙЛ           нарисовать также график анализа, как в окне графика (с
                          прогнозом, если он есть), в ФАЙЛ, PNG или SVG по его
@@ -347,7 +359,7 @@ smooth    записывает в ВЫХОДНОЙ суммы каждых K ч�
           чисел (по умолчанию 1).
 batch     прогнозирует каждый ряд таблицы ВХОД ("-": стандартный ввод) с
           параметрами модели run (--trend, --arima, --arima-variant, --max-order, --search,
-          --season, --precise, --all-values, --constant, --transform, --exclude-zero, --ets,
+          --season, --precise, --all-values, --constant, --transform, --bias-adjust, --exclude-zero, --ets,
           --theta, --method, --forecast end,ШАГИ[,ПОСЛЕДНИЕ], --intervals):
           каждый ряд так же, как run на нем одном, бит в бит, в
           памяти (без рабочих файлов и блокировки), по ряду на ядро. ВХОД - длинная
@@ -371,8 +383,9 @@ batch     прогнозирует каждый ряд таблицы ВХОД (
   --season auto          период по датам каждого ряда (12 помесячно, 4
                          поквартально, 7 по дням, 52 по неделям), с --arima auto
           Столбец seconds - время подгонки ряда по часам, единственная ячейка,
-          которая меняется от запуска к запуску. --ets, --theta и --method берут
-          каждый ряд как есть: с --trend или --exclude-zero пакет не принимается.
+          которая меняется от запуска к запуску. --ets, --theta и --method после
+          --trend (или с --exclude-zero) прогнозируют то, что оставили шаги
+          тренда, и добавляют тренды обратно, как run на каждом ряде отдельно.
           --level даёт в таблице прогнозов пару lowerL,upperL для каждого уровня
           в заданном порядке (отпечаток для --resume включает уровни).
           Окно "Сервис" > "Прогноз таблицы рядов..." выполняет тот же пакет.

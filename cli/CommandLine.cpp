@@ -341,6 +341,8 @@ const std::vector<OptionRow>& optionTable() {
              else
                  u.bad();
          }},
+        {{"--bias-adjust"}, kModelCommands | kForecastCommand, Arity::Flag, false,
+         [](OptionUse& u, const std::string&) { u.call.run.biasAdjust = true; }},
         // The forecast command takes it from run too.
         {{"--report"}, kRunCommand | kForecastCommand, Arity::Flag, false,
          [](OptionUse& u, const std::string&) { u.call.run.report = true; }},

@@ -108,6 +108,7 @@ struct RunArgs {
     TableOptions table;     // how the data file is read: column, decimal comma, dates, gaps, length
     ConstantChoice constant = ConstantChoice::Auto; // --constant auto|yes|no
     SeriesTransform transform; // --transform log|boxcox[,LAMBDA]|auto
+    bool biasAdjust = false;   // --bias-adjust: the transformed forecast's mean, not its median
 };
 
 // The chart picture of a run or a forecast.

@@ -504,7 +504,12 @@ class Runner {
         }
         if (!result.ok)
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
-        if (lambda) untransformMethodForecast(result.forecast, *lambda);
+        if (lambda) {
+            const std::vector<double> centre = result.forecast.mean;
+            const std::vector<double> standardError = methodStandardErrors(result.forecast);
+            untransformMethodForecast(result.forecast, *lambda);
+            if (a.biasAdjust) result.forecast.mean = biasAdjustedMeans(centre, standardError, *lambda);
+        }
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,
@@ -617,6 +622,7 @@ class Runner {
         request.fromEnd = f.fromEnd;
         request.steps = f.steps;
         request.lastNumbers = f.last;
+        request.biasAdjust = m_call.run.biasAdjust;
         const ForecastView view = forecastAnalysis(m_state, request, *m_analysis, f.levels);
         const ForecastOutcome& outcome = view.outcome;
         if (outcome.status != ForecastStatus::Done) return refuse(forecastMessage(outcome, m_lang));

@@ -35,10 +35,10 @@ inline bool refinesConstant(ConstantChoice choice, bool seasonal, int d, int D) 
 
 // How a search ranked by the exact likelihood covers its candidates.
 enum class SearchKind {
-    // Every candidate's conditional fit and its exact criterion there (an upper bound of
-    // its refined one); the exact refinement, in waves, only for the candidates whose bound
-    // is within kPruneMargin of the best refined criterion so far (of the lowest bound
-    // before any is refined). The same winner as Exhaustive on almost every series.
+    // Every candidate screened by a short conditional fit and its exact criterion there;
+    // the full fit, in waves, only for the candidates whose screen is within kPruneMargin
+    // of the best fully fitted criterion so far (of the lowest screen before any is). The
+    // same winner as Exhaustive on almost every series.
     Pruned,
     Exhaustive // every candidate refined
 };

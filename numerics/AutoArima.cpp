@@ -33,59 +33,51 @@ CandidateFit fitOf(const PreciseFitResult& r, int residuals) {
     return fit;
 }
 
-// The conditional fit from both starts, as the step fits before its exact refinement,
-// with the exact deviance there as ss (over every value of w) and the fit kept for the
-// refinement. The deviance there bounds the refined one from above.
-CandidateFit screenExact(std::span<const double> w, const ArmaStructure& structure, int firstResidual,
-                         bool withBound) {
+// The pruned search's screen: a few passes of the conditional fit from the
+// Hannan-Rissanen start (the default start when it cannot be formed), and the exact
+// deviance there (over every value of w) as ss. Close enough to rank the candidates for
+// refining; the refinement fits from scratch.
+CandidateFit screenCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
+    settings.maxPasses = kScreenPasses;
     try {
-        std::optional<PreciseFitResult> r = fitPreciseFromStarts(structure, w, settings, cancelPoll());
-        if (r && r->stop == PreciseStop::Cancelled) {
+        std::vector<double> start = hannanRissanenStart(structure, w);
+        if (start.empty()) start = defaultPreciseStart(structure, w);
+        const PreciseFitResult r = fitPrecise(structure, w, settings, start, cancelPoll());
+        if (r.stop == PreciseStop::Cancelled) {
             CandidateFit cut;
             cut.cut = true;
             return cut;
         }
-        if (!r || !std::isfinite(r->criterion())) return {};
-        CandidateFit fit = fitOf(*r, static_cast<int>(w.size()));
-        if (withBound) {
-            fit.ss = exactDeviance(w, r->model.mean, r->model.phi, r->model.theta);
-            // The refinement could not start from here either.
-            if (!std::isfinite(fit.ss)) return {};
-        }
-        fit.screened = std::make_shared<const PreciseFitResult>(std::move(*r));
+        if (!std::isfinite(r.ss)) return {};
+        CandidateFit fit = fitOf(r, static_cast<int>(w.size()));
+        fit.ss = exactDeviance(w, r.model.mean, r.model.phi, r.model.theta);
+        if (!std::isfinite(fit.ss)) return {};
         return fit;
     } catch (const std::exception&) {
         return {};
     }
 }
 
-// The exact likelihood's maximum from the screen's conditional fit.
-CandidateFit refineExact(std::span<const double> w, const ArmaStructure& structure, int firstResidual,
-                         const CandidateFit& screened) {
-    if (!screened.ok || !screened.screened) return {};
-    PreciseFitResult r = *static_cast<const PreciseFitResult*>(screened.screened.get());
+// Both starts and the exact likelihood from the better, as the step fits (one part).
+CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+    PreciseFitSettings settings;
+    settings.firstResidual = firstResidual;
+    settings.exactLikelihood = true;
     try {
-        refineExactLikelihood(structure, w, firstResidual, r, cancelPoll());
+        const std::optional<PreciseFitResult> r = fitPreciseFromStarts(structure, w, settings, cancelPoll());
+        if (r && r->stop == PreciseStop::Cancelled) {
+            CandidateFit cut;
+            cut.cut = true;
+            return cut;
+        }
+        if (!r || !std::isfinite(r->criterion())) return {};
+        // Compared on the deviance over every differenced value.
+        return fitOf(*r, static_cast<int>(w.size()));
     } catch (const std::exception&) {
         return {};
     }
-    if (r.stop == PreciseStop::Cancelled) {
-        CandidateFit cut;
-        cut.cut = true;
-        return cut;
-    }
-    if (!std::isfinite(r.criterion())) return {};
-    // Compared on the deviance over every differenced value.
-    return fitOf(r, static_cast<int>(w.size()));
-}
-
-// Both starts and the exact likelihood from the better, as the step fits (one part).
-CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
-    const CandidateFit screened = screenExact(w, structure, firstResidual, false);
-    if (!screened.ok) return screened;
-    return refineExact(w, structure, firstResidual, screened);
 }
 
 } // namespace
@@ -148,10 +140,10 @@ CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options) {
 
 StagedFitter stagedExactFitter() {
     return {[](std::span<const double> w, const CandidateOrder& o, int period, int first) {
-                return screenExact(w, structureOf(o, period), first, true);
+                return screenCandidate(w, structureOf(o, period), first);
             },
-            [](std::span<const double> w, const CandidateOrder& o, int period, int first, const CandidateFit& screened) {
-                return refineExact(w, structureOf(o, period), first, screened);
+            [](std::span<const double> w, const CandidateOrder& o, int period, int first, const CandidateFit&) {
+                return exactCandidate(w, structureOf(o, period), first);
             }};
 }
 

@@ -26,9 +26,10 @@ CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options);
 // The Hannan-Rissanen start of numerics/PreciseFit.h for the coefficients of the candidate's
 // factors (without the mean). Zeros where the regression cannot be formed.
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
-// The pruned search's stages of the exact fit: the conditional fit from both starts, with
-// the exact deviance there as the bound; then the exact refinement from it. Together
-// they give the exact part of preciseCandidatePart, bit for bit.
+// The pruned search's stages of the exact fit: the screen runs at most kScreenPasses passes
+// of the conditional fit from the Hannan-Rissanen start and takes the exact deviance there;
+// the refinement is the exact part of preciseCandidatePart, bit for bit.
+constexpr int kScreenPasses = 8;
 StagedFitter stagedExactFitter();
 // searchArimaOrders with the parts of preciseCandidatePart (exact as options.exactLikelihood),
 // pruned by stagedExactFitter when options.kind says so.

@@ -31,6 +31,9 @@ struct ForecastRequest {
     // step 1 is position N + 1 and every stored value is used; lastNumbers is then every
     // position, so every residual takes part.
     bool fromEnd = false;
+    // A forecast of transformed values (numerics/BoxCox.h) taken back as the mean of its
+    // distribution instead of the median; the bounds stay the inverse of the model's.
+    bool biasAdjust = false;
 };
 
 // The ARIMA model the forecast used, for its intervals.

@@ -443,29 +443,23 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
             finished[i] = 1;
     });
 
-    // The screened candidates by rising bound (search order among equals); a failed
-    // screen is a failed fit.
+    // The screened candidates by rising screen criterion (search order among equals); a
+    // failed screen goes first, so its full fit decides.
     std::vector<double> bound(all.size(), 0.0);
     std::vector<size_t> pending;
     for (size_t i = 0; i < all.size(); ++i) {
         if (finished[i] != 1) continue;
         const CandidateFit& f = screens[i];
-        if (f.ok && f.ss > 0 && std::isfinite(f.ss)) {
-            bound[i] = criteriaOf(f.ss, f.residuals, all[i].parameters).aicc;
-            pending.push_back(i);
-        } else {
-            all[i].verdict = CandidateVerdict::FitFailed;
-            finished[i] = 2;
-        }
+        bound[i] = f.ok && f.ss > 0 && std::isfinite(f.ss) ? criteriaOf(f.ss, f.residuals, all[i].parameters).aicc
+                                                           : -std::numeric_limits<double>::infinity();
+        pending.push_back(i);
     }
     std::stable_sort(pending.begin(), pending.end(), [&](size_t a, size_t b) { return bound[a] < bound[b]; });
 
     // Waves: every candidate whose bound is within the margin of the best refined AICc so
     // far (of the lowest bound left while none is healthy), all of a wave at once, so the
     // set refined is the same for any thread count.
-    // A candidate with fewer parameters wins within the parsimony margin, so it widens the
-    // prune's.
-    const double margin = options.pruneMargin + std::max(options.parsimonyMargin, 0.0);
+    const double margin = options.pruneMargin;
     double best = std::numeric_limits<double>::infinity();
     size_t next = 0;
     bool stopped = false;
@@ -508,7 +502,6 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
         for (size_t k = next; k < pending.size(); ++k) {
             CandidateResult& c = all[pending[k]];
             c.fit = std::move(screens[pending[k]]);
-            c.fit.screened.reset();
             judge(c);
             c.verdict = CandidateVerdict::NotRefined;
         }
@@ -516,8 +509,7 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
     }
     chooseWinner(result, all, options,
                  [&](const CandidateOrder& o, int from) {
-                     const CandidateFit screened = fitter.screen(w, o, s, from);
-                     return screened.ok ? fitter.refine(w, o, s, from, screened) : CandidateFit{};
+                     return fitter.refine(w, o, s, from, fitter.screen(w, o, s, from));
                  },
                  cancel);
     return result;

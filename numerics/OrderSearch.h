@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,8 +43,6 @@ struct CandidateFit {
     std::vector<double> theta; // theta_1..theta_q, the sign of the float fit's recursion
     double mean = 0;
     bool cut = false; // stopped because searchOutOfTime() said so: the candidate counts as not fitted
-    // The pruned search's screen: what its refinement goes on from (the fitter's own state).
-    std::shared_ptr<const void> screened;
 };
 
 // Polled by a fitter between its passes: whether the search this thread fits for has
@@ -72,8 +69,8 @@ using CandidatePartFitter = std::function<CandidateFit(std::span<const double> w
 CandidateFit bestOfParts(std::span<CandidateFit> parts);
 
 // The pruned search's fitter in two stages. screen: the candidate's cheap fit, with ss a
-// criterion that bounds the refined one from above (the refinement only descends from it);
-// refine: the full fit, going on from what screen returned. Both pure, as CandidateFitter.
+// criterion close to the refined one's, to rank the candidates for refining; refine: the
+// full fit, given what screen returned (ok or not). Both pure, as CandidateFitter.
 struct StagedFitter {
     std::function<CandidateFit(std::span<const double> w, const CandidateOrder& order, int period, int firstResidual)>
         screen;
@@ -124,8 +121,9 @@ constexpr int kWideSeasonalSearchOrder = 2; // with the wider search
 constexpr int kMaxSeasonalOrder = 3;
 constexpr int kMaxSeasonalSearchDifferencing = 1;
 
-// Of AICc; a candidate's refined criterion rarely falls further below its bound.
-constexpr double kPruneMargin = 4.0;
+// Of AICc; a candidate's full fit rarely falls further below its screen's, even with the
+// non-seasonal parsimony margin on top (the study in scripts/arima-study).
+constexpr double kPruneMargin = 6.0;
 
 struct OrderSearchOptions {
     int maxP = kDefaultSearchOrder;
@@ -247,7 +245,8 @@ OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderS
 
 // The pruned search (SearchKind::Pruned) with a staged fitter; candidates it does not
 // refine are ranked with the rejected ones as NotRefined, their criteria those of the
-// screen. Choice and table the same for any thread count.
+// screen; a candidate whose screen failed is always refined. Choice and table the same
+// for any thread count.
 OrderSearchResult searchArimaOrders(std::span<const double> series, const OrderSearchOptions& options,
                                     const StagedFitter& fitter, const std::atomic<bool>* cancel = nullptr,
                                     const SearchProgress& progress = {});

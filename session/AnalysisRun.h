@@ -91,6 +91,8 @@ struct StepReport {
     StepStatus status = StepStatus::Done;
     std::function<std::string(Language language)> cause; // the fit's reason, if any
     std::optional<NumericFault> fault;                   // when status is Fault
+    // A closing step fitted in memory names its method here, not by its working file.
+    const Text* closingName = nullptr;
 };
 
 struct RunOutcome {

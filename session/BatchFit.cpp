@@ -90,7 +90,8 @@ class SeriesFit {
         }
         const Clock::time_point start = Clock::now();
         resolveSeason();
-        if (m_model.closing)
+        // After trend steps or with zeros left out the closing method ends a plan, as in the run.
+        if (m_model.closing && m_model.trends.empty() && !m_model.excludeZero)
             closingMethod();
         else
             plan();
@@ -141,16 +142,26 @@ class SeriesFit {
             m_o.message = fillText(runTexts::kMethodFailed, m_lang, {m_model.closingWord, r.message});
             return;
         }
-        if (lambda) untransformMethodForecast(r.forecast, *lambda);
-        m_o.model = closingModelName(r);
-        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
-            m_o.aicc = finite(r.members.front().ets.aicc);
-            m_o.sigma2 = finite(r.members.front().ets.sigma2);
+        if (lambda) {
+            const std::vector<double> centre = r.forecast.mean;
+            const std::vector<double> standardError = methodStandardErrors(r.forecast);
+            untransformMethodForecast(r.forecast, *lambda);
+            if (m_model.biasAdjust) r.forecast.mean = biasAdjustedMeans(centre, standardError, *lambda);
         }
+        m_o.model = closingModelName(r);
+        closingCriteria(r);
         if (m_model.steps <= 0) return;
         std::optional<ForecastBounds> bounds;
         if (m_model.intervals && r.forecast.bands.size() >= 2) bounds.emplace().bands = r.forecast.bands;
         addRows(r.forecast.mean, m_o.n, bounds);
+    }
+
+    // A single smoothing model's criteria; the other methods have none.
+    void closingCriteria(const MethodRun& r) {
+        if (r.members.size() == 1 && r.members.front().ok && r.members.front().method == ForecastMethod::Ets) {
+            m_o.aicc = finite(r.members.front().ets.aicc);
+            m_o.sigma2 = finite(r.members.front().ets.sigma2);
+        }
     }
 
     // A row per forecast step after `origin`, with the bounds at each level of the model.
@@ -184,6 +195,11 @@ class SeriesFit {
             plan.marks.assign(static_cast<std::size_t>(n), 0);
             for (int i = 0; i < n; ++i)
                 if (m_series.values[static_cast<std::size_t>(i)] == 0.0f) plan.marks[static_cast<std::size_t>(i)] = 1;
+        }
+        if (m_model.closing) {
+            plan.closing = ClosingStep{m_model.closing->method, m_model.closing->etsModel,
+                                       m_season ? std::max(m_season->period, 1) : 1};
+            plan.levels = m_model.levels;
         }
         if (m_model.arima) {
             const BatchModel::Arima& a = *m_model.arima;
@@ -244,6 +260,12 @@ class SeriesFit {
             const std::vector<double> centre = run.forecast->listValues;
             untransformForecast(*run.forecast, *lambda);
             untransformIntervals(run.intervals, centre, *lambda);
+            if (m_model.biasAdjust)
+                setForecastValues(*run.forecast,
+                                  biasAdjustedMeans(centre,
+                                                    run.intervals.bounds ? run.intervals.bounds->standardError
+                                                                         : std::vector<double>{},
+                                                    *lambda));
         }
         if (run.search && run.search->search.found())
             for (const std::string& note : autoArimaTexts::choiceNotes(*run.search, m_lang))
@@ -280,6 +302,11 @@ class SeriesFit {
         const bool trends = !m_model.trends.empty();
         const bool arima = m_model.arima.has_value();
         m_o.model = trends && arima ? "trend+ARIMA" : trends ? "trend" : "ARIMA";
+        if (run.closing) {
+            m_o.model = (trends ? "trend+" : "") + closingModelName(*run.closing);
+            closingCriteria(*run.closing);
+            return;
+        }
         if (!run.arimaRecord) return;
         const ArimaSettings& r = *run.arimaRecord;
         m_o.orders = str(r.d) + ',' + str(r.p) + ',' + str(r.q);
@@ -349,6 +376,7 @@ CallMark modelMark(const BatchModel& m, Language language) {
         mark.add("transform");
         mark.add(static_cast<std::int64_t>(m.transform.kind));
         mark.add(formatReal(m.transform.lambda));
+        mark.add(static_cast<std::int64_t>(m.biasAdjust));
     }
     for (int v : {m.maxOrder, int(m.precise), int(m.allValues), int(m.excludeZero), static_cast<int>(m.constant),
                   m.steps, m.last, int(m.intervals)})

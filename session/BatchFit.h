@@ -46,6 +46,7 @@ struct BatchModel {
     bool excludeZero = false;
     ConstantChoice constant = ConstantChoice::Auto;
     SeriesTransform transform; // before the closing model (never with trend steps)
+    bool biasAdjust = false;   // the transformed forecast's mean instead of its median
     // Instead of the plan: smoothing, Theta, the choice or the combination (period and
     // horizon are set per series); `closingWord` names it in a failure.
     std::optional<MethodRequest> closing;

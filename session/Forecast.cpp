@@ -45,10 +45,6 @@ ForecastInputs forecastInputsOf(const LoadedAnalysis& analysis, int seriesLength
     return in;
 }
 
-namespace {
-
-// The closing method's bounds shifted as its forecast is by the trends: each list value
-// plus the band's distance from the method's own forecast, at every level it gave.
 ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointForecast& own) {
     ForecastIntervals out;
     if (own.bands.size() < 2) {
@@ -72,14 +68,22 @@ ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointFo
     return out;
 }
 
+namespace {
+
 // A forecast of the transformed series taken back to the series' scale.
-void untransformView(ForecastView& view) {
+void untransformView(ForecastView& view, bool biasAdjust) {
     if (!view.analysis.transform || !view.analysis.transform->active()) return;
     const double lambda = lambdaOf(*view.analysis.transform);
     const std::vector<double> centre = view.outcome.listValues;
+    std::vector<double> standardError;
+    if (view.closing)
+        standardError = methodStandardErrors(view.closing->forecast);
+    else if (view.intervals.bounds)
+        standardError = view.intervals.bounds->standardError;
     untransformForecast(view.outcome, lambda);
     untransformIntervals(view.intervals, centre, lambda);
     if (view.closing) untransformMethodForecast(view.closing->forecast, lambda);
+    if (biasAdjust) setForecastValues(view.outcome, biasAdjustedMeans(centre, standardError, lambda));
     view.lambda = lambda;
 }
 
@@ -139,7 +143,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
         view.outcome = forecastFromInputs(inputs, request);
         if (view.outcome.status != ForecastStatus::Done) return view;
         view.intervals = closingIntervals(view.outcome, view.closing->forecast);
-        untransformView(view);
+        untransformView(view, request.biasAdjust);
         return view;
     }
     view.outcome = forecastFromInputs(inputs, request);
@@ -148,7 +152,7 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
     view.intervals = intervalsFromReport(view.outcome, report);
     view.residualChecks = residualChecksFromReport(report, state);
     view.health = modelHealthOf(view.analysis, report);
-    untransformView(view);
+    untransformView(view, request.biasAdjust);
     return view;
 }
 

@@ -59,6 +59,10 @@ ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest&
 ForecastView forecastAnalysis(const AnalysisState& state, const ForecastRequest& request, LoadedAnalysis analysis,
                               const std::vector<double>& levels = {});
 
+// A closing method's bounds moved as its forecast is by the trends added back: each list
+// value plus the band's distance from the method's own forecast, at every level it gave.
+ForecastIntervals closingIntervals(const ForecastOutcome& outcome, const PointForecast& own);
+
 // The items of the forecast list: each list value with at most 15 significant digits and
 // the system's decimal separator.
 std::vector<std::string> forecastListTexts(const ForecastOutcome& outcome, char decimalSeparator);

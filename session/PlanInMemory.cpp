@@ -8,12 +8,15 @@
 #include "session/ArimaTexts.h"
 #include "session/AutoArimaTexts.h"
 #include "session/AutoSearchSeries.h"
+#include "session/Forecast.h"
+#include "session/ForecastExport.h"
 #include "session/RunTexts.h"
 #include "session/TrendTexts.h"
 #include "workfiles/ArimaParameters.h"
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/FitMode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -256,6 +259,25 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         if (out.report.status == FitReportStatus::Done && !out.report.residuals.empty())
             out.residualChecks = residualChecks(out.report.residuals, out.report.arFitted, out.report.maFitted);
     }
+    // The closing step checks in the run that the method fits what the trends left.
+    std::vector<double> closingValues;
+    if (plan.closing) {
+        closingValues.assign(current.begin(), current.begin() + std::min<std::ptrdiff_t>(n, std::ssize(current)));
+        const int step = trendCount + 1;
+        MethodRun fit = fitClosingStep(closingValues, *plan.closing, 1);
+        if (!fit.ok) {
+            StepReport report;
+            report.step = step;
+            report.methodCode = kMethodClosing;
+            report.closingName = &closingMethodName(plan.closing->method);
+            report.status = StepStatus::Refused;
+            report.cause = [name = closingMethodName(plan.closing->method), why = fit.message](Language l) {
+                return fillText(kClosingFitFailed, l, {name.pick(l), why});
+            };
+            return ended(out, MemoryRunTermination::Refused, step, stepMessage(report));
+        }
+        out.closing = std::move(fit);
+    }
     if (!remarkReports.empty())
         out.message = [remarkReports](Language l) {
             std::string text;
@@ -283,6 +305,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             ForecastTrendInput& t = inputs.trends.emplace();
             t.planCodes.assign(static_cast<size_t>(trendCount), kMethodTrend);
             if (arima) t.planCodes.push_back(kMethodArima);
+            // The closing step's code is never recorded, so the forecast's codes lack it.
             t.blocks = plan.trendSteps;
             for (TrendBlock& b : t.blocks)
                 b.found = b.complete = true;
@@ -292,6 +315,28 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         request.fromEnd = true;
         request.steps = plan.forecastSteps;
         request.lastNumbers = plan.lastNumbers;
+        if (plan.closing) {
+            // The forecast fits the method again for its own steps and levels, as the
+            // forecast after the run does; the run's fit serves when they are the same.
+            const int horizon = std::clamp(plan.forecastSteps, 1, kMaxForecastSteps);
+            const std::vector<double> levels = withDefaultLevels(plan.levels);
+            if (horizon != 1 || levels != withDefaultLevels({}))
+                out.closing = fitClosingStep(closingValues, *plan.closing, horizon, levels);
+            if (!out.closing->ok) {
+                ForecastOutcome& failed = out.forecast.emplace();
+                failed.status = ForecastStatus::MethodFailed;
+                failed.methodFailure = out.closing->message;
+                return out;
+            }
+            inputs.closing = out.closing->forecast.mean;
+            out.forecast = forecastFromInputs(inputs, request);
+            if (out.forecast->status == ForecastStatus::Done)
+                out.intervals = closingIntervals(*out.forecast, out.closing->forecast);
+            else if (out.forecast->status == ForecastStatus::Fault)
+                return ended(out, MemoryRunTermination::NumericFault, 0,
+                             [f = *out.forecast](Language l) { return forecastMessage(f, l); });
+            return out;
+        }
         out.forecast = forecastFromInputs(inputs, request);
         std::optional<double> sigma2;
         if (out.forecast->status == ForecastStatus::Done && out.forecast->model &&

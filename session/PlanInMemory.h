@@ -17,6 +17,7 @@
 #include "numerics/SeasonalModel.h"
 #include "numerics/TrendRecord.h"
 #include "session/AutoModel.h"
+#include "session/ClosingFit.h"
 #include "session/FitReport.h"
 #include "session/SeasonalFit.h"
 
@@ -53,6 +54,10 @@ struct MemoryPlan {
     // them (TrendTiling in memory mode builds them the dialog's way).
     std::vector<TrendBlock> trendSteps;
     std::optional<MemoryArimaStep> arima; // runs after the trend steps
+    // Instead of the ARIMA step: smoothing, Theta, the choice or the combination on what
+    // the trend steps left, as the run's closing step; its forecast gets the trends back.
+    std::optional<ClosingStep> closing;
+    std::vector<double> levels; // the closing forecast's bounds (none: 80 and 95)
     // 1 = left out of the trend fits (a ticked list item); none: nothing left out.
     std::vector<std::int32_t> marks;
     int forecastSteps = 0; // steps after the last value (1 ... 1000); 0: no forecast
@@ -89,6 +94,7 @@ struct MemoryRunOutcome {
 
     std::optional<ForecastOutcome> forecast; // from the last value, when asked for
     ForecastIntervals intervals;             // its bounds (status says why there are none)
+    std::optional<MethodRun> closing;        // the closing method's fit for the forecast
 
     bool succeeded() const { return termination == MemoryRunTermination::Done; }
 };

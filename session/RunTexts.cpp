@@ -77,7 +77,7 @@ std::string runRefusalMessage(RunRefusal refusal, Language language, int seriesL
 
 std::string stepReportMessage(const StepReport& report, Language language) {
     const std::string step = formatInt(report.step);
-    const std::string method = methodName(report.methodCode).pick(language);
+    const std::string method = (report.closingName ? *report.closingName : methodName(report.methodCode)).pick(language);
     const std::string cause = report.cause ? report.cause(language) : std::string();
     switch (report.status) {
     case StepStatus::Done: return fillText(kStepRemark, language, {step, method, cause});

@@ -113,6 +113,32 @@ std::optional<double> lambdaOfText(std::string text) {
     return v;
 }
 
+std::vector<double> biasAdjustedMeans(std::span<const double> centre, std::span<const double> standardError,
+                                      double lambda) {
+    std::vector<double> mean;
+    mean.reserve(centre.size());
+    for (std::size_t l = 0; l < centre.size(); ++l)
+        mean.push_back(l < standardError.size()
+                           ? biasAdjustedInverse(centre[l], standardError[l] * standardError[l], lambda)
+                           : inverseBoxCox(centre[l], lambda));
+    return mean;
+}
+
+std::vector<double> methodStandardErrors(const PointForecast& f) {
+    std::vector<double> se;
+    for (const ForecastBand& band : f.bands)
+        if (band.level == 95)
+            for (std::size_t l = 0; l < band.lower.size() && l < band.upper.size(); ++l)
+                se.push_back((band.upper[l] - band.lower[l]) / (2 * kZ95));
+    return se;
+}
+
+void setForecastValues(ForecastOutcome& outcome, const std::vector<double>& values) {
+    outcome.listValues = values;
+    for (std::size_t l = 0; l < outcome.result.forecast.size() && l < values.size(); ++l)
+        outcome.result.forecast[l] = static_cast<float>(values[l] / 10);
+}
+
 double lambdaOf(const SeriesTransform& transform) {
     return transform.kind == TransformKind::Log ? 0.0 : transform.lambda;
 }

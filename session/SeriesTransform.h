@@ -73,6 +73,16 @@ inline constexpr TransformKind kTransformRows[] = {TransformKind::None, Transfor
 // The field's text as a lambda in [-1, 2] (a decimal comma allowed); none otherwise.
 std::optional<double> lambdaOfText(std::string text);
 
+// The means of the forecast distributions (numerics/BoxCox.h biasAdjustedInverse) from the
+// model's centres and standard errors; a step without a standard error keeps the median.
+std::vector<double> biasAdjustedMeans(std::span<const double> centre, std::span<const double> standardError,
+                                      double lambda);
+// The standard errors of a method's forecast of the model's values: its 95% band's
+// half-width over the normal quantile (empty without that band).
+std::vector<double> methodStandardErrors(const PointForecast& modelForecast);
+// The list values of a forecast replaced (the chart's forecast in tenths with them).
+void setForecastValues(ForecastOutcome& outcome, const std::vector<double>& values);
+
 // lambda of the transform, 0 for log.
 double lambdaOf(const SeriesTransform& transform);
 // "log", "boxcox 0.5", "auto 0.123": the report's words.

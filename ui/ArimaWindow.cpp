@@ -114,15 +114,7 @@ void ArimaWindow::applyCaptions() {
     preciseFitCheck->setCaption(in(t.preciseFitCheck));
     allValuesCheck->setCaption(in(t.allValuesCheck));
     constantCheck->setCaption(in(t.constantCheck));
-    const TransformCaptions& tc = kTransformCaptions;
-    transformLabel->setCaption(in(tc.label));
-    const int row = transformCombo->currentIndex();
-    transformCombo->blockSignals(true);
-    transformCombo->clear();
-    for (const Text* item : {&tc.none, &tc.log, &tc.boxCox, &tc.automatic})
-        transformCombo->addItem(in(*item));
-    transformCombo->setCurrentIndex(std::max(row, 0));
-    transformCombo->blockSignals(false);
+    transformRow->applyCaptions(languageFlag);
 }
 
 // The count's upper limit first, so the count offered is the current series length and
@@ -178,7 +170,7 @@ void ArimaWindow::onActivated() {
     allValuesCheck->setChecked(mode.allValues);
     showConstantChoice(mode.constant);
     exactFit = mode.exact;
-    showTransform(readTransform());
+    transformRow->show(readTransform());
     // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
     if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
         if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
@@ -202,8 +194,7 @@ void ArimaWindow::applyVariant3() {
 
 void ArimaWindow::confirm() {
     // A transform the series cannot take keeps the window open with its reason.
-    const TransformKept kept = keepTransform(transformAsked(), dialog.seriesLength(), periodSpin->Value());
-    if (!kept.ok()) throw std::runtime_error(kept.message(languageFlag));
+    transformRow->keep(dialog.seriesLength(), periodSpin->Value(), languageFlag);
     failIfNotWritten(dialog.okClicked(record()), languageFlag);
     keepSeasonalPart();
     Close();
@@ -212,34 +203,10 @@ void ArimaWindow::confirm() {
 void ArimaWindow::onClosed() {
     failIfNotWritten(dialog.closed(record()), languageFlag);
     keepSeasonalPart();
-    // Closed without "O. K.": a transform the series takes is kept, any other goes.
-    std::optional<SeriesTransform> asked;
-    try {
-        asked = transformAsked();
-    } catch (const std::runtime_error&) {
-    }
-    (void)keepTransform(asked.value_or(SeriesTransform{}), dialog.seriesLength(), periodSpin->Value());
+    transformRow->keepIfTaken(dialog.seriesLength(), periodSpin->Value(), languageFlag);
     modelChanged();
 }
 
 SeriesTransform ArimaWindow::transformAsked() const {
-    SeriesTransform t;
-    const int row = transformCombo->currentIndex();
-    if (row > 0 && row < static_cast<int>(std::size(kTransformRows))) t.kind = kTransformRows[row];
-    if (t.kind == TransformKind::BoxCox) {
-        const std::optional<double> lambda = lambdaOfText(lambdaEdit->Text().toStdString());
-        if (!lambda)
-            throw std::runtime_error(
-                fillText(kTransformCaptions.lambdaOutside, languageFlag, {lambdaEdit->Text().toStdString()}));
-        t.lambda = *lambda;
-    }
-    return t;
-}
-
-void ArimaWindow::showTransform(const std::optional<SeriesTransform>& transform) {
-    const TransformKind kind = transform ? transform->kind : TransformKind::None;
-    for (int row = 0; row < static_cast<int>(std::size(kTransformRows)); ++row)
-        if (kTransformRows[row] == kind) transformCombo->setCurrentIndex(row);
-    if (kind == TransformKind::BoxCox) lambdaEdit->setTextValue(QString::fromStdString(formatReal(transform->lambda)));
-    lambdaEdit->setEnabled(kind == TransformKind::BoxCox);
+    return transformRow->asked(languageFlag);
 }

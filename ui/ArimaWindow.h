@@ -7,10 +7,10 @@
 #include "workfiles/ArimaRecord.h"
 #include "numerics/BoxCox.h"
 #include "numerics/OrderSearch.h"
+#include "ui/TransformRow.h"
 #include "session/PlannedModel.h"
 
-#include <optional>
-
+#include <memory>
 #include <optional>
 
 class QTableWidget;
@@ -60,6 +60,7 @@ class ArimaWindow : public forms::Form {
     forms::Label* transformLabel;
     forms::ComboBox* transformCombo; // none, log, Box-Cox with the lambda beside, Guerrero's lambda
     forms::Edit* lambdaEdit;         // lambda of "Box-Cox, lambda:"
+    std::unique_ptr<TransformRow> transformRow;
     QTableWidget* candidatesTable; // the ranked candidates
     veltrana::OrderSearchResult lastSearch;
     bool exactFit = false; // since Auto: the precise fit goes on to the exact likelihood
@@ -83,7 +84,6 @@ class ArimaWindow : public forms::Form {
     void showConstantChoice(veltrana::ConstantChoice choice);
     // The transform the list and the field ask for; a lambda outside [-1, 2] throws its message.
     veltrana::SeriesTransform transformAsked() const;
-    void showTransform(const std::optional<veltrana::SeriesTransform>& transform);
 
   private:
     std::optional<veltrana::PlannedArima> m_autoModel; // the fields as "Auto" left them

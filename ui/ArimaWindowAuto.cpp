@@ -100,17 +100,10 @@ void ArimaWindow::buildAutoControls() {
     seasonalQSpin = new CSpinEdit(c, kLeft + 314, 248, 45, 22, 0, kMaxSeasonalPartOrder, 0);
 
     // The transform under it.
-    transformLabel = navyLabel(c, kLeft, 284, 124, 16);
-    transformCombo = new ComboBox(c, kLeft + 128, 280, 172, 22);
-    transformCombo->setObjectName(QStringLiteral("transformCombo"));
-    transformCombo->setEditable(false);
-    lambdaEdit = new Edit(c, kLeft + 304, 280, 55, 22);
-    lambdaEdit->setObjectName(QStringLiteral("lambdaEdit"));
-    lambdaEdit->setTextValue(QStringLiteral("0.5"));
-    lambdaEdit->setEnabled(false);
-    transformCombo->onChange = [this] {
-        lambdaEdit->setEnabled(kTransformRows[std::clamp(transformCombo->currentIndex(), 0, 3)] == TransformKind::BoxCox);
-    };
+    transformRow = std::make_unique<TransformRow>(c, kLeft, 280, 124, 170);
+    transformLabel = transformRow->label;
+    transformCombo = transformRow->list;
+    lambdaEdit = transformRow->lambdaEdit;
 }
 
 // The seasonal settings beside the record: the file goes when there is no period, so

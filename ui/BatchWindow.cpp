@@ -10,6 +10,7 @@
 #include "workfiles/LanguageFile.h"
 
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QKeyEvent>
 #include <QTableWidget>
 
@@ -120,6 +121,15 @@ BatchWindow::BatchWindow() : Form(kClientWidth, kClientHeight) {
     summaryTable->installEventFilter(new EnterKeyFilter(summaryTable, [this] { openSeries(summaryTable->currentRow()); }));
     setDefaultButton(runButton);
     makeResizable();
+    // Tab goes through the controls row by row; the area that scrolls them is no stop.
+    for (QScrollArea* area : findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+        area->setFocusPolicy(Qt::NoFocus);
+    const std::vector<QWidget*> order{chooseTableButton, wideCheck,      methodCombo,         dSpin->editor(),
+                                      pSpin->editor(),   qSpin->editor(), seasonCheck,        preciseCheck,
+                                      allValuesCheck,    stepsSpin->editor(), intervalsCheck, runButton,
+                                      summaryTable};
+    for (std::size_t k = 1; k < order.size(); ++k)
+        setTabOrder(order[k - 1], order[k]);
     applyCaptions();
     methodChanged();
 }

@@ -10,6 +10,8 @@
 #include "workfiles/ArimaRecord.h"
 #include "workfiles/ClosingStep.h"
 #include "workfiles/LanguageFile.h"
+#include "workfiles/TransformFile.h"
+#include "session/SeriesTransform.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -22,7 +24,7 @@ using namespace veltrana;
 
 namespace {
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 250;
+constexpr int kClientHeight = 282;
 constexpr int kLeft = 300;
 
 QString criterionNumber(double v) {
@@ -35,6 +37,14 @@ ComboBox* choiceCombo(QWidget* parent, int top) {
     auto* c = new ComboBox(parent, 150, top, 130, 22);
     c->setEditable(false);
     return c;
+}
+} // namespace
+
+namespace {
+int seriesLength() {
+    ArimaDialogState length;
+    length.initialise();
+    return length.seriesLength();
 }
 } // namespace
 
@@ -51,7 +61,12 @@ EtsWindow::EtsWindow() : Form(kClientWidth, kClientHeight) {
     periodSpin = new CSpinEdit(c, 222, 116, 57, 22, 1, kEtsMaxPeriod, 1);
     okButton = new Button(c, 16, 160, 264, 33, QStringLiteral("O. K."));
     setFontLook(okButton, clBlack, true, false, false, 18);
-    okButton->onClick = [this] { Close(); };
+    okButton->onClick = [this] {
+        // A transform the series cannot take keeps the window open with its reason.
+        transformRow->keep(seriesLength(), periodSpin->Value(), languageFlag);
+        Close();
+    };
+    transformRow = std::make_unique<TransformRow>(c, 16, 246, 124, 170);
 
     autoButton = new Button(c, kLeft, 16, 104, 25);
     setFontLook(autoButton, clBlack, true);
@@ -87,6 +102,7 @@ void EtsWindow::applyCaptions() {
     fill(trendCombo, {in(t.none), in(t.additivePart), in(t.damped)});
     fill(seasonCombo, {in(t.none), in(t.additivePart), in(t.multiplicativePart)});
     candidatesTable->setHorizontalHeaderLabels({in(t.columnModel), in(t.columnAicc), in(t.columnLogLikelihood)});
+    transformRow->applyCaptions(languageFlag);
 }
 
 EtsModel EtsWindow::model() const {
@@ -123,9 +139,11 @@ void EtsWindow::prepareStep() {
     }
     autoSummaryLabel->setCaption(QString());
     showCandidates({});
+    transformRow->show(readTransform());
 }
 
 void EtsWindow::onClosed() {
+    transformRow->keepIfTaken(seriesLength(), periodSpin->Value(), languageFlag);
     ClosingStep step;
     step.method = ClosingMethod::Ets;
     step.etsModel = model();
@@ -150,15 +168,25 @@ void EtsWindow::showCandidates(const std::vector<EtsFit>& candidates) {
 
 // The series the step will fit: the imported one with the plan's trend steps removed.
 void EtsWindow::chooseAutomatically() {
-    ArimaDialogState length;
-    length.initialise();
-    const AutoSeries series = autoSearchSeries(length.seriesLength());
+    AutoSeries series = autoSearchSeries(seriesLength());
     EtsOutcome out;
-    if (series.status == AutoSeriesStatus::Ready) {
+    // The models of the values the step will fit: transformed as the window asks.
+    const SeriesTransform asked = transformRow->asked(languageFlag);
+    TransformChoice transform;
+    if (series.status == AutoSeriesStatus::Ready && asked.active()) {
+        transform = chooseTransform(asked, series.values, periodSpin->Value());
+        if (series.trendSteps > 0)
+            out.message = kTransformAfterTrends.pick(languageFlag);
+        else if (!transform.ok())
+            out.message = transformRefusalText(transform, languageFlag);
+        else
+            series.values = modelSearchValues(series.values, lambdaOf(transform.transform));
+    }
+    if (series.status == AutoSeriesStatus::Ready && out.message.empty()) {
         EtsOptions options;
         options.period = periodSpin->Value();
         out = fitEtsAuto(series.values, options);
-    } else {
+    } else if (out.message.empty()) {
         out.message = "no series";
     }
     if (!out.ok()) {

@@ -6,7 +6,9 @@
 #include "numerics/Ets.h"
 #include "ui/forms/Controls.h"
 #include "ui/forms/Form.h"
+#include "ui/TransformRow.h"
 
+#include <memory>
 #include <vector>
 
 class QTableWidget;
@@ -26,6 +28,7 @@ class EtsWindow : public forms::Form {
     forms::ComboBox* seasonCombo; // None, Additive, Multiplicative
     forms::Label* periodLabel;
     forms::CSpinEdit* periodSpin; // 1: no season
+    std::unique_ptr<TransformRow> transformRow; // the transform before the smoothing
     forms::Button* okButton;
     forms::Button* autoButton;
     forms::Label* autoSummaryLabel;

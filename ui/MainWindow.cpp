@@ -28,6 +28,7 @@
 #include <memory>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 
 using namespace forms;
 using namespace veltrana;
@@ -261,9 +262,23 @@ void MainWindow::layOutLists() {
     }
     // The series keeps its default 100 pixels (more as the window grows); the forecast
     // takes the rest of the column, or what its widest item needs, leaving the series
-    // its tick boxes.
-    const int seriesWidth = std::max(kNarrowestSeriesList, std::min(kForecastSeriesListWidth + growth.width() / 2,
-                                                                   width - forecastItemsWidth));
+    // its tick boxes and, when it has dates, its dates (at most half the column).
+    int narrowest = kNarrowestSeriesList;
+    if (seriesDatesWidth > 0) {
+        // Where an item's text starts after its tick box, as the style lays it out.
+        QStyleOptionViewItem item;
+        item.initFrom(seriesList);
+        item.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        item.rect = QRect(0, 0, 400, seriesList->fontMetrics().height() + 4);
+        item.font = seriesList->font();
+        const QStyle* style = seriesList->style();
+        const int textLeft = style->subElementRect(QStyle::SE_ItemViewItemText, &item, seriesList).left();
+        const int dates = textLeft + seriesDatesWidth + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) +
+                          2 * seriesList->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent);
+        narrowest = std::max(narrowest, std::min(width / 2, dates));
+    }
+    const int seriesWidth =
+        std::max(narrowest, std::min(kForecastSeriesListWidth + growth.width() / 2, width - forecastItemsWidth));
     seriesList->setGeometry(424, top, seriesWidth, height);
     forecastList->setGeometry(424 + seriesWidth, top, width - seriesWidth, height);
 }
@@ -326,9 +341,19 @@ void MainWindow::showSeriesItems(const std::vector<std::string>& texts) {
     // Without dates the row is the position, as a plain file always showed it.
     const std::optional<DateAxis> dates = dataFileDates(state.currentDataFile);
     QStringList items;
-    for (std::size_t k = 0; k < texts.size(); ++k)
-        items << QString::fromStdString(dates ? valueLabel(dates, static_cast<long>(k)) + ": " + texts[k] : texts[k]);
+    const QFontMetrics metrics(seriesList->font());
+    seriesDatesWidth = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (!dates) {
+            items << QString::fromStdString(texts[k]);
+            continue;
+        }
+        const QString label = QString::fromStdString(valueLabel(dates, static_cast<long>(k)) + ":");
+        seriesDatesWidth = std::max(seriesDatesWidth, metrics.horizontalAdvance(label));
+        items << label + QStringLiteral(" ") + QString::fromStdString(texts[k]);
+    }
     seriesList->replaceItems(items);
+    layOutLists();
 }
 
 void MainWindow::addPlanListItems(int step, const Text& methodName) {

@@ -248,6 +248,7 @@ class MainWindow : public forms::Form {
     std::vector<Anchor> anchors;
     QSize growth; // the client size beyond the default one
     int forecastItemsWidth = 0; // the widest forecast item with the list's frame and scroll bar
+    int seriesDatesWidth = 0;   // the widest "date:" of a dated series' items; 0: no dates
     QString geometryFile;
     bool analysisIsNew = true; // "Current Analysis" shows the new-analysis caption
     std::optional<QPoint> placeFrameAt; // where the frame goes once the window is first shown

@@ -7,6 +7,8 @@
 #include "ui/forms/UiText.h"
 #include "workfiles/ClosingStep.h"
 #include "workfiles/LanguageFile.h"
+#include "workfiles/ArimaRecord.h"
+#include "workfiles/TransformFile.h"
 
 #include <stdexcept>
 
@@ -14,8 +16,14 @@ using namespace forms;
 using namespace veltrana;
 
 namespace {
-constexpr int kClientWidth = 330;
-constexpr int kClientHeight = 150;
+constexpr int kClientWidth = 350;
+constexpr int kClientHeight = 182;
+
+int seriesLength() {
+    ArimaDialogState length;
+    length.initialise();
+    return length.seriesLength();
+}
 } // namespace
 
 ThetaWindow::ThetaWindow() : Form(kClientWidth, kClientHeight) {
@@ -26,9 +34,14 @@ ThetaWindow::ThetaWindow() : Form(kClientWidth, kClientHeight) {
     methodCombo->setEditable(false);
     periodLabel = navyLabel(c, 16, 56, 200, 16);
     periodSpin = new CSpinEdit(c, 222, 52, 57, 22, 1, kMaxSeasonalPeriod, 1);
-    okButton = new Button(c, 16, 96, 298, 33, QStringLiteral("O. K."));
+    transformRow = std::make_unique<TransformRow>(c, 16, 88, 124, 130);
+    okButton = new Button(c, 16, 128, 318, 33, QStringLiteral("O. K."));
     setFontLook(okButton, clBlack, true, false, false, 18);
-    okButton->onClick = [this] { Close(); };
+    okButton->onClick = [this] {
+        // A transform the series cannot take keeps the window open with its reason.
+        transformRow->keep(seriesLength(), periodSpin->Value(), languageFlag);
+        Close();
+    };
     applyCaptions();
 }
 
@@ -42,6 +55,7 @@ void ThetaWindow::applyCaptions() {
     methodCombo->clear();
     methodCombo->addItems({in(t.theta), in(t.choice), in(t.combination)});
     methodCombo->setCurrentIndex(at);
+    transformRow->applyCaptions(languageFlag);
 }
 
 ClosingMethod ThetaWindow::method() const {
@@ -66,9 +80,11 @@ void ThetaWindow::prepareStep() {
                                  : step->method == ClosingMethod::Combination   ? 2
                                                                                 : 0);
     periodSpin->setValue(mine ? step->period : 1);
+    transformRow->show(readTransform());
 }
 
 void ThetaWindow::onClosed() {
+    transformRow->keepIfTaken(seriesLength(), periodSpin->Value(), languageFlag);
     ClosingStep step;
     step.method = method();
     step.period = periodSpin->Value();

@@ -6,8 +6,10 @@
 #include "numerics/MethodChoice.h"
 #include "ui/forms/Controls.h"
 #include "ui/forms/Form.h"
+#include "ui/TransformRow.h"
 
 #include <functional>
+#include <memory>
 
 class ThetaWindow : public forms::Form {
     Q_OBJECT
@@ -20,6 +22,7 @@ class ThetaWindow : public forms::Form {
     forms::ComboBox* methodCombo; // Theta, Auto (every method), Combination
     forms::Label* periodLabel;
     forms::CSpinEdit* periodSpin; // 1: no season
+    std::unique_ptr<TransformRow> transformRow; // the transform before the method
     forms::Button* okButton;
     // After each closing, the method written, so the plan list can name it.
     std::function<void(veltrana::ClosingMethod)> onMethodChosen;

@@ -69,6 +69,11 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
         // Other levels: a pair of bound columns each, in the order given.
         {"--arima", "1,1,1", "--forecast", "end,5", "--level", "99,50"},
         {"--method", "combination", "--forecast", "end,3", "--level", "50,80,99.5"},
+        // A closing method after trend steps, or with zeros left out, ends a plan.
+        {"--trend", "1-100/100", "--ets", "auto", "--forecast", "end,4"},
+        {"--trend", "1-50/50,51-100/100", "--theta", "--forecast", "end,3", "--level", "90,50"},
+        {"--exclude-zero", "--method", "combination", "--forecast", "end,2"},
+        {"--trend", "1-100/100", "--method", "auto", "--forecast", "end,1"},
     };
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args{"batch", "table.csv", "--output", "f.csv", "--summary", "s.csv", "--intervals"};
@@ -103,7 +108,8 @@ TEST_F(CliBatchTest, EverySeriesGetsTheRowsOfRunOnItAlone) {
         const std::map<std::string, std::string> heads{
             {"", "id,position,step,value,lower80,upper80,lower95,upper95"},
             {"99,50", "id,position,step,value,lower99,upper99,lower50,upper50"},
-            {"50,80,99.5", "id,position,step,value,lower50,upper50,lower80,upper80,lower99.5,upper99.5"}};
+            {"50,80,99.5", "id,position,step,value,lower50,upper50,lower80,upper80,lower99.5,upper99.5"},
+            {"90,50", "id,position,step,value,lower90,upper90,lower50,upper50"}};
         EXPECT_EQ(rows.at(0), heads.at(level == options.end() ? "" : *(level + 1)));
     }
 }
@@ -224,6 +230,26 @@ TEST_F(CliBatchTest, AFailingSeriesGetsItsRowAndTheExitStatusOne) {
     EXPECT_EQ(s[5], "long,failed,\"table.csv, series \"\"long\"\", line 1107: more than 999 values; take the newest "
                     "999 or shorten the file.\",1000,,,,,,");
     EXPECT_NE(r.err.find("5 series, 4 failed"), std::string::npos) << r.err;
+
+    // A closing method that cannot fit what the trend step left fails the series as the
+    // run fails that file, naming its own method, whatever step file the folder holds.
+    writeFile("closing.tmp", "theta - 1\n");
+    writeFile("one.txt", "1\n2\n4\n3\n5\n6\n8\n");
+    writeFile("seven.csv", "id,value\nseven,1\nseven,2\nseven,4\nseven,3\nseven,5\nseven,6\nseven,8\n");
+    const std::vector<std::string> model{"--trend", "1-7/7", "--ets", "MAM", "--season", "2", "--forecast", "end,2"};
+    std::vector<std::string> call{"batch", "seven.csv", "--output", "f.csv", "--summary", "s.csv"};
+    call.insert(call.end(), model.begin(), model.end());
+    EXPECT_EQ(runCli(call).exitStatus, 1);
+    writeFile("closing.tmp", "theta - 1\n");
+    std::vector<std::string> run{"run", "one.txt"};
+    run.insert(run.end(), model.begin(), model.end());
+    const auto single = runCli(run);
+    EXPECT_EQ(single.exitStatus, 1);
+    ASSERT_FALSE(single.err.empty());
+    EXPECT_EQ(single.err, "Step 2 (Exponential smoothing) failed: Exponential smoothing could not be fitted: too few "
+                          "values for the model\n");
+    EXPECT_EQ(fileLines(withoutSeconds(readFile("s.csv"))).at(1),
+              "seven,failed," + single.err.substr(0, single.err.size() - 1) + ",7,,,,,,");
 }
 
 TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
@@ -237,8 +263,6 @@ TEST_F(CliBatchTest, WrongCallsAreRefusedWithStatusTwo) {
         {"batch", "table.csv", "--summary", "-"},
         {"batch", "table.csv", "--intervals"},
         {"batch", "table.csv", "more.csv"},
-        {"batch", "table.csv", "--ets", "auto", "--trend", "1-30/30"},
-        {"batch", "table.csv", "--theta", "--exclude-zero"},
         {"batch", "table.csv", "--arima", "0,1,1", "--forecast", "end,3", "--intervals", "--level", "90,100"},
         {"batch-merge", "table.csv"},
         {"batch"},

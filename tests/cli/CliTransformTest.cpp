@@ -91,6 +91,39 @@ TEST_F(CliTransformTest, ForecastIsTheInverseOfTheTransformedSeriesForecast) {
         }
 }
 
+// --bias-adjust: the mean of the log-normal forecast to second order,
+// exp(z) (1 + se^2 / 2), se the model's standard error (its 95% band over 2 x 1.96); the
+// bounds stay the exponentials of the model's.
+TEST_F(CliTransformTest, BiasAdjustmentGivesTheMeanAndKeepsTheBounds) {
+    std::vector<double> y = nile();
+    for (double& v : y)
+        v /= 100;
+    writeSeries("y.txt", y, [](double v) { return v; });
+    writeSeries("z.txt", y, [](double v) { return std::log(v); });
+    for (const std::vector<std::string>& model :
+         std::vector<std::vector<std::string>>{{"--arima", "1,0,1", "--precise", "--all-values"}, {"--theta"}}) {
+        std::vector<std::string> plain{"run", "z.txt", "--forecast", "end,3", "--intervals"};
+        plain.insert(plain.end(), model.begin(), model.end());
+        std::vector<std::string> adjusted = plain;
+        adjusted[1] = "y.txt";
+        adjusted.insert(adjusted.end(), {"--transform", "log", "--bias-adjust"});
+        const auto z = runCli(plain), m = runCli(adjusted);
+        ASSERT_EQ(z.exitStatus, 0) << z.err;
+        ASSERT_EQ(m.exitStatus, 0) << m.err;
+        const std::vector<double> fz = numbers(z.out), fm = numbers(m.out);
+        ASSERT_EQ(fz.size(), 15u);
+        ASSERT_EQ(fm.size(), 15u);
+        for (std::size_t l = 0; l < 3; ++l) {
+            const double* row = &fz[5 * l];
+            const double se = (row[4] - row[3]) / (2 * 1.959963984540054);
+            EXPECT_NEAR(fm[5 * l], std::exp(row[0]) * (1 + se * se / 2), 2e-5 * fm[5 * l]) << model.front() << l;
+            EXPECT_GT(fm[5 * l], std::exp(row[0]));
+            for (int k = 1; k < 5; ++k)
+                EXPECT_NEAR(fm[5 * l + k], std::exp(row[k]), 2e-5 * fm[5 * l]) << model.front() << l << k;
+        }
+    }
+}
+
 // lambda 1 is a shift by one: the same forecast as without a transform (up to the float
 // the shifted values are held in).
 TEST_F(CliTransformTest, LambdaOneIsTheUntransformedForecast) {
@@ -130,7 +163,7 @@ TEST_F(CliTransformTest, SavedTransformReopensAndTheEightMembersStillOpen) {
     EXPECT_FALSE(std::filesystem::exists("transform.tmp"));
 }
 
-// The batch forecasts each series as run does with the same transform.
+// The batch forecasts each series as run does with the same transform (and bias adjustment).
 TEST_F(CliTransformTest, BatchMatchesTheRun) {
     std::string table = "id,value\n";
     for (double v : nile())
@@ -138,7 +171,10 @@ TEST_F(CliTransformTest, BatchMatchesTheRun) {
     writeFile("t.csv", table);
     writeSeries("y.txt", nile(), [](double v) { return v; });
     for (const std::vector<std::string>& model :
-         std::vector<std::vector<std::string>>{{"--arima", "auto"}, {"--ets", "auto"}}) {
+         std::vector<std::vector<std::string>>{{"--arima", "auto"},
+                                               {"--ets", "auto"},
+                                               {"--arima", "auto", "--bias-adjust"},
+                                               {"--ets", "auto", "--bias-adjust"}}) {
         std::vector<std::string> batch{"batch", "t.csv", "--forecast", "end,3", "--intervals", "--transform", "auto"};
         batch.insert(batch.end(), model.begin(), model.end());
         std::vector<std::string> run = batch;

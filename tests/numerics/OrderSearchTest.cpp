@@ -354,19 +354,22 @@ TEST(OrderSearch, PrunedSearchRefinesInWavesWithinTheMargin) {
     struct Case {
         const char* name;
         bool arUnhealthy10; // (1,0) comes out of its refinement not stationary
-        double parsimonyMargin;
+        bool screenFails00; // (0,0) has no screen
+        double pruneMargin, parsimonyMargin;
         std::set<std::pair<int, int>> refined;
         std::pair<int, int> winner;
     };
     const Case cases[] = {
         // Bounds 10, 13 within 4 of 10; then best 12 lets in 15.5 but not 17.
-        {"healthy first wave", false, 0, {{0, 1}, {1, 0}, {1, 1}}, {1, 0}},
+        {"healthy first wave", false, false, 4, 0, {{0, 1}, {1, 0}, {1, 1}}, {1, 0}},
         // Nothing healthy in the first wave: the next wave starts at 15.5 and reaches 17
         // (refined to 11), whose margin stops short of 20.
-        {"unhealthy first wave", true, 0, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {2, 0}},
-        // A parsimony margin of 2 widens the prune's to 6, and (1,0) at 12 wins over
-        // (2,0) at 11 with one parameter fewer.
-        {"parsimony margin", false, 2, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {1, 0}},
+        {"unhealthy first wave", true, false, 4, 0, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {2, 0}},
+        // A margin of 6 reaches 17 (refined to 11), and with a parsimony margin of 2 (1,0)
+        // at 12 wins over (2,0) at 11 with one parameter fewer.
+        {"parsimony margin", false, false, 6, 2, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, {1, 0}},
+        // A failed screen is refined first: (0,0) at 19.5 lets in everything up to 23.5.
+        {"failed screen", false, true, 4, 0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}}, {2, 0}},
     };
     // AICc bound and refined AICc of each (p, q), with a mean: (0,1) refines to a
     // non-invertible fit; (2,1) would refine to the best of all but its bound is far off.
@@ -382,7 +385,7 @@ TEST(OrderSearch, PrunedSearchRefinesInWavesWithinTheMargin) {
         options.maxTotalOrder = 0;
         options.constant = ConstantChoice::Yes;
         options.parsimonyMargin = c.parsimonyMargin;
-        options.pruneMargin = 4;
+        options.pruneMargin = c.pruneMargin;
         std::mutex lock;
         std::set<std::pair<int, int>> refined;
         const auto canned = [&](const CandidateOrder& o, bool refine) {
@@ -393,6 +396,7 @@ TEST(OrderSearch, PrunedSearchRefinesInWavesWithinTheMargin) {
             f.ss = ssForAicc(refine ? a.second : a.first, 40, o.parameterCount());
             if (refine && o.p == 0 && o.q == 1) f.maRootMax = 1.0;
             if (refine && o.p == 1 && o.q == 0 && c.arUnhealthy10) f.arRootMax = 1.2;
+            if (!refine && o.p == 0 && o.q == 0 && c.screenFails00) f.ok = false;
             return f;
         };
         const StagedFitter fitter{

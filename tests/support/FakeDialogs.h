@@ -41,14 +41,18 @@ class FakeDialogs : public forms::DialogProvider {
     }
     void inform(const QString& title, const QString& text) override { infos.push_back(title + "|" + text); }
     // Records "text|item|item..." and the item selected at first.
-    std::optional<int> chooseItem(const QString&, const QString& text, const QStringList& items, int current) override {
+    std::optional<int> chooseItem(const QString& title, const QString& text, const QStringList& items,
+                                  int current) override {
         choices.push_back(text + "|" + items.join(QLatin1Char('|')));
         choiceCurrents.push_back(current);
+        if (realChoice) return forms::DialogProvider::chooseItem(title, text, items, current);
         if (m_choices.empty()) return std::nullopt;
         const std::optional<int> c = m_choices.front();
         m_choices.pop_front();
         return c;
     }
+
+    bool realChoice = false; // the item choice is the real dialog, for the test's own events
 
     std::vector<forms::FileDialogRequest> requests;
     std::vector<QString> errors;

@@ -6,6 +6,7 @@
 #include "support/RunProcess.h"
 #include "support/WindowsFixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
@@ -77,6 +78,28 @@ class BatchWindowTest : public test::WindowsTest {
         }
         return rows;
     }
+    // The summary shown equals the runner's summary.csv for `options`, but for the time.
+    void expectRunnersSummary(std::vector<std::string> options) {
+        std::vector<std::string> call{"batch", "table.csv", "--output", "f.csv", "--summary", "s.csv"};
+        call.insert(call.end(), options.begin(), options.end());
+        const test::ProcessResult cli = test::runCli(call);
+        ASSERT_EQ(cli.exitStatus, 1) << cli.err; // the word fails
+        const std::vector<std::string> summary = lines(readFile("s.csv"));
+        const auto rows = shownRows();
+        ASSERT_EQ(summary.size(), rows.size() + 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::string joined;
+            for (const std::string& cell : rows[r]) {
+                const bool quote = cell.find_first_of(",\"") != std::string::npos;
+                std::string quoted;
+                for (char ch : cell)
+                    quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+                joined += (joined.empty() ? "" : ",") + (quote ? "\"" + quoted + "\"" : cell);
+            }
+            const std::string& line = summary[r + 1];
+            EXPECT_EQ(joined, line.substr(0, line.rfind(','))) << r;
+        }
+    }
     BatchWindow* window = nullptr;
 };
 
@@ -101,24 +124,7 @@ TEST_F(BatchWindowTest, ItsSummaryIsTheRunnersAndADoubleClickOpensASeries) {
     ASSERT_EQ(window->summaryTable->rowCount(), 3);
     screenshot(window, QStringLiteral("batch-summary"));
 
-    const test::ProcessResult cli = test::runCli({"batch", "table.csv", "--arima", "auto", "--forecast", "end,5",
-                                                  "--intervals", "--output", "f.csv", "--summary", "s.csv"});
-    ASSERT_EQ(cli.exitStatus, 1) << cli.err; // the word fails
-    const std::vector<std::string> summary = lines(readFile("s.csv"));
-    ASSERT_EQ(summary.size(), 4u);
-    const auto rows = shownRows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::string joined;
-        for (const std::string& cell : rows[r]) {
-            const bool quote = cell.find_first_of(",\"") != std::string::npos;
-            std::string quoted;
-            for (char ch : cell)
-                quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-            joined += (joined.empty() ? "" : ",") + (quote ? "\"" + quoted + "\"" : cell);
-        }
-        const std::string& line = summary[r + 1];
-        EXPECT_EQ(joined, line.substr(0, line.rfind(','))) << r;
-    }
+    expectRunnersSummary({"--arima", "auto", "--forecast", "end,5", "--intervals"});
     EXPECT_EQ(window->outcomes()[1].rows.size(), 5u);
     EXPECT_EQ(window->statusPanel->color(), forms::clRed); // one failed
 
@@ -144,6 +150,63 @@ TEST_F(BatchWindowTest, ItsSummaryIsTheRunnersAndADoubleClickOpensASeries) {
     QTest::keyClick(t, Qt::Key_Return);
     EXPECT_NE(window->statusPanel->caption().indexOf("word"), -1) << window->statusPanel->caption().toStdString();
     EXPECT_EQ(mainWindow->seriesList->count(), 200);
+}
+
+// Tab from the table's button goes through every control that takes input, in the order
+// they are laid out, and comes round again: with the search's method the season of the
+// dates, with given orders the orders and the fit's choices in its place.
+TEST_F(BatchWindowTest, TabReachesEveryControlInItsOrder) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto cycle = [&] {
+        std::vector<QWidget*> seen;
+        click(window->wideCheck);
+        click(window->wideCheck); // focus on the check, its tick as it was
+        for (int k = 0; k < 16; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* w = QApplication::focusWidget();
+            if (w == window->wideCheck) break;
+            seen.push_back(w);
+        }
+        return seen;
+    };
+    pickMethod(1); // the orders chosen by the search
+    const std::vector<QWidget*> chosen{window->methodCombo, window->seasonCheck, window->stepsSpin->editor(),
+                                       window->intervalsCheck, window->runButton, window->summaryTable,
+                                       window->chooseTableButton};
+    EXPECT_EQ(cycle(), chosen);
+    window->methodCombo->setFocus();
+    QTest::keyClick(window->methodCombo, Qt::Key_Up); // the orders given
+    const std::vector<QWidget*> given{window->methodCombo, window->dSpin->editor(), window->pSpin->editor(),
+                                      window->qSpin->editor(), window->preciseCheck, window->allValuesCheck,
+                                      window->stepsSpin->editor(), window->intervalsCheck, window->runButton,
+                                      window->summaryTable, window->chooseTableButton};
+    EXPECT_EQ(cycle(), given);
+}
+
+// In Russian: the window's captions, and a summary whose refusals are the runner's Russian ones.
+TEST_F(BatchWindowTest, InRussianTheSummaryIsTheRunnersInRussian) {
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    click(mainWindow->languageSwitch);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(window->caption(), "Велтрана - ТАБЛИЦА РЯДОВ");
+    EXPECT_EQ(window->methodCombo->itemText(2), "Экспоненциальное сглаживание");
+    std::string table = "id,value\n";
+    for (const std::string& v : lines(dataText("nile.txt")))
+        if (!v.empty()) table += "nile," + v + "\n";
+    table += "word,1\nword,x\n";
+    writeFile("table.csv", table);
+    chooseTable("table.csv");
+    pickMethod(2); // the first closing method of the list
+    typeSteps("3");
+    click(window->runButton);
+    ASSERT_EQ(window->summaryTable->rowCount(), 2);
+    EXPECT_NE(window->summaryTable->item(1, 2)->text().indexOf(QString::fromUtf8("не число")), -1)
+        << window->summaryTable->item(1, 2)->text().toStdString();
+    expectRunnersSummary({"--ets", "auto", "--forecast", "end,3", "--intervals", "--lang", "ru"});
+    screenshot(window, QStringLiteral("batch-summary-ru"));
 }
 
 TEST_F(BatchWindowTest, CancelByClickEscapeOrSpaceStopsTheSeriesStillToCome) {

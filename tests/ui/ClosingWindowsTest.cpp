@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -156,6 +157,49 @@ TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes)
     EXPECT_DOUBLE_EQ(shown["alpha"], fit.fit.parameters.alpha);
     EXPECT_DOUBLE_EQ(shown["phi"], fit.fit.parameters.phi);
     EXPECT_DOUBLE_EQ(shown["l0"], fit.fit.parameters.level);
+}
+
+// The log chosen in the smoothing window: the step fits the logs and the forecast and its
+// bounds are their exponentials; a series with a zero is refused at "O. K.".
+TEST_F(ClosingWindowsTest, SmoothingOfTheLogsForecastsTheirExponentials) {
+    const std::vector<double> y = importNile60();
+    pickMethod(Qt::Key_A, Qt::Key_E, etsWindow);
+    EXPECT_EQ(etsWindow->transformRow->label->caption(), "Transform:");
+    QTest::keyClick(etsWindow->transformRow->list, Qt::Key_Down); // log
+    ASSERT_EQ(etsWindow->transformRow->list->currentText(), "log");
+    click(etsWindow->okButton);
+    EXPECT_FALSE(etsWindow->Visible());
+    EXPECT_EQ(readFile("transform.tmp"), "log\n");
+    click(mainWindow->analyseButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    forecastAfterTheEnd(3);
+    ASSERT_EQ(mainWindow->forecastList->count(), 3);
+    std::vector<double> logs;
+    for (double v : y)
+        logs.push_back(static_cast<float>(std::log(static_cast<float>(v))));
+    const EtsOutcome fit = fitEts(logs, {EtsErrorType::Additive, EtsTrendType::None, EtsSeasonType::None});
+    ASSERT_TRUE(fit.ok());
+    const PointForecast f = forecastEts(fit.fit, 3, std::vector<double>{80, 95});
+    for (int l = 0; l < 3; ++l) {
+        const double median = std::exp(f.mean[l]);
+        EXPECT_NEAR(itemValue(mainWindow->forecastList->itemText(l)), median, 1e-5 * median) << l;
+        const QString tip = mainWindow->forecastList->item(l)->toolTip();
+        const QString at95 = tip.split('\n').last().section(QStringLiteral(": "), 1);
+        const QStringList parts = at95.split(QStringLiteral(" ... "));
+        ASSERT_EQ(parts.size(), 2) << tip.toStdString();
+        EXPECT_NEAR(parts[0].toDouble(), std::exp(f.bands[1].lower[l]), 1e-5 * median) << l;
+        EXPECT_NEAR(parts[1].toDouble(), std::exp(f.bands[1].upper[l]), 1e-5 * median) << l;
+    }
+
+    importSeries("zero.txt", "5\n0\n7\n6\n8\n9\n");
+    pickMethod(Qt::Key_A, Qt::Key_H, thetaWindow);
+    QTest::keyClick(thetaWindow->transformRow->list, Qt::Key_Down);
+    click(thetaWindow->okButton);
+    ASSERT_FALSE(dialogs.errors.empty());
+    EXPECT_EQ(dialogs.errors.back().toStdString(),
+              "The transform log needs positive values: value 0 at position 2 is not positive");
+    EXPECT_TRUE(thetaWindow->Visible());
+    screenshot(thetaWindow, QStringLiteral("theta-transform"));
 }
 
 TEST_F(ClosingWindowsTest, AutoFillsTheLowestAiccAndOkRecordsIt) {

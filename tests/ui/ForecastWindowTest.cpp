@@ -21,6 +21,8 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <QStyle>
 #include <map>
 #include <string>
 #include <sys/inotify.h>
@@ -146,6 +148,15 @@ TEST_F(ForecastWindowTest, ADatedSeriesListsItsDates) {
         EXPECT_LE(metrics.horizontalAdvance(mainWindow->forecastList->itemText(l)),
                   mainWindow->forecastList->viewport()->width())
             << l;
+    // The series beside it keeps its dates in view: each row's "date:" lies within the
+    // list, right of its tick box.
+    const QFontMetrics seriesMetrics(mainWindow->seriesList->font());
+    const int tick = mainWindow->seriesList->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    for (int k = 0; k < mainWindow->seriesList->count(); ++k) {
+        const QString text = mainWindow->seriesList->itemText(k);
+        const QString date = text.left(text.indexOf(QLatin1Char(':')) + 1);
+        EXPECT_LE(tick + seriesMetrics.horizontalAdvance(date), mainWindow->seriesList->viewport()->width()) << k;
+    }
     screenshot(mainWindow, QStringLiteral("forecast-dated"));
 }
 

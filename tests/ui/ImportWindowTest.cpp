@@ -5,7 +5,10 @@
 #include "support/ImportCases.h"
 #include "support/WindowsFixture.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -105,6 +108,42 @@ TEST_F(ImportWindowTest, TheColumnIsChosenOverTheFirstRows) {
     EXPECT_EQ(mainWindow->seriesList->count(), 3);
     EXPECT_EQ(mainWindow->statusPanel->color(), forms::clRed);
     EXPECT_TRUE(statusText().contains(QStringLiteral("several columns of numbers (a, b)")));
+}
+
+// The real choice dialog for a file deep in folders, in both languages: no wider than the
+// main window, the path cut in its middle with the file's name whole; Down and Enter take
+// the second column, and next time Enter takes the column remembered.
+TEST_F(ImportWindowTest, TheColumnChoiceForALongPathStaysWithinTheWindow) {
+    const std::string folder = std::string(70, 'a') + "/" + std::string(70, 'b') + "/" + std::string(70, 'c');
+    std::filesystem::create_directories(folder);
+    const std::string path = std::filesystem::absolute(folder + "/two-values.csv").string();
+    std::filesystem::copy_file(test::importCasePath("two-values.csv"), path);
+    dialogs.realChoice = true;
+    for (const bool down : {true, false}) {
+        int width = 0;
+        QString label;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            poll.stop();
+            width = dialog->frameGeometry().width();
+            label = dialog->labelText();
+            if (down) QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        poll.start(10);
+        clickOpen(path);
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, mainWindow->width());
+        EXPECT_TRUE(label.contains(QStringLiteral("/two-values.csv")));
+        EXPECT_FALSE(label.contains(QString(70, QLatin1Char('b'))));
+        ASSERT_EQ(mainWindow->seriesList->count(), 5);
+        EXPECT_EQ(mainWindow->seriesList->itemText(4), "10"); // the column b
+        QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialogs.choiceCurrents, (std::vector<int>{0, 1}));
 }
 
 TEST_F(ImportWindowTest, TheQuestionsFollowTheLanguage) {

@@ -3,12 +3,17 @@
 #include "ui/forms/Dispatch.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <algorithm>
 #include <exception>
 
 namespace forms {
@@ -57,10 +62,41 @@ DialogProvider* g_provider = nullptr;
 
 std::optional<int> DialogProvider::chooseItem(const QString& title, const QString& text, const QStringList& items,
                                               int current) {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, text, items, current, false, &ok);
-    if (!ok) return std::nullopt;
-    const int index = static_cast<int>(items.indexOf(item));
+    QWidget* const parent = QApplication::activeWindow();
+    QInputDialog dlg(parent);
+    dlg.setWindowTitle(title);
+    dlg.setComboBoxItems(items);
+    dlg.setComboBoxEditable(false);
+    if (current >= 0 && current < items.size()) dlg.setTextValue(items[current]);
+    // No wider than the window it belongs to: lines are broken at spaces, a word longer
+    // than a line (a path) is cut in its middle, and a long item does not widen the list,
+    // whose drop-down shows it whole.
+    const QScreen* const screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int widest = parent ? std::clamp(parent->width() * 3 / 4, 320, std::max(320, parent->width() - 60))
+                              : (screen ? screen->availableGeometry().width() / 2 : 640);
+    const QFontMetrics metrics(dlg.font());
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString current;
+        for (QString word : line.split(QLatin1Char(' '))) {
+            if (metrics.horizontalAdvance(word) > widest) word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(longer) > widest) {
+                lines << current;
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        lines << current;
+    }
+    dlg.setLabelText(lines.join(QLatin1Char('\n')));
+    for (QComboBox* list : dlg.findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const int index = static_cast<int>(items.indexOf(dlg.textValue()));
     return index >= 0 ? std::optional<int>(index) : std::nullopt;
 }
 
