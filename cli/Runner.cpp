@@ -575,7 +575,9 @@ class Runner {
                          << " loglik=" << reportNumber(c.logLikelihood) << " evaluations=" << c.evaluations << '\n';
         }
         if (run.forecast.simulated) m_io.out << "bounds: simulated\n";
-        if (m_transform) m_io.out << "transform: " << transformName(*m_transform) << '\n';
+        const std::optional<SeriesTransform> transform =
+            m_transform ? m_transform : m_analysis ? m_analysis->transform : std::nullopt;
+        if (transform && transform->active()) m_io.out << "transform: " << transformName(*transform) << '\n';
     }
 
     // `--chart`: what the chart window shows after this run or forecast.

@@ -83,12 +83,6 @@ namespace {
 
 using Poly = std::vector<double>; // Poly[j] = coefficient of B^j
 
-// Buffers of an expansion, kept so that repeated expansions allocate nothing.
-struct ExpandScratch {
-    std::vector<Poly> polys;
-    Poly product, others, next;
-};
-
 // out = a * b, by the loops of multiplyPolynomials, into a buffer kept between calls.
 void multiplyInto(const Poly& a, const Poly& b, Poly& out) {
     out.assign(a.size() + b.size() - 1, 0.0);
@@ -154,6 +148,8 @@ void zeroRows(std::vector<std::vector<double>>& jacobian, size_t rows, size_t wi
         r.assign(width, 0.0);
 }
 
+} // namespace
+
 void expandArmaInto(const ArmaStructure& s, std::span<const double> beta, bool withJacobian, ExpandedArma& m,
                     ExpandScratch& scratch) {
     if (static_cast<int>(beta.size()) != s.parameterCount())
@@ -173,8 +169,6 @@ void expandArmaInto(const ArmaStructure& s, std::span<const double> beta, bool w
     expandSide(s.ar, c, m.phi, withJacobian ? &m.dPhi : nullptr, 0, scratch);
     expandSide(s.ma, c + arCount, m.theta, withJacobian ? &m.dTheta : nullptr, arCount, scratch);
 }
-
-} // namespace
 
 ExpandedArma expandArma(const ArmaStructure& s, std::span<const double> beta, bool withJacobian) {
     ExpandedArma m;
@@ -223,6 +217,19 @@ double conditionalSumOfSquares(std::span<const double> w, int K, const ExpandedA
 
 // ---- Reflection ----
 
+namespace {
+
+// Whether a factor's lags are g, 2g, ..., kg: a polynomial in B^g, whose roots in B^g lie
+// outside the unit circle exactly when its roots in B do.
+bool regularLags(const LagFactor& f) {
+    const size_t k = f.lags.size();
+    for (size_t i = 0; i < k; ++i)
+        if (f.lags[i] != static_cast<int>(i + 1) * f.lags[0]) return false;
+    return true;
+}
+
+} // namespace
+
 bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
     bool changed = false;
     size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
@@ -231,11 +238,7 @@ bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
         double* c = beta.data() + offset;
         offset += k;
         if (k == 0) continue;
-        const int g = f.lags[0];
-        bool regular = true;
-        for (size_t i = 0; i < k; ++i)
-            regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
-        if (!regular || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
+        if (!regularLags(f) || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
         std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
         bool any = false;
         for (auto& z : roots)
@@ -402,9 +405,9 @@ struct Evaluation {
     std::vector<double> rows;
 };
 
-// The residual recursion and the derivative recursions of one point in one sweep over
+// The residual recursion of one point, then its derivative recursions in one sweep over
 // t: each value is formed by the same operations in the same order as its recursion
-// written alone, but the P + 1 chains advance side by side.
+// written alone, but the P derivative chains advance side by side.
 class Evaluator {
   public:
     Evaluator(const ArmaStructure& s, std::span<const double> w, int K)
@@ -418,13 +421,13 @@ class Evaluator {
     // The expanded MA side of the point last evaluated.
     const std::vector<double>& theta() const { return m_m.theta; }
 
-    // False when the sum of squares or a derivative is not finite.
-    bool evaluate(std::span<const double> beta, Evaluation& out) {
+    // The residuals and their sum of squares at beta; false when the sum is not finite.
+    // A rejected trial step needs no more; derivatives() completes the point.
+    bool residuals(std::span<const double> beta, Evaluation& out) {
         expandArmaInto(m_s, beta, true, m_m, m_scratch);
         const ExpandedArma& m = m_m;
-        const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
-        const double mu = m.mean;
-        const double constant = mu * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
+        const size_t n = m_n, K = m_K, L = m.theta.size();
+        const double constant = m.mean * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
 
         // The AR side of every residual: a_t before its MA terms.
         m_a.assign(n + 1, 0.0);
@@ -436,7 +439,26 @@ class Evaluator {
             for (size_t t = K; t <= n; ++t)
                 m_ar[t] -= f * m_w[t - j - 1];
         }
+        double ss = 0;
+        double* a = m_a.data();
+        const double* theta = m.theta.data();
+        for (size_t t = K; t <= n; ++t) {
+            double at = m_ar[t];
+            for (size_t j = 1; j <= L && j < t; ++j)
+                at += theta[j - 1] * a[t - j];
+            a[t] = at;
+            ss += at * at;
+        }
+        out.ss = ss;
+        return std::isfinite(ss);
+    }
 
+    // The Jacobian at the point residuals() last took, into the same out; false when a
+    // derivative is not finite.
+    bool derivatives(Evaluation& out) {
+        const ExpandedArma& m = m_m;
+        const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
+        const double mu = m.mean;
         // Each derivative's driving term before its MA recursion: the mean's, or its AR
         // terms now and its MA terms (on residuals) as they become known.
         out.rows.assign(m_span * W, 0.0);
@@ -464,20 +486,14 @@ class Evaluator {
                 if (m.dTheta[c][j - 1] != 0) m_maTerms.push_back({k, j, m.dTheta[c][j - 1]});
         }
 
-        double ss = 0;
         Lanes probe{}; // see maRecursionBlock
-        double* a = m_a.data();
+        const double* a = m_a.data();
         const double* theta = m.theta.data();
         const MaTerm* terms = m_maTerms.data();
         const MaTerm* termsEnd = terms + m_maTerms.size();
         for (size_t t = K; t <= n; ++t) {
-            double at = m_ar[t];
-            for (size_t j = 1; j <= L && j < t; ++j)
-                at += theta[j - 1] * a[t - j];
-            a[t] = at;
-            ss += at * at;
             double* row = out.rows.data() + (t - K) * W;
-            row[m_width] = at;
+            row[m_width] = a[t];
             if (t > L) {
                 for (const MaTerm* e = terms; e != termsEnd; ++e)
                     row[e->k] += e->d * a[t - e->lag];
@@ -490,8 +506,6 @@ class Evaluator {
                 row[k] = row[0];
             maRecursion(row, m_width, W, theta, std::min(L, t - K), probe);
         }
-        out.ss = ss;
-        if (!std::isfinite(ss)) return false;
         for (size_t l = 0; l < kLanes; ++l)
             if (probe[l] != 0) return false;
         return true;
@@ -564,9 +578,27 @@ std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
     return coef;
 }
 
-bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
+// Whether the MA part at beta has a root outside the unit circle (theta its expansion).
+// The roots of a product are its factors', so with every factor a polynomial in some B^g
+// the factors are judged one by one: a seasonal factor is then one or two coefficients,
+// settled in closed form, not a root search on the whole product, whose roots near the
+// circle come as a cluster of as many as the period. A single factor in B is its own
+// expansion. The fits of orders typed in judge the expansion, as they always have.
+bool maOutside(const ArmaStructure& s, std::span<const double> beta, std::span<const double> theta, bool byFactors) {
+    if (!byFactors || !std::all_of(s.ma.begin(), s.ma.end(), regularLags))
+        return compareLargestRootModulus(theta, 1) > 0;
+    size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
+    for (const LagFactor& f : s.ma) {
+        const std::span<const double> c = beta.subspan(offset, f.lags.size());
+        offset += f.lags.size();
+        if (!c.empty() && compareLargestRootModulus(c, 1) > 0) return true;
+    }
+    return false;
+}
+
+bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta, bool byFactors) {
     const ExpandedArma m = expandArma(s, beta);
-    return compareLargestRootModulus(m.theta, 1) > 0;
+    return maOutside(s, beta, m.theta, byFactors);
 }
 
 constexpr int kMaxTrialsPerPass = 60;
@@ -593,7 +625,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
     Refinement r;
     Evaluator evaluator(s, w, settings.firstResidual);
     Evaluation current, trial;
-    if (!evaluator.evaluate(beta, current))
+    if (!evaluator.residuals(beta, current) || !evaluator.derivatives(current))
         throw std::invalid_argument("precise fit: the start gives no finite sum of squares");
     ld lambda = 1e-3L;
     int flatPasses = 0;
@@ -632,10 +664,11 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
                     small = false;
             }
             // The roots are needed only for a step that would otherwise be taken.
-            bool acceptable = evaluator.evaluate(next, trial) && trial.ss <= current.ss;
+            bool acceptable =
+                evaluator.residuals(next, trial) && trial.ss <= current.ss && evaluator.derivatives(trial);
             bool outside = false;
             if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
-                outside = compareLargestRootModulus(evaluator.theta(), 1) > 0; // next's, just expanded
+                outside = maOutside(s, next, evaluator.theta(), settings.maByFactors); // next's, just expanded
                 acceptable = !(outside && circle == MaCircle::Keep);
             }
             if (acceptable) {
@@ -762,7 +795,7 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
         out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
         return out;
     }
-    if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
+    if (maOutsideUnitCircle(s, beta, settings.maByFactors) && reflectMaToInvertible(s, beta)) {
         ++out.reflections;
         circle = MaCircle::Keep;
     }
@@ -793,6 +826,7 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
                                                      const std::function<bool(int)>& onPass) {
     PreciseFitSettings conditional = settings;
     conditional.exactLikelihood = false;
+    conditional.maByFactors = settings.maByFactors || settings.exactLikelihood;
     std::vector<std::vector<double>> starts{defaultPreciseStart(s, w)};
     if (std::vector<double> hr = hannanRissanenStart(s, w); !hr.empty() && hr != starts.front())
         starts.push_back(std::move(hr));

@@ -28,7 +28,7 @@ def mase(train, test, fc, period):
 def smape(test, fc):
     return 200 * sum(abs(a - b) / (abs(a) + abs(b)) for a, b in zip(test, fc) if abs(a) + abs(b) > 0) / len(test)
 
-def run_cli(cli, train, h, period, model, transform):
+def run_cli(cli, train, h, period, model, transform, extra):
     work = tempfile.mkdtemp()
     try:
         data = os.path.join(work, "series.txt")
@@ -36,7 +36,7 @@ def run_cli(cli, train, h, period, model, transform):
             f.write("".join(repr(v) + "\n" for v in train))
         args = [cli, "run", data] + MODELS[model] + (["--season", str(period)] if period > 1 else [])
         if transform:
-            args += ["--transform", "auto", "--report"]
+            args += ["--transform", "auto", "--report"] + extra
         args += ["--forecast", f"end,{h}"]
         r = subprocess.run(args, cwd=work, capture_output=True, text=True)
         lines = r.stdout.splitlines()
@@ -63,6 +63,7 @@ def main():
     ap.add_argument("data")
     ap.add_argument("--models", default="arima,ets,theta")
     ap.add_argument("--rows", action="store_true")
+    ap.add_argument("--extra", default="", help="more options of the transformed runs, e.g. --bias-adjust")
     a = ap.parse_args()
     rows = list(csv.DictReader(open(os.path.join(a.data, "panel.csv"))))
     jobs = []
@@ -74,7 +75,7 @@ def main():
             for transform in (False, True):
                 jobs.append((r, train, test, model, transform))
     with ThreadPoolExecutor(max_workers=4) as pool:
-        outs = list(pool.map(lambda j: run_cli(a.cli, j[1], len(j[2]), int(j[0]["freq"]), j[3], j[4]), jobs))
+        outs = list(pool.map(lambda j: run_cli(a.cli, j[1], len(j[2]), int(j[0]["freq"]), j[3], j[4], a.extra.split()), jobs))
     result = {}
     for (r, train, test, model, transform), (rc, fc, lam, err) in zip(jobs, outs):
         key = (r["category"], model, r["name"])
