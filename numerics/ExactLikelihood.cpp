@@ -14,7 +14,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Buffers one evaluation needs, kept between the evaluations of a refinement.
 struct FilterWork {
-    std::vector<double> phi, R, psi, gamma, system, column, k, u, a;
+    std::vector<double> phi, R, psi, gamma, system, column, k, u, a, b;
+    ExpandedArma model;
+    ExpandScratch scratch;
 };
 
 // The first column of the stationary state covariance P = T P T' + R R' (unit noise
@@ -132,7 +134,9 @@ std::optional<std::vector<double>> stationaryStateCovariance(std::span<const dou
 
 namespace {
 
-// The filter over w; `predicted`, when given, receives the state predicted for n + 1.
+// The filter over w; `predicted`, when given, receives the state predicted for n + 1,
+// and `meanSlope` the derivative of the scaled innovations in the mean: the innovations
+// are linear in w - mean, so it is minus those of a constant 1 under the same gains.
 // From the stationary start the covariance's change is of rank one at every step, so
 // the gain follows from the Chandrasekhar recursions in O(r) a step (Morf, Sidhu and
 // Kailath 1974): with P_(t+1) - P_t = s_t u_t u_t', k_t = P_t e1 and f_t = k_t[0],
@@ -141,7 +145,7 @@ namespace {
 // from u_1 = T k_1, s_1 = -1 / f_1 (as P_1 = T P_1 T' + R R').
 double kalmanFilter(std::span<const double> w, double mean, std::span<const double> phiIn,
                     std::span<const double> thetaIn, std::vector<double>* scaled, std::vector<double>* predicted,
-                    FilterWork& work) {
+                    FilterWork& work, std::vector<double>* meanSlope = nullptr) {
     const int n = static_cast<int>(w.size());
     if (n == 0) return kNaN;
     if (!stationaryFirstColumn(phiIn, thetaIn, work)) return kNaN;
@@ -160,23 +164,46 @@ double kalmanFilter(std::span<const double> w, double mean, std::span<const doub
         u[i] = phi[i] * k[0] + (i + 1 < r ? k[i + 1] : 0.0);
     double f = k[0], s = -1.0 / f;
     if (scaled) scaled->resize(static_cast<size_t>(n));
+    if (meanSlope) {
+        meanSlope->resize(static_cast<size_t>(n));
+        work.b.assign(static_cast<size_t>(r), 0.0);
+    }
+    double* b = work.b.data(); // the state of the constant 1
     double S = 0, sumLogF = 0;
+    // The log of a product of a few F_t at a time (each F_t is at least 1 in exact
+    // arithmetic and below 1e12): one log per block.
+    double product = 1;
+    int inProduct = 0;
     int t = 0;
     bool steady = false;
     for (; t < n; ++t) {
         if (!(f > 1e-300) || !std::isfinite(f)) return kNaN;
+        const double inverse = 1.0 / f;
         const double innovation = w[static_cast<size_t>(t)] - mean - a[0];
-        S += innovation * innovation / f;
-        sumLogF += std::log(f);
-        if (scaled) (*scaled)[static_cast<size_t>(t)] = innovation / std::sqrt(f);
+        S += innovation * innovation * inverse;
+        product *= f;
+        if (++inProduct == 8 || !(product < 1e150 && product > 1e-150)) {
+            sumLogF += std::log(product);
+            product = 1;
+            inProduct = 0;
+        }
+        if (scaled) (*scaled)[static_cast<size_t>(t)] = innovation * std::sqrt(inverse);
         // The filtered state, then its prediction by T.
-        const double g = innovation / f;
+        const double g = innovation * inverse;
         const double a0 = a[0] + k[0] * g;
         for (int i = 0; i + 1 < r; ++i)
             a[i] = phi[i] * a0 + a[i + 1] + k[i + 1] * g;
         a[r - 1] = phi[r - 1] * a0;
+        if (meanSlope) {
+            const double one = 1 - b[0];
+            (*meanSlope)[static_cast<size_t>(t)] = one * std::sqrt(inverse);
+            const double h = one * inverse, b0 = b[0] + k[0] * h;
+            for (int i = 0; i + 1 < r; ++i)
+                b[i] = phi[i] * b0 + b[i + 1] + k[i + 1] * h;
+            b[r - 1] = phi[r - 1] * b0;
+        }
         // The gain's next step.
-        const double u0 = u[0], ratio = u0 / f, step = s * u0;
+        const double u0 = u[0], ratio = u0 * inverse, step = s * u0;
         double change = 0;
         for (int i = 0; i < r; ++i) {
             change = std::max(change, u[i] * u[i]);
@@ -199,29 +226,40 @@ double kalmanFilter(std::span<const double> w, double mean, std::span<const doub
             break;
         }
     }
+    sumLogF += std::log(product);
     if (steady && t < n) {
         if (!(f > 1e-300) || !std::isfinite(f)) return kNaN;
-        const double inverse = 1.0 / f, root = std::sqrt(f);
+        const double inverse = 1.0 / f, root = std::sqrt(inverse);
         for (int i = 0; i < r; ++i)
             k[i] *= inverse; // the gain per unit innovation
         for (int i = t; i < n; ++i) {
             const double innovation = w[static_cast<size_t>(i)] - mean - a[0];
             S += innovation * innovation * inverse;
-            if (scaled) (*scaled)[static_cast<size_t>(i)] = innovation / root;
+            if (scaled) (*scaled)[static_cast<size_t>(i)] = innovation * root;
             const double a0 = a[0] + k[0] * innovation;
             for (int j = 0; j + 1 < r; ++j)
                 a[j] = phi[j] * a0 + a[j + 1] + k[j + 1] * innovation;
             a[r - 1] = phi[r - 1] * a0;
+            if (meanSlope) {
+                const double one = 1 - b[0];
+                (*meanSlope)[static_cast<size_t>(i)] = one * root;
+                const double b0 = b[0] + k[0] * one;
+                for (int j = 0; j + 1 < r; ++j)
+                    b[j] = phi[j] * b0 + b[j + 1] + k[j + 1] * one;
+                b[r - 1] = phi[r - 1] * b0;
+            }
         }
         sumLogF += (n - t) * std::log(f);
     }
     const double deviance = S * std::exp(sumLogF / n);
     if (!std::isfinite(deviance)) return kNaN;
-    if (scaled) {
-        const double g = std::exp(sumLogF / (2.0 * n));
+    const double g = std::exp(sumLogF / (2.0 * n));
+    if (scaled)
         for (double& v : *scaled)
             v *= g;
-    }
+    if (meanSlope)
+        for (double& v : *meanSlope)
+            v *= -g;
     if (predicted) *predicted = av;
     return deviance;
 }
@@ -264,9 +302,10 @@ std::optional<std::vector<double>> exactEndResiduals(std::span<const double> w, 
 namespace {
 
 double devianceAt(const ArmaStructure& s, std::span<const double> w, std::span<const double> beta,
-                  std::vector<double>* scaled, FilterWork& work) {
-    const ExpandedArma m = expandArma(s, beta);
-    return kalmanFilter(w, m.mean, m.phi, m.theta, scaled, nullptr, work);
+                  std::vector<double>* scaled, FilterWork& work, std::vector<double>* meanSlope = nullptr) {
+    expandArmaInto(s, beta, false, work.model, work.scratch);
+    return kalmanFilter(w, work.model.mean, work.model.phi, work.model.theta, scaled, nullptr, work,
+                        s.withMean ? meanSlope : nullptr);
 }
 
 // Solves A x = b (k x k, symmetric positive definite) by Cholesky; false when it is not.
@@ -309,8 +348,8 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
     std::vector<double> beta = fit.beta;
     if (static_cast<int>(beta.size()) != s.parameterCount()) return;
     FilterWork work;
-    std::vector<double> f;
-    double dev = devianceAt(s, w, beta, &f, work);
+    std::vector<double> f, fMean; // the scaled innovations at beta and their slope in the mean
+    double dev = devianceAt(s, w, beta, &f, work, &fMean);
     if (!std::isfinite(dev)) return;
     const int k = static_cast<int>(beta.size());
     const int n = static_cast<int>(w.size());
@@ -321,16 +360,22 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
     double lambda = 1e-3;
     int flat = 0;
     PreciseStop stop = PreciseStop::PassLimit;
-    std::vector<double> J(static_cast<size_t>(n * k)), trial, ft;
+    std::vector<double> J(static_cast<size_t>(n * k)), trial, ft, ftMean;
+    std::vector<double> H(static_cast<size_t>(k * k)), g(static_cast<size_t>(k)), A, step;
     for (int pass = 1; k > 0 && pass <= 200; ++pass) {
         if (onPass && !onPass(pass)) {
             fit.stop = PreciseStop::Cancelled;
             break;
         }
         ++fit.passes;
-        // Forward differences of the scaled innovations.
+        // Forward differences of the scaled innovations, but the mean's slope in closed form.
         bool jacobianOk = true;
         for (int j = 0; j < k && jacobianOk; ++j) {
+            if (s.withMean && j == 0) {
+                for (int t = 0; t < n; ++t)
+                    J[static_cast<size_t>(t * k)] = fMean[static_cast<size_t>(t)];
+                continue;
+            }
             const double scale = (s.withMean && j == 0) ? std::max(std::abs(beta[0]), spread)
                                                         : std::max(std::abs(beta[static_cast<size_t>(j)]), 0.1);
             const double h = 1e-7 * scale;
@@ -350,7 +395,8 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
             stop = PreciseStop::NoDescent;
             break;
         }
-        std::vector<double> H(static_cast<size_t>(k * k), 0.0), g(static_cast<size_t>(k), 0.0);
+        std::fill(H.begin(), H.end(), 0.0);
+        std::fill(g.begin(), g.end(), 0.0);
         for (int t = 0; t < n; ++t)
             for (int i = 0; i < k; ++i) {
                 const double ji = J[static_cast<size_t>(t * k + i)];
@@ -363,7 +409,8 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
                 H[static_cast<size_t>(j * k + i)] = H[static_cast<size_t>(i * k + j)];
         bool accepted = false, small = false;
         while (lambda < 1e12) {
-            std::vector<double> A = H, step(static_cast<size_t>(k));
+            A = H;
+            step.resize(static_cast<size_t>(k));
             for (int i = 0; i < k; ++i) {
                 A[static_cast<size_t>(i * k + i)] += lambda * std::max(H[static_cast<size_t>(i * k + i)], 1e-12);
                 step[static_cast<size_t>(i)] = -g[static_cast<size_t>(i)];
@@ -380,11 +427,12 @@ void refineExactLikelihood(const ArmaStructure& s, std::span<const double> w, in
                                                             : std::max(std::abs(beta[static_cast<size_t>(i)]), 1e-3);
                 if (std::abs(step[static_cast<size_t>(i)]) > 1e-6 * scale) small = false;
             }
-            const double next = devianceAt(s, w, trial, &ft, work);
+            const double next = devianceAt(s, w, trial, &ft, work, &ftMean);
             if (std::isfinite(next) && next < dev) {
                 const double drop = dev - next;
                 beta = trial;
-                f = ft;
+                f.swap(ft);
+                fMean.swap(ftMean);
                 dev = next;
                 lambda = std::max(lambda / 10, 1e-12);
                 accepted = true;

@@ -83,12 +83,6 @@ namespace {
 
 using Poly = std::vector<double>; // Poly[j] = coefficient of B^j
 
-// Buffers of an expansion, kept so that repeated expansions allocate nothing.
-struct ExpandScratch {
-    std::vector<Poly> polys;
-    Poly product, others, next;
-};
-
 // out = a * b, by the loops of multiplyPolynomials, into a buffer kept between calls.
 void multiplyInto(const Poly& a, const Poly& b, Poly& out) {
     out.assign(a.size() + b.size() - 1, 0.0);
@@ -154,6 +148,8 @@ void zeroRows(std::vector<std::vector<double>>& jacobian, size_t rows, size_t wi
         r.assign(width, 0.0);
 }
 
+} // namespace
+
 void expandArmaInto(const ArmaStructure& s, std::span<const double> beta, bool withJacobian, ExpandedArma& m,
                     ExpandScratch& scratch) {
     if (static_cast<int>(beta.size()) != s.parameterCount())
@@ -173,8 +169,6 @@ void expandArmaInto(const ArmaStructure& s, std::span<const double> beta, bool w
     expandSide(s.ar, c, m.phi, withJacobian ? &m.dPhi : nullptr, 0, scratch);
     expandSide(s.ma, c + arCount, m.theta, withJacobian ? &m.dTheta : nullptr, arCount, scratch);
 }
-
-} // namespace
 
 ExpandedArma expandArma(const ArmaStructure& s, std::span<const double> beta, bool withJacobian) {
     ExpandedArma m;
@@ -402,9 +396,9 @@ struct Evaluation {
     std::vector<double> rows;
 };
 
-// The residual recursion and the derivative recursions of one point in one sweep over
+// The residual recursion of one point, then its derivative recursions in one sweep over
 // t: each value is formed by the same operations in the same order as its recursion
-// written alone, but the P + 1 chains advance side by side.
+// written alone, but the P derivative chains advance side by side.
 class Evaluator {
   public:
     Evaluator(const ArmaStructure& s, std::span<const double> w, int K)
@@ -418,13 +412,13 @@ class Evaluator {
     // The expanded MA side of the point last evaluated.
     const std::vector<double>& theta() const { return m_m.theta; }
 
-    // False when the sum of squares or a derivative is not finite.
-    bool evaluate(std::span<const double> beta, Evaluation& out) {
+    // The residuals and their sum of squares at beta; false when the sum is not finite.
+    // A rejected trial step needs no more; derivatives() completes the point.
+    bool residuals(std::span<const double> beta, Evaluation& out) {
         expandArmaInto(m_s, beta, true, m_m, m_scratch);
         const ExpandedArma& m = m_m;
-        const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
-        const double mu = m.mean;
-        const double constant = mu * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
+        const size_t n = m_n, K = m_K, L = m.theta.size();
+        const double constant = m.mean * (1 - std::accumulate(m.phi.begin(), m.phi.end(), 0.0));
 
         // The AR side of every residual: a_t before its MA terms.
         m_a.assign(n + 1, 0.0);
@@ -436,7 +430,26 @@ class Evaluator {
             for (size_t t = K; t <= n; ++t)
                 m_ar[t] -= f * m_w[t - j - 1];
         }
+        double ss = 0;
+        double* a = m_a.data();
+        const double* theta = m.theta.data();
+        for (size_t t = K; t <= n; ++t) {
+            double at = m_ar[t];
+            for (size_t j = 1; j <= L && j < t; ++j)
+                at += theta[j - 1] * a[t - j];
+            a[t] = at;
+            ss += at * at;
+        }
+        out.ss = ss;
+        return std::isfinite(ss);
+    }
 
+    // The Jacobian at the point residuals() last took, into the same out; false when a
+    // derivative is not finite.
+    bool derivatives(Evaluation& out) {
+        const ExpandedArma& m = m_m;
+        const size_t n = m_n, K = m_K, P = m_P, W = m_stride, L = m.theta.size();
+        const double mu = m.mean;
         // Each derivative's driving term before its MA recursion: the mean's, or its AR
         // terms now and its MA terms (on residuals) as they become known.
         out.rows.assign(m_span * W, 0.0);
@@ -464,20 +477,14 @@ class Evaluator {
                 if (m.dTheta[c][j - 1] != 0) m_maTerms.push_back({k, j, m.dTheta[c][j - 1]});
         }
 
-        double ss = 0;
         Lanes probe{}; // see maRecursionBlock
-        double* a = m_a.data();
+        const double* a = m_a.data();
         const double* theta = m.theta.data();
         const MaTerm* terms = m_maTerms.data();
         const MaTerm* termsEnd = terms + m_maTerms.size();
         for (size_t t = K; t <= n; ++t) {
-            double at = m_ar[t];
-            for (size_t j = 1; j <= L && j < t; ++j)
-                at += theta[j - 1] * a[t - j];
-            a[t] = at;
-            ss += at * at;
             double* row = out.rows.data() + (t - K) * W;
-            row[m_width] = at;
+            row[m_width] = a[t];
             if (t > L) {
                 for (const MaTerm* e = terms; e != termsEnd; ++e)
                     row[e->k] += e->d * a[t - e->lag];
@@ -490,8 +497,6 @@ class Evaluator {
                 row[k] = row[0];
             maRecursion(row, m_width, W, theta, std::min(L, t - K), probe);
         }
-        out.ss = ss;
-        if (!std::isfinite(ss)) return false;
         for (size_t l = 0; l < kLanes; ++l)
             if (probe[l] != 0) return false;
         return true;
@@ -593,7 +598,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
     Refinement r;
     Evaluator evaluator(s, w, settings.firstResidual);
     Evaluation current, trial;
-    if (!evaluator.evaluate(beta, current))
+    if (!evaluator.residuals(beta, current) || !evaluator.derivatives(current))
         throw std::invalid_argument("precise fit: the start gives no finite sum of squares");
     ld lambda = 1e-3L;
     int flatPasses = 0;
@@ -632,7 +637,8 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
                     small = false;
             }
             // The roots are needed only for a step that would otherwise be taken.
-            bool acceptable = evaluator.evaluate(next, trial) && trial.ss <= current.ss;
+            bool acceptable =
+                evaluator.residuals(next, trial) && trial.ss <= current.ss && evaluator.derivatives(trial);
             bool outside = false;
             if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
                 outside = compareLargestRootModulus(evaluator.theta(), 1) > 0; // next's, just expanded

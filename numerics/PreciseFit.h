@@ -65,6 +65,14 @@ struct ExpandedArma {
 };
 ExpandedArma expandArma(const ArmaStructure& structure, std::span<const double> beta,
                         bool withJacobian = false);
+// Buffers of an expansion, kept so that repeated expansions allocate nothing.
+struct ExpandScratch {
+    std::vector<std::vector<double>> polys;
+    std::vector<double> product, others, next;
+};
+// expandArma into `out`, reusing its buffers and those of scratch.
+void expandArmaInto(const ArmaStructure& structure, std::span<const double> beta, bool withJacobian,
+                    ExpandedArma& out, ExpandScratch& scratch);
 
 // The recursion over w (w[0] is w_1, n = w.size()) from the 1-based position K to n.
 // Returns the sum of squares; when residuals is given it receives a_K..a_n. Needs
