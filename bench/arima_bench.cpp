@@ -1,5 +1,6 @@
 // The ARIMA fit's costly parts: the determinants of the Newton-Raphson start and whole
 // fits on the longest series the program takes.
+#include "bench/LiteralFloatFit.h"
 #include "bench/SideBySide.h"
 #include "common/NumberFormat.h"
 #include "common/TextFiles.h"
@@ -89,11 +90,12 @@ BENCHMARK(BM_CramerDeterminants)
 // give the same bits. Each iteration runs both; "x_plain" is the plain one's time over
 // the program's.
 void BM_DesignedFit289(benchmark::State& state) {
-    const int p = static_cast<int>(state.range(0)), q = static_cast<int>(state.range(1));
+    const int d = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1)),
+              q = static_cast<int>(state.range(2));
     std::vector<float> stored;
     for (double x : test::simulateArma({1.36, -0.68}, {}, 50.0, 289, 1749, 15.0))
         stored.push_back(static_cast<float>(x));
-    const ArimaSettings s = dialogSettings(289, 0, p, q);
+    const ArimaSettings s = dialogSettings(289, d, p, q);
     auto programFit = [&] {
         const ArimaSeries series = prepareArimaSeries(s, stored);
         const ArimaStart start = initialArimaEstimates(s, series);
@@ -112,7 +114,70 @@ void BM_DesignedFit289(benchmark::State& state) {
     bench::timeSideBySide(state, programFit, plainFit);
     state.counters["threads"] = workerThreadCount();
 }
-BENCHMARK(BM_DesignedFit289)->Args({7, 4})->Args({10, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DesignedFit289)->Args({1, 7, 1})->Args({0, 7, 4})->Args({0, 10, 4})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Sunspot-like series: 289 yearly values of an 11-year cycle, mean 50, one per seed.
+std::vector<std::vector<float>> sunspotLike(int count) {
+    std::vector<std::vector<float>> out;
+    for (int k = 0; k < count; ++k) {
+        std::vector<float> stored;
+        for (double x : test::simulateArma({1.36, -0.68}, {}, 50.0, 289, 1700 + static_cast<unsigned>(k), 15.0))
+            stored.push_back(static_cast<float>(x));
+        out.push_back(std::move(stored));
+    }
+    return out;
+}
+
+// The program's whole float fit (fitArimaModel: checks, stages, model health) of eight
+// sunspot-like series with the dialog's settings, against the literal transcription of
+// bench/LiteralFloatFit.h, which must give the same refined mean, phi and theta. Each
+// iteration fits the eight with one, then with the other; "x_literal" is the literal
+// one's process CPU time over the program's.
+void BM_FloatFitLiteral(benchmark::State& state) {
+    const int d = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1)),
+              q = static_cast<int>(state.range(2));
+    const auto series = sunspotLike(8);
+    const ArimaSettings s = dialogSettings(289, d, p, q);
+    int passes = 0;
+    for (const auto& values : series) {
+        const ArimaFitOutcome o = fitArimaModel(s, values);
+        const bench::LiteralFit l = bench::literalFloatFit(s, values);
+        bool same = o.status == ArimaFitStatus::Done && static_cast<float>(o.mean) == l.mean &&
+                    o.phi.size() == l.phi.size() && o.theta.size() == l.theta.size() && o.passes == l.passes;
+        for (size_t i = 0; same && i < l.phi.size(); ++i)
+            same = static_cast<float>(o.phi[i]) == l.phi[i];
+        for (size_t j = 0; same && j < l.theta.size(); ++j)
+            same = static_cast<float>(o.theta[j]) == l.theta[j];
+        if (!same) {
+            state.SkipWithError("the fit differs from the literal transcription");
+            return;
+        }
+        passes += o.passes;
+    }
+    bench::timeSideBySideCpu(
+        state,
+        [&] {
+            double sum = 0;
+            for (const auto& values : series)
+                sum += fitArimaModel(s, values).phi[0];
+            return sum;
+        },
+        [&] {
+            double sum = 0;
+            for (const auto& values : series)
+                sum += bench::literalFloatFit(s, values).phi[0];
+            return sum;
+        },
+        "literal");
+    state.counters["passes"] = passes / static_cast<double>(series.size());
+    state.counters["threads"] = workerThreadCount();
+}
+BENCHMARK(BM_FloatFitLiteral)
+    ->Args({1, 7, 1})
+    ->Args({0, 7, 4})
+    ->Args({0, 10, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // A fresh directory as the current one, with "data0.tmp" of 999 simulated values.
 class FitDirectory {

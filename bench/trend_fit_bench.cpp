@@ -2,6 +2,7 @@
 // trial, trial rates over threads) against the plain serial transcription of the tests
 // (tests/numerics/PlainTrendSearch.h), and against its floor: a loop of the same expl
 // calls, spread over as many threads.
+#include "bench/SideBySide.h"
 #include "common/Parallel.h"
 #include "common/WorkerThreads.h"
 #include "numerics/PlainTrendSearch.h"
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <random>
 #include <vector>
 
@@ -175,12 +175,6 @@ long double tightFloor(const veltrana::TrendRecord& r, const std::vector<std::in
     return total;
 }
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The search over a whole 999-value series (every 29th point excluded), where most
 // trial rates of the double model leave the float range, against its tight floor.
 // Both on the threads VELTRANA_THREADS allows, taking turns each iteration, timed in
@@ -201,16 +195,16 @@ void BM_TrendSearchWholeSeries(benchmark::State& state) {
     }
     double searchTime = 0, floorTime = 0;
     for (auto _ : state) {
-        double t0 = cpuSeconds();
+        double t0 = veltrana::bench::cpuSeconds();
         veltrana::TrendBest best;
         veltrana::searchTrendRate(r, s, m, best, threads);
         benchmark::DoNotOptimize(best);
-        const double elapsed = cpuSeconds() - t0;
+        const double elapsed = veltrana::bench::cpuSeconds() - t0;
         searchTime += elapsed;
         state.SetIterationTime(elapsed);
-        t0 = cpuSeconds();
+        t0 = veltrana::bench::cpuSeconds();
         benchmark::DoNotOptimize(tightFloor(r, m, threads));
-        floorTime += cpuSeconds() - t0;
+        floorTime += veltrana::bench::cpuSeconds() - t0;
     }
     state.counters["x_floor"] = searchTime / floorTime;
     state.counters["floor_cpu_ms"] = 1000 * floorTime / static_cast<double>(state.iterations());

@@ -217,6 +217,19 @@ double conditionalSumOfSquares(std::span<const double> w, int K, const ExpandedA
 
 // ---- Reflection ----
 
+namespace {
+
+// Whether a factor's lags are g, 2g, ..., kg: a polynomial in B^g, whose roots in B^g lie
+// outside the unit circle exactly when its roots in B do.
+bool regularLags(const LagFactor& f) {
+    const size_t k = f.lags.size();
+    for (size_t i = 0; i < k; ++i)
+        if (f.lags[i] != static_cast<int>(i + 1) * f.lags[0]) return false;
+    return true;
+}
+
+} // namespace
+
 bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
     bool changed = false;
     size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
@@ -225,11 +238,7 @@ bool reflectMaToInvertible(const ArmaStructure& s, std::span<double> beta) {
         double* c = beta.data() + offset;
         offset += k;
         if (k == 0) continue;
-        const int g = f.lags[0];
-        bool regular = true;
-        for (size_t i = 0; i < k; ++i)
-            regular = regular && f.lags[i] == static_cast<int>(i + 1) * g;
-        if (!regular || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
+        if (!regularLags(f) || compareLargestRootModulus(std::span<const double>(c, k), 1) <= 0) continue;
         std::vector<std::complex<double>> roots = reciprocalRoots(std::span<const double>(c, k));
         bool any = false;
         for (auto& z : roots)
@@ -569,9 +578,27 @@ std::vector<double> leastSquares(const std::vector<double>& m, size_t k) {
     return coef;
 }
 
-bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta) {
+// Whether the MA part at beta has a root outside the unit circle (theta its expansion).
+// The roots of a product are its factors', so with every factor a polynomial in some B^g
+// the factors are judged one by one: a seasonal factor is then one or two coefficients,
+// settled in closed form, not a root search on the whole product, whose roots near the
+// circle come as a cluster of as many as the period. A single factor in B is its own
+// expansion. The fits of orders typed in judge the expansion, as they always have.
+bool maOutside(const ArmaStructure& s, std::span<const double> beta, std::span<const double> theta, bool byFactors) {
+    if (!byFactors || !std::all_of(s.ma.begin(), s.ma.end(), regularLags))
+        return compareLargestRootModulus(theta, 1) > 0;
+    size_t offset = static_cast<size_t>(s.firstCoefficient() + s.arCoefficientCount());
+    for (const LagFactor& f : s.ma) {
+        const std::span<const double> c = beta.subspan(offset, f.lags.size());
+        offset += f.lags.size();
+        if (!c.empty() && compareLargestRootModulus(c, 1) > 0) return true;
+    }
+    return false;
+}
+
+bool maOutsideUnitCircle(const ArmaStructure& s, std::span<const double> beta, bool byFactors) {
     const ExpandedArma m = expandArma(s, beta);
-    return compareLargestRootModulus(m.theta, 1) > 0;
+    return maOutside(s, beta, m.theta, byFactors);
 }
 
 constexpr int kMaxTrialsPerPass = 60;
@@ -641,7 +668,7 @@ Refinement refine(const ArmaStructure& s, std::span<const double> w, const Preci
                 evaluator.residuals(next, trial) && trial.ss <= current.ss && evaluator.derivatives(trial);
             bool outside = false;
             if (acceptable && circle != MaCircle::Ignore && s.maCoefficientCount() > 0) {
-                outside = compareLargestRootModulus(evaluator.theta(), 1) > 0; // next's, just expanded
+                outside = maOutside(s, next, evaluator.theta(), settings.maByFactors); // next's, just expanded
                 acceptable = !(outside && circle == MaCircle::Keep);
             }
             if (acceptable) {
@@ -768,7 +795,7 @@ PreciseFitResult fitPrecise(const ArmaStructure& s, std::span<const double> w,
         out.residualCount = static_cast<int>(w.size()) - settings.firstResidual + 1;
         return out;
     }
-    if (maOutsideUnitCircle(s, beta) && reflectMaToInvertible(s, beta)) {
+    if (maOutsideUnitCircle(s, beta, settings.maByFactors) && reflectMaToInvertible(s, beta)) {
         ++out.reflections;
         circle = MaCircle::Keep;
     }
@@ -799,6 +826,7 @@ std::optional<PreciseFitResult> fitPreciseFromStarts(const ArmaStructure& s, std
                                                      const std::function<bool(int)>& onPass) {
     PreciseFitSettings conditional = settings;
     conditional.exactLikelihood = false;
+    conditional.maByFactors = settings.maByFactors || settings.exactLikelihood;
     std::vector<std::vector<double>> starts{defaultPreciseStart(s, w)};
     if (std::vector<double> hr = hannanRissanenStart(s, w); !hr.empty() && hr != starts.front())
         starts.push_back(std::move(hr));

@@ -95,6 +95,10 @@ struct PreciseFitSettings {
     // fitPreciseFromStarts: then on to the exact likelihood's maximum from the better start
     // (numerics/ExactLikelihood.h); fitPrecise itself ignores it.
     bool exactLikelihood = false;
+    // Whether the MA part's unit circle is judged factor by factor (the roots of a product
+    // are its factors'), not on the roots of the expanded product; fitPreciseFromStarts
+    // sets it for the start of the exact likelihood.
+    bool maByFactors = false;
 };
 
 enum class PreciseStop {

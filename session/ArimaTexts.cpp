@@ -119,8 +119,9 @@ const DialogCaptions kDialogCaptions{
     .variant3Panel = {"Variant 3", "Вариант 3"},
     .preciseFitCheck = {"Precise fit", "Точная подгонка"},
     .allValuesCheck = {"Use every value", "Использовать все значения"},
-    .constantCheck = {"Constant (mean or drift); partly ticked: by the rule",
-                      "Константа (среднее или снос); частично: по правилу"},
+    .constantCheck = {"Constant (mean or drift)", "Константа (среднее или снос)"},
+    .constantTip = {"Partly ticked: a hand-set model keeps its mean, and Auto chooses by AICc",
+                    "Частично: модель, заданная вручную, сохраняет среднее, а Авто выбирает по AICc"},
 };
 
 std::string fitMessage(const ArimaFitOutcome& o, Language language) {

@@ -28,6 +28,7 @@ struct DialogCaptions {
     Text preciseFitCheck;
     Text allValuesCheck;
     Text constantCheck;
+    Text constantTip; // the box's tooltip: what its third state means
 };
 extern const DialogCaptions kDialogCaptions;
 

@@ -44,13 +44,18 @@ struct ArimaOrders {
     CandidateOrder order;
 };
 
-OrderSearchOptions arimaOptions(std::span<const double> y, int period) {
+// exactWithoutSeason: a series without a season is ranked by the exact likelihood, as the
+// runner's own search ranks it (the combination, which fits its members once).
+OrderSearchOptions arimaOptions(std::span<const double> y, int period, bool exactWithoutSeason) {
     // A season needs two full cycles beyond the differencing; shorter series go without.
     const int usable = static_cast<int>(y.size()) >= 3 * period ? period : 0;
     OrderSearchOptions options = autoSearchOptions(0, usable >= 2 ? usable : 0, false);
-    // Ranked by the conditional sum of squares, as the hold-outs were studied: the exact
+    // Else ranked by the conditional sum of squares, as the hold-outs were studied: the exact
     // likelihood costs seven times the time here and forecast no better beside the others.
-    options.exactLikelihood = false;
+    // (The study: the combination's yearly series 13.27 / 1.235 mean sMAPE / median MASE on
+    // the conditional sum, 13.22 / 1.172 on the exact likelihood; the choice's got worse,
+    // 11.87 / 1.021 to 12.14 / 1.033, and so did the seasonal combination's monthly ones.)
+    options.exactLikelihood = exactWithoutSeason && !options.seasonal();
     options.parsimonyMargin = kDefaultParsimonyMargin;
     return options;
 }
@@ -78,8 +83,8 @@ MethodMember arimaMemberOf(std::span<const double> y, const CandidateResult& w, 
 }
 
 MethodMember fitArimaMember(std::span<const double> y, int period, int h, std::span<const double> levels,
-                            std::optional<ArimaOrders>* chosen = nullptr) {
-    const OrderSearchOptions options = arimaOptions(y, period);
+                            std::optional<ArimaOrders>* chosen = nullptr, bool exactWithoutSeason = false) {
+    const OrderSearchOptions options = arimaOptions(y, period, exactWithoutSeason);
     const OrderSearchResult r = chooseArimaOrders(y, options);
     if (!r.found()) {
         MethodMember m;
@@ -172,7 +177,9 @@ MethodRun runClosingMethod(std::span<const double> y, const MethodRequest& reque
     }
     case ClosingMethod::Combination:
         for (ForecastMethod method : kAllMethods)
-            run.members.push_back(fitMember(method, y, request, h, request.levels));
+            run.members.push_back(method == ForecastMethod::Arima
+                                      ? fitArimaMember(y, request.period, h, request.levels, nullptr, true)
+                                      : fitMember(method, y, request, h, request.levels));
         break;
     }
     std::vector<PointForecast> forecasts;

@@ -38,12 +38,9 @@ std::optional<PlannedArima> plannedArimaOfWorkingFiles() {
     return a;
 }
 
-namespace {
-// A name in either language: the plan list keeps the language its steps were added in.
-bool named(const std::string& step, const Text& name) {
+bool isMethodName(const std::string& step, const Text& name) {
     return step == name.pick(Language::English) || step == name.pick(Language::Russian);
 }
-} // namespace
 
 std::string plannedModelText(const std::vector<std::string>& steps, const std::optional<PlannedArima>& arima,
                              const std::optional<ClosingStep>& closing, Language language,
@@ -53,13 +50,13 @@ std::string plannedModelText(const std::vector<std::string>& steps, const std::o
     bool automatic = false;
     for (const std::string& step : steps) {
         std::string name = step;
-        if (named(step, arimaTexts::kMethodName) && arima) {
+        if (isMethodName(step, arimaTexts::kMethodName) && arima) {
             name = arimaModelName(arima->p, arima->d, arima->q, arima->seasonal, language);
             automatic = arima->automatic;
         }
         for (ClosingMethod method :
              {ClosingMethod::Ets, ClosingMethod::Theta, ClosingMethod::Choice, ClosingMethod::Combination})
-            if (closing && named(step, closingMethodName(method))) name = closingStepCaption(*closing, language);
+            if (closing && isMethodName(step, closingMethodName(method))) name = closingStepCaption(*closing, language);
         joined += (joined.empty() ? "" : " + ") + name;
     }
     if (automatic) joined = fillText(kOrdersByAuto, language, {joined});

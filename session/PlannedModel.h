@@ -23,6 +23,10 @@ struct PlannedArima {
 // "ARIMA(1,1,1)(0,1,1)12", "ARIMA(7,1,1)" ("АРСС" in Russian).
 std::string arimaModelName(int p, int d, int q, const SeasonalSettings& seasonal, Language language);
 
+// `step` is the method `name` in either language: the plan list keeps the language its
+// steps were added in.
+bool isMethodName(const std::string& step, const Text& name);
+
 // The orders the run will take from the working files: the first record of "arma.tmp"
 // and "seasonal.tmp"; nothing without a record.
 std::optional<PlannedArima> plannedArimaOfWorkingFiles();

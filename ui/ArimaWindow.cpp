@@ -114,6 +114,7 @@ void ArimaWindow::applyCaptions() {
     preciseFitCheck->setCaption(in(t.preciseFitCheck));
     allValuesCheck->setCaption(in(t.allValuesCheck));
     constantCheck->setCaption(in(t.constantCheck));
+    constantCheck->setToolTip(in(t.constantTip));
     transformRow->applyCaptions(languageFlag);
 }
 

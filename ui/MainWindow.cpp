@@ -395,7 +395,26 @@ void MainWindow::updatePlannedModel() {
         arima->automatic = automatic && fields == *arima;
     }
     const QString text = QString::fromStdString(plannedModelText(steps, arima, readClosingStep(), state.UiLanguage, readTransform()));
-    modelLabel->setText(text);
+    // The label has room for two lines: a longer model is cut with an ellipsis, whole in
+    // the tooltip.
+    const QFontMetrics metrics(modelLabel->font());
+    const QRect room = modelLabel->contentsRect();
+    const auto fits = [&](const QString& t) {
+        return metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, t).height() <= room.height();
+    };
+    QString shown = text;
+    if (!fits(text)) {
+        int lo = 0, hi = static_cast<int>(text.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(text.left(mid) + QChar(0x2026)))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        shown = text.left(lo).trimmed() + QChar(0x2026);
+    }
+    modelLabel->setText(shown);
     modelLabel->setToolTip(text);
 }
 

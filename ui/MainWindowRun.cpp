@@ -119,10 +119,9 @@ void MainWindow::analyse() {
 QString MainWindow::runDoneText(qint64 milliseconds) const {
     // The plan list holds a number and a method name for each step.
     QStringList steps;
-    const QString arima = tr(arimaTexts::kMethodName);
     for (int i = 1; i < planList->count(); i += 2) {
         QString step = planItemName(i);
-        if (step == arima) {
+        if (isMethodName(step.toStdString(), arimaTexts::kMethodName)) {
             const FitReport report = computeFitReport();
             // A seasonal model by its own orders, as it was set: ARIMA(p,d,q)(P,D,Q)s.
             if (report.status == FitReportStatus::Done && report.seasonal && report.seasonal->settings.active())

@@ -234,7 +234,7 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
 // The usual forms, [-+]digits[.digits][e[-+]digits], whose digits make an integer a float
 // holds exactly and whose power of ten is exact too (10^-10 to 10^10): one multiplication
 // or division rounds once, to the value from_chars gives. False: the full reading decides.
-bool quickNumber(std::string_view s, float& out) {
+[[gnu::always_inline]] inline bool quickNumber(std::string_view s, float& out) {
     static constexpr float kTens[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
     if (FLT_EVAL_METHOD != 0) return false; // float sums done wider would round twice
     const char* p = s.data();
@@ -596,15 +596,15 @@ template <typename T> class Ring {
     T& front() { return m_data[m_head]; }
     T& back() { return (*this)[m_size - 1]; }
     // The capacity is a power of two, so wrapping is a mask, not a division.
-    T& operator[](std::size_t i) { return m_data[(m_head + i) & (m_data.size() - 1)]; }
-    const T& operator[](std::size_t i) const { return m_data[(m_head + i) & (m_data.size() - 1)]; }
+    T& operator[](std::size_t i) { return m_data[(m_head + i) & m_mask]; }
+    const T& operator[](std::size_t i) const { return m_data[(m_head + i) & m_mask]; }
     [[gnu::always_inline]] void push_back(const T& v) {
-        if (m_size == m_data.size()) grow();
-        m_data[(m_head + m_size) & (m_data.size() - 1)] = v;
+        if (m_size == m_capacity) grow();
+        m_data[(m_head + m_size) & m_mask] = v;
         ++m_size;
     }
     [[gnu::always_inline]] void pop_front() {
-        m_head = (m_head + 1) & (m_data.size() - 1);
+        m_head = (m_head + 1) & m_mask;
         --m_size;
     }
     void clear() { m_head = m_size = 0; }
@@ -617,9 +617,11 @@ template <typename T> class Ring {
         bigger.resize(bigger.capacity());
         m_data = std::move(bigger);
         m_head = 0;
+        m_capacity = m_data.size();
+        m_mask = m_capacity - 1;
     }
     std::vector<T> m_data;
-    std::size_t m_head = 0, m_size = 0;
+    std::size_t m_head = 0, m_size = 0, m_capacity = 0, m_mask = 0;
 };
 
 // ---------------------------------------------------------------- one series
@@ -1159,7 +1161,7 @@ std::optional<TableRefusal> forEachRow(LineSource& src, const std::vector<Line>&
     }
     // Out of line, so that the quick lines' loop stays small.
     const auto split = [&](long number, std::string_view text) __attribute__((noinline)) { return one(number, text); };
-    const bool whole = src.forEach([&](long number, std::string_view text) {
+    const bool whole = src.forEach([&](long number, std::string_view text) __attribute__((always_inline)) {
         const int q = quick(number, text);
         return q < 0 ? split(number, text) : q > 0;
     });
@@ -1274,16 +1276,40 @@ TableRead readTable(const std::string& path, const TableOptions& options) {
     const auto fullDate = [&](std::string_view cell, long line) __attribute__((noinline)) {
         return fail(dateCell(cell, L, track, path, line));
     };
-    const auto quick = [&](long line, std::string_view text) __attribute__((always_inline)) -> int {
-        if (L.flat) return -1;
-        const QuickCells c = quickCells(text, L.delimiter, L.valueColumn, L.dateColumn);
-        if (c.quoted) return -1;
-        if (c.blank) {
-            if (L.columns.size() == 1) series.push(row++, line, std::nullopt, {}, true);
+    // The layout's fields the loop reads, as values that stay in registers.
+    const bool flat = L.flat;
+    const char delimiter = L.delimiter;
+    const int valueColumn = L.valueColumn, dateColumn = L.dateColumn;
+    const std::size_t width = L.columns.size();
+    const bool oneColumn = !flat && delimiter == 0 && width == 1 && valueColumn == 0 && dateColumn < 0;
+    const auto quick = [&, flat, oneColumn, delimiter, valueColumn, dateColumn, width, need](long line,
+                                                                                           std::string_view text)
+                           __attribute__((always_inline)) -> int {
+        if (flat) return -1;
+        if (oneColumn) {
+            // The line is the cell, unless it holds a blank, a quote or another control
+            // character (all at most ' ' but the quote), which the split settles.
+            if (text.empty()) {
+                series.push(row++, line, std::nullopt, {}, true);
+                return series.open() ? 1 : 0;
+            }
+            for (const char ch : text)
+                if (static_cast<unsigned char>(ch) <= ' ' || ch == '"') return -1;
+            float x = 0;
+            if (text.size() <= 3 && missingCell(text)) series.push(row++, line, std::nullopt, text);
+            else if (quickNumber(text, x)) series.push(row++, line, x, text);
+            else if (fullValue(text, line)) return 0;
+            else series.push(row++, line, v, text);
             return series.open() ? 1 : 0;
         }
-        if (c.fields <= need || (L.delimiter == 0 && c.fields != L.columns.size())) return -1;
-        if (L.dateColumn >= 0 && fullDate(c.date, line)) return 0;
+        const QuickCells c = quickCells(text, delimiter, valueColumn, dateColumn);
+        if (c.quoted) return -1;
+        if (c.blank) {
+            if (width == 1) series.push(row++, line, std::nullopt, {}, true);
+            return series.open() ? 1 : 0;
+        }
+        if (c.fields <= need || (delimiter == 0 && c.fields != width)) return -1;
+        if (dateColumn >= 0 && fullDate(c.date, line)) return 0;
         float x = 0;
         if (c.value.size() <= 3 && missingCell(c.value)) v.reset();
         else if (quickNumber(c.value, x)) v = x;

@@ -519,18 +519,22 @@ TEST(ArimaRefinement, TrialWithAnEqualSumIsASuccess) {
 // derivative pass, the sums of one row of the normal matrix) and spreads large passes over
 // threads; every parameter keeps the bits of the plain one-statement-after-the-other
 // refinement, for any thread count. (10, 10) on 999 values is large enough for threads.
+// The (1,7,1) preset refuses steps in runs, whose later trials run ahead of their passes.
 TEST(ArimaRefinement, SameBitsAsThePlainRefinementForAnyThreadCount) {
     const struct {
         int count, d, p, q;
         double scale; // of the stored values; the fit divides by 1e6
+        bool cycle = false; // an 11-year cycle of mean 50 in place of the ARMA(2,1) series
     } cases[] = {{289, 0, 7, 4, 1e6},
                  {289, 0, 10, 4, 1e6},
+                 {289, 1, 7, 1, 1, true},
                  {200, 1, 2, 3, 1e4},
                  {120, 0, 0, 0, 1e6},
                  {999, 0, 10, 10, 1e6}};
     test::ThreadCount threadCount;
     for (const auto& c : cases) {
-        const std::vector<double> v = simulateArma({1.2, -0.5}, {0.4}, 3.0, c.count, 5, 0.8);
+        const std::vector<double> v = c.cycle ? simulateArma({1.36, -0.68}, {}, 50.0, c.count, 1703, 15.0)
+                                              : simulateArma({1.2, -0.5}, {0.4}, 3.0, c.count, 5, 0.8);
         std::vector<float> stored;
         for (double x : v)
             stored.push_back(static_cast<float>(x * c.scale));

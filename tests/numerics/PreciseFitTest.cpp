@@ -60,23 +60,27 @@ TEST(PreciseFit, ANonInvertibleMaStartIsReflectedToTheSameOptimum) {
 }
 
 // The MA part (1 - 0.4B)(1 - 0.6B^12): a start with the seasonal factor outside the
-// circle (1 / 0.6) is reflected to the same optimum.
+// circle (1 / 0.6) is reflected to the same optimum, judged on the expansion or factor by
+// factor.
 TEST(PreciseFit, ASeasonalMaFactorOutsideIsReflected) {
     std::vector<double> theta(13, 0.0);
     theta[0] = 0.4;
     theta[11] = 0.6;
     theta[12] = -0.24;
     const std::vector<double> w = simulateArma({}, theta, 0.0, 360, 12);
-    PreciseFitSettings settings;
-    settings.firstResidual = 1;
     const ArmaStructure s = ArmaStructure::seasonal(0, 1, 12, 0, 1);
-    const PreciseFitResult a = fitPrecise(s, w, settings, std::vector<double>{0.0, 0.4, 0.6});
-    const PreciseFitResult b = fitPrecise(s, w, settings, std::vector<double>{0.0, 0.4, 1 / 0.6});
-    EXPECT_EQ(a.reflections, 0);
-    EXPECT_GE(b.reflections, 1);
-    EXPECT_LT(std::fabs(b.beta[2]), 1.0);
-    EXPECT_NEAR(a.ss, b.ss, 1e-8 * a.ss);
-    EXPECT_NEAR(a.beta[2], b.beta[2], 1e-4);
+    for (const bool byFactors : {false, true}) {
+        PreciseFitSettings settings;
+        settings.firstResidual = 1;
+        settings.maByFactors = byFactors;
+        const PreciseFitResult a = fitPrecise(s, w, settings, std::vector<double>{0.0, 0.4, 0.6});
+        const PreciseFitResult b = fitPrecise(s, w, settings, std::vector<double>{0.0, 0.4, 1 / 0.6});
+        EXPECT_EQ(a.reflections, 0) << byFactors;
+        EXPECT_GE(b.reflections, 1) << byFactors;
+        EXPECT_LT(std::fabs(b.beta[2]), 1.0) << byFactors;
+        EXPECT_NEAR(a.ss, b.ss, 1e-8 * a.ss) << byFactors;
+        EXPECT_NEAR(a.beta[2], b.beta[2], 1e-4) << byFactors;
+    }
 }
 
 TEST(PreciseFit, ReflectionOfAnMa2KeepsTheInvertibleRootAndInvertsTheOther) {

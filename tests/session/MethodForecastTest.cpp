@@ -1,4 +1,5 @@
 #include "session/MethodForecast.h"
+#include "numerics/AutoArima.h"
 #include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,42 @@ TEST(MethodForecast, ChoiceIsTheSameForAnyThreadCount) {
     // Every method forecast every hold-out of this regular series.
     for (const MethodScore& s : runs[0].choice->scores)
         EXPECT_EQ(s.origins, kHoldOutOrigins) << forecastMethodName(s.method);
+}
+
+// The combination fits its ARIMA member once: a series without a season is searched as the
+// runner's own search does it, by the exact likelihood. The conditional sum of squares,
+// which the choice's hold-outs rank by, chooses other orders for this series.
+TEST(MethodForecast, CombinationSearchesAnArimaWithoutSeasonByTheExactLikelihood) {
+    std::vector<double> y;
+    double a = 0, e = 0;
+    unsigned state = 3;
+    for (int t = 0; t < 40; ++t) {
+        state = state * 1103515245u + 12345u;
+        const double u = ((state >> 8) % 1000) / 1000.0 - 0.5;
+        a = 0.6 * a + u + 0.4 * e;
+        e = u;
+        y.push_back(50 + 0.8 * t + 3 * a);
+    }
+    MethodRequest request;
+    request.method = ClosingMethod::Combination;
+    request.horizon = 6;
+    const MethodRun run = runClosingMethod(y, request);
+    ASSERT_TRUE(run.ok);
+    const MethodMember& arima = run.members.front();
+    ASSERT_EQ(arima.method, ForecastMethod::Arima);
+    ASSERT_TRUE(arima.ok);
+    const OrderSearchOptions exact = autoSearchOptions(0, 0, false);
+    ASSERT_TRUE(exact.exactLikelihood);
+    const OrderSearchResult own = chooseArimaOrders(y, exact);
+    ASSERT_TRUE(own.found());
+    EXPECT_EQ(arima.p, own.winner().order.p);
+    EXPECT_EQ(arima.q, own.winner().order.q);
+    EXPECT_EQ(arima.arima.phi, own.winner().fit.phi);
+    OrderSearchOptions conditional = exact;
+    conditional.exactLikelihood = false;
+    const OrderSearchResult css = chooseArimaOrders(y, conditional);
+    ASSERT_TRUE(css.found());
+    EXPECT_NE(css.winner().order.p * 10 + css.winner().order.q, own.winner().order.p * 10 + own.winner().order.q);
 }
 
 } // namespace

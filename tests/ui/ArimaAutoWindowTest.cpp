@@ -326,3 +326,24 @@ TEST_F(ArimaAutoWindowTest, PeriodGivesASeasonalSearchAndTheSeasonalFile) {
 
 } // namespace
 } // namespace veltrana
+
+namespace veltrana {
+namespace {
+
+// The plan list keeps the language its step was added in; the run's message names the
+// model in the language of the moment all the same.
+TEST_F(ArimaAutoWindowTest, TheRunNamesTheModelAfterTheLanguageIsSwitched) {
+    importSeries150();
+    openArima(); // "Variant 1": ARIMA(7,1,1)
+    QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
+    ASSERT_FALSE(arimaWindow->Visible());
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    QTest::mouseClick(mainWindow->languageSwitch, Qt::LeftButton);
+    QTest::mouseClick(mainWindow->analyseButton, Qt::LeftButton);
+    ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
+    EXPECT_TRUE(statusText().endsWith(QString::fromUtf8(": АРСС(7,1,1)"))) << statusText().toStdString();
+}
+
+} // namespace
+} // namespace veltrana

@@ -210,10 +210,11 @@ TEST_F(BatchWindowTest, InRussianTheSummaryIsTheRunnersInRussian) {
 }
 
 TEST_F(BatchWindowTest, CancelByClickEscapeOrSpaceStopsTheSeriesStillToCome) {
-    // Forty monthly series with a seasonal search each: seconds of work.
+    // Four hundred monthly series with a seasonal search each: seconds of work on every core,
+    // well past the half second before the progress dialog shows.
     std::string table = "id,date,value\n";
-    for (int s = 0; s < 40; ++s)
-        for (int i = 0; i < 96; ++i)
+    for (int s = 0; s < 400; ++s)
+        for (int i = 0; i < 120; ++i)
             table += "s" + std::to_string(s) + "," + std::to_string(2000 + i / 12) + "-" +
                      (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "," +
                      std::to_string(100 + 10 * std::sin(i * 0.5236 + s) + 0.3 * i + (i * 7919 + s * 104729) % 13) + "\n";
@@ -242,9 +243,9 @@ TEST_F(BatchWindowTest, CancelByClickEscapeOrSpaceStopsTheSeriesStillToCome) {
             c.send(d);
         });
         click(window->runButton);
-        EXPECT_TRUE(label.contains(" of 40 series")) << c.input << label.toStdString();
+        EXPECT_TRUE(label.contains(" of 400 series")) << c.input << label.toStdString();
         const std::size_t done = window->outcomes().size();
-        EXPECT_LT(done, 40u) << c.input;
+        EXPECT_LT(done, 400u) << c.input;
         EXPECT_EQ(window->summaryTable->rowCount(), static_cast<int>(done)) << c.input;
         EXPECT_TRUE(window->statusPanel->caption().startsWith("Cancelled: ")) << c.input;
         for (const auto& o : window->outcomes())
