@@ -6,6 +6,9 @@
 #include "workfiles/SeasonalPart.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace veltrana {
 namespace {
@@ -42,6 +45,11 @@ bool keptFit(std::span<const float> values, const OrderSearchResult& r, const Ca
         out.Phi = fit.Phi;
         out.Theta = fit.Theta;
         out.c0 = fit.c0;
+        ArimaFitOptions options;
+        options.precise = true;
+        options.constant = constant;
+        options.exact = exact;
+        out.kept = AutoChoice::KeptFit{settings, part.settings, options, {values.begin(), values.end()}, {}, fit};
         return true;
     }
     ArimaFitOptions options;
@@ -59,10 +67,38 @@ bool keptFit(std::span<const float> values, const OrderSearchResult& r, const Ca
     out.Phi.clear();
     out.Theta.clear();
     out.c0 = fit.c0;
+    out.kept = AutoChoice::KeptFit{settings, {}, options, {values.begin(), values.end()}, fit, {}};
     return true;
 }
 
+bool sameSettings(const ArimaSettings& a, const ArimaSettings& b) {
+    return a.analysisCount == b.analysisCount && a.d == b.d && a.p == b.p && a.q == b.q &&
+           std::bit_cast<std::uint32_t>(a.initialDamping) == std::bit_cast<std::uint32_t>(b.initialDamping) &&
+           std::bit_cast<std::uint32_t>(a.dampingFactor) == std::bit_cast<std::uint32_t>(b.dampingFactor) &&
+           std::bit_cast<std::uint32_t>(a.tolerance) == std::bit_cast<std::uint32_t>(b.tolerance) &&
+           a.maStartMethod == b.maStartMethod &&
+           std::bit_cast<std::uint32_t>(a.scaleDivisor) == std::bit_cast<std::uint32_t>(b.scaleDivisor) &&
+           a.firstResidual == b.firstResidual;
+}
+
 } // namespace
+
+const AutoChoice::KeptFit* keptFitFor(const AutoChoice& choice, const ArimaSettings& record,
+                                      const SeasonalSettings& seasonal, const ArimaFitOptions& options,
+                                      std::span<const float> values) {
+    if (!choice.found() || !choice.kept) return nullptr;
+    const AutoChoice::KeptFit& k = *choice.kept;
+    if (!sameSettings(k.settings, record) || options.precise != k.options.precise ||
+        options.constant != k.options.constant || options.exact != k.options.exact)
+        return nullptr;
+    if (seasonal.active() ? !(k.seasonalFit && k.seasonal == seasonal) : !k.arima) return nullptr;
+    // Both fits read the first analysisCount values.
+    const size_t count = static_cast<size_t>(std::max(record.analysisCount, 0));
+    if (values.size() < count || k.values.size() < count ||
+        std::memcmp(values.data(), k.values.data(), count * sizeof(float)) != 0)
+        return nullptr;
+    return &k;
+}
 
 AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions options,
                            const std::atomic<bool>* cancel, const SearchProgress& progress) {

@@ -1,8 +1,11 @@
 #pragma once
 // The automatic ARIMA model as the step keeps it, for the ARIMA window and the runner.
+#include "numerics/ArimaFit.h"
 #include "numerics/AutoArima.h"
+#include "session/SeasonalFit.h"
 
 #include <atomic>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,6 +25,17 @@ struct AutoChoice {
     std::vector<double> phi, theta, Phi, Theta;
     double c0 = 0;
     bool seasonDropped = false; // the period was too long for the series and left out
+    // The kept fit whole, with what it was fitted from, so the step fitting the same
+    // record, values and options takes it instead of fitting again (keptFitFor).
+    struct KeptFit {
+        ArimaSettings settings;
+        SeasonalSettings seasonal;
+        ArimaFitOptions options;
+        std::vector<float> values;
+        std::optional<ArimaFitOutcome> arima;       // without a seasonal part
+        std::optional<SeasonalModelFit> seasonalFit; // with one
+    };
+    std::optional<KeptFit> kept;
     bool found() const { return search.found(); }
     // The step's settings for the winner.
     ConstantChoice constant() const {
@@ -30,5 +44,11 @@ struct AutoChoice {
 };
 AutoChoice chooseAutoModel(std::span<const double> series, OrderSearchOptions options,
                            const std::atomic<bool>* cancel = nullptr, const SearchProgress& progress = {});
+
+// The choice's kept fit when the step's fit would be the same computation: the same
+// record, seasonal settings and fit options, and the same leading values bit for bit.
+const AutoChoice::KeptFit* keptFitFor(const AutoChoice& choice, const ArimaSettings& record,
+                                      const SeasonalSettings& seasonal, const ArimaFitOptions& options,
+                                      std::span<const float> values);
 
 } // namespace veltrana

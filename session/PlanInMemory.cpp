@@ -202,10 +202,19 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
         const int count = std::min(std::max(record.analysisCount, 0), static_cast<int>(current.size()));
         out.arimaSeries.assign(current.begin(), current.begin() + count);
         auto onPass = [cancel](int) { return !(cancel && cancel->load()); };
+        // The automatic choice already fitted the step's model when nothing changed since.
+        ArimaFitOptions stepOptions;
+        stepOptions.precise = arima->precise || arima->seasonal.active();
+        stepOptions.constant = arima->constant;
+        stepOptions.exact = arima->exact;
+        const AutoChoice::KeptFit* kept =
+            arima->automatic && out.search ? keptFitFor(*out.search, record, arima->seasonal, stepOptions, current)
+                                           : nullptr;
         if (arima->seasonal.active()) {
             SeasonalModelFit fit;
             try {
-                fit = fitSeasonalModel(record, arima->seasonal, arima->constant, current, onPass, arima->exact);
+                fit = kept ? *kept->seasonalFit
+                           : fitSeasonalModel(record, arima->seasonal, arima->constant, current, onPass, arima->exact);
             } catch (const NumericFault& fault) {
                 report.status = StepStatus::Fault;
                 report.fault = fault;
@@ -237,7 +246,7 @@ MemoryRunOutcome runPlanInMemory(std::span<const float> values, const MemoryPlan
             options.exact = arima->exact;
             ArimaFitOutcome fit;
             try {
-                fit = fitArimaModel(record, current, options, ArimaProgress{onPass, onPass});
+                fit = kept ? *kept->arima : fitArimaModel(record, current, options, ArimaProgress{onPass, onPass});
             } catch (const NumericFault& fault) {
                 report.status = StepStatus::Fault;
                 report.fault = fault;

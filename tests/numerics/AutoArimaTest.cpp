@@ -231,6 +231,31 @@ TEST(AutoArima, PrunedSearchKeepsTheExhaustiveFitsOfWhatItRefines) {
     }
 }
 
+// The step takes the choice's kept fit only for the very fit it would make: the same
+// record, options, seasonal settings and leading values bit for bit.
+TEST(AutoArima, KeptFitIsReusedOnlyForTheSameFit) {
+    const std::vector<double> y = test::simulateArma({0.6}, {}, 20.0, 80, 23);
+    const AutoChoice c = chooseAutoModel(y, autoSearchOptions(0, 0, true));
+    ASSERT_TRUE(c.found() && c.kept);
+    const AutoChoice::KeptFit& k = *c.kept;
+    const std::vector<float> values(y.begin(), y.end());
+    EXPECT_EQ(keptFitFor(c, k.settings, {}, k.options, values), &k);
+    std::vector<float> longer = values;
+    longer.push_back(1); // past the record's count: not read
+    EXPECT_EQ(keptFitFor(c, k.settings, {}, k.options, longer), &k);
+    std::vector<float> nudged = values;
+    nudged[40] = std::nextafter(nudged[40], 1e9f);
+    EXPECT_EQ(keptFitFor(c, k.settings, {}, k.options, nudged), nullptr);
+    ArimaSettings other = k.settings;
+    ++other.firstResidual;
+    EXPECT_EQ(keptFitFor(c, other, {}, k.options, values), nullptr);
+    ArimaFitOptions constant = k.options;
+    constant.constant = constant.constant == ConstantChoice::Yes ? ConstantChoice::No : ConstantChoice::Yes;
+    EXPECT_EQ(keptFitFor(c, k.settings, {}, constant, values), nullptr);
+    EXPECT_EQ(keptFitFor(c, k.settings, {12, 1, 0, 1}, k.options, values), nullptr);
+    EXPECT_EQ(keptFitFor(c, k.settings, {}, k.options, std::span(values).first(values.size() - 1)), nullptr);
+}
+
 class AutoSeriesTest : public test::TempDirTest {};
 
 TEST_F(AutoSeriesTest, ReadsTheImportedSeriesAndRefusesTrendsThatCannotBeFitted) {
