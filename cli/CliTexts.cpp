@@ -13,11 +13,12 @@ constexpr Text kUsage{
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--transform log|boxcox[,LAMBDA]|auto [--bias-adjust]]
                         [--forecast FROM|end,STEPS[,LAST]] [--intervals] [--export FILE]
+                        [--level L1,L2,...]
                         [--save NAME] [--chart FILE.png|FILE.svg [--chart-size WxH]]
                         [--column NAME|N] [--decimal-comma] [--date-order dmy|mdy]
                         [--fill linear] [--last-values N]
   veltrana-cli forecast NAME --from FROM|end --steps STEPS [--last LAST] [--report]
-                        [--intervals] [--export FILE]
+                        [--intervals] [--level L1,L2,...] [--export FILE]
                         [--chart FILE.png|FILE.svg [--chart-size WxH]]
   veltrana-cli list
   veltrana-cli delete NAME
@@ -222,11 +223,12 @@ Exit status: 0 done, 1 refused or failed (the message is on standard error),
                         [--precise] [--all-values] [--constant auto|yes|no] [--report]
                         [--transform log|boxcox[,ЛЯМБДА]|auto [--bias-adjust]]
                         [--forecast ОТ|end,ШАГИ[,ПОСЛЕДНИЕ]] [--intervals] [--export ФАЙЛ]
+                        [--level L1,L2,...]
                         [--save ИМЯ] [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
                         [--column ИМЯ|N] [--decimal-comma] [--date-order dmy|mdy]
                         [--fill linear] [--last-values N]
   veltrana-cli forecast ИМЯ --from ОТ|end --steps ШАГИ [--last ПОСЛЕДНИЕ] [--report]
-                        [--intervals] [--export ФАЙЛ]
+                        [--intervals] [--level L1,L2,...] [--export ФАЙЛ]
                         [--chart ФАЙЛ.png|ФАЙЛ.svg [--chart-size ШxВ]]
   veltrana-cli list
   veltrana-cli delete ИМЯ

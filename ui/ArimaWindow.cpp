@@ -173,8 +173,7 @@ void ArimaWindow::onActivated() {
     exactFit = mode.exact;
     transformRow->show(readTransform());
     // Dated values suggest their period (monthly 12, quarterly 4, ...); yearly has none.
-    if (const std::optional<ImportSettings> imported = readImportSettings(); imported && imported->dates)
-        if (const int period = axisPeriod(*imported->dates); period > 1) periodSpin->setValue(period);
+    if (const int period = importedDatesPeriod(); period > 1) periodSpin->setValue(period);
     // A new step: an earlier search would describe orders no longer in the fields.
     lastSearch = {};
     m_autoModel.reset();

@@ -8,6 +8,7 @@
 #include "ui/forms/Colors.h"
 #include "ui/forms/UiText.h"
 #include "workfiles/ArimaRecord.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/ClosingStep.h"
 #include "workfiles/LanguageFile.h"
 #include "workfiles/TransformFile.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -135,7 +137,8 @@ void EtsWindow::prepareStep() {
         periodSpin->setValue(step->period);
     } else {
         showModel(EtsModel{});
-        periodSpin->setValue(1);
+        // A new step takes the period of the file's dates, as the ARIMA window does.
+        periodSpin->setValue(std::max(1, importedDatesPeriod()));
     }
     autoSummaryLabel->setCaption(QString());
     showCandidates({});

@@ -8,8 +8,10 @@
 #include "workfiles/ClosingStep.h"
 #include "workfiles/LanguageFile.h"
 #include "workfiles/ArimaRecord.h"
+#include "workfiles/DataImport.h"
 #include "workfiles/TransformFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace forms;
@@ -79,7 +81,8 @@ void ThetaWindow::prepareStep() {
                                  : step->method == ClosingMethod::Choice        ? 1
                                  : step->method == ClosingMethod::Combination   ? 2
                                                                                 : 0);
-    periodSpin->setValue(mine ? step->period : 1);
+    // A new step takes the period of the file's dates, as the ARIMA window does.
+    periodSpin->setValue(mine ? step->period : std::max(1, importedDatesPeriod()));
     transformRow->show(readTransform());
 }
 

@@ -211,6 +211,13 @@ std::optional<ImportSettings> readImportSettings() {
     return s;
 }
 
+int importedDatesPeriod() {
+    const std::optional<ImportSettings> imported = readImportSettings();
+    if (!imported || !imported->dates) return 0;
+    const int period = axisPeriod(*imported->dates);
+    return period > 1 ? period : 0;
+}
+
 namespace {
 // A plain file's lines up to the one holding its last value: lines past it hold no value
 // any reader takes, and are not held, however many there are.

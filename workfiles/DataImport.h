@@ -59,6 +59,9 @@ struct ImportSettings {
     std::optional<DateAxis> dates;
 };
 std::optional<ImportSettings> readImportSettings();
+// The seasonal period the imported file's dates suggest (monthly 12, quarterly 4, weekly
+// 52, daily 7); 0 without dates and for yearly ones.
+int importedDatesPeriod();
 
 // The values of the current data file, at most maxCount: as "import.tmp" says when it
 // names `path`, else by the plain reader.

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 namespace veltrana {
 namespace {
 
@@ -45,6 +50,29 @@ TEST_F(CliProcessTest, HelpGoesToStandardOutputAndAWrongCallToStandardError) {
 }
 
 // "ans" as the main window writes it (CR LF), with the members of two analyses.
+// Every option --help names is described in the README and in both help pages.
+TEST_F(CliProcessTest, EveryOptionOfTheHelpIsInTheReadmeAndBothHelpPages) {
+    const auto help = runCli({"--help"});
+    ASSERT_EQ(help.exitStatus, 0);
+    std::set<std::string> options;
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    ASSERT_GT(options.size(), 30u);
+    for (const char* doc : {"README.md", "web/content/help-e.htm", "web/content/help.htm"}) {
+        std::ifstream in(std::string(VELTRANA_SOURCE_DIR) + "/" + doc);
+        ASSERT_TRUE(in) << doc;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (const std::string& o : options) {
+            // Whole options only: "--step" is not found inside "--steps".
+            const std::regex whole(o + "(?![a-z-])");
+            EXPECT_TRUE(std::regex_search(s, whole)) << doc << " lacks " << o;
+        }
+    }
+}
+
 TEST_F(CliProcessTest, ListAndDeleteWorkOnTheSavedAnalyses) {
     writeFile("ans", "abc\r\nxy z\r\nlast\r\n");
     for (const char* ext : {".fln", ".fll", ".dat", ".ana", ".tre"})

@@ -2,6 +2,7 @@
 // method" by its Alt letters, set with keys and clicks, run and forecast.
 #include "numerics/Ets.h"
 #include "session/ClosingTexts.h"
+#include "support/ImportCases.h"
 #include "support/WindowsFixture.h"
 #include "session/FitReportTexts.h"
 #include "ui/ChartWindow.h"
@@ -68,6 +69,28 @@ class ClosingWindowsTest : public test::WindowsTest {
         click(mainWindow->forecastButton);
     }
 };
+
+// A new step's season length is the period of the file's dates, as in the ARIMA window.
+TEST_F(ClosingWindowsTest, TheSeasonLengthComesFromTheDates) {
+    const struct {
+        const char* file;
+        int period;
+    } cases[] = {{"monthly.csv", 12}, {"quarterly.csv", 4}, {"yearly.tsv", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs.answerFile(QString::fromStdString(test::importCasePath(c.file)));
+        click(mainWindow->openDataFileButton);
+        ASSERT_NE(mainWindow->statusPanel->color(), forms::clRed) << statusText().toStdString();
+        pickMethod(Qt::Key_A, Qt::Key_E, etsWindow);
+        EXPECT_EQ(etsWindow->periodSpin->Value(), c.period);
+        click(etsWindow->okButton);
+        click(mainWindow->clearPlanButton);
+        pickMethod(Qt::Key_A, Qt::Key_H, thetaWindow);
+        EXPECT_EQ(thetaWindow->periodSpin->Value(), c.period);
+        click(thetaWindow->okButton);
+        click(mainWindow->clearPlanButton);
+    }
+}
 
 TEST_F(ClosingWindowsTest, SmoothingStepRecordsTheModelAndForecastsAsTheFitDoes) {
     const std::vector<double> y = importNile60();
