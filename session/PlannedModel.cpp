@@ -1,5 +1,7 @@
 #include "session/PlannedModel.h"
 
+#include "common/NumberFormat.h"
+
 #include "session/ArimaTexts.h"
 #include "session/ClosingFit.h"
 #include "workfiles/ArimaRecord.h"
@@ -10,6 +12,10 @@ namespace veltrana {
 namespace {
 constexpr Text kPlannedModel{"Model: %1", "Модель: %1"};
 constexpr Text kOrdersByAuto{"%1, orders by Auto", "%1, порядки по кнопке Авто"};
+constexpr Text kOnLogs{"%1, on log values", "%1, по логарифмам"};
+constexpr Text kOnBoxCox{"%1, on Box-Cox values, lambda %2", "%1, по значениям Бокса-Кокса, лямбда %2"};
+constexpr Text kOnGuerrero{"%1, on Box-Cox values, Guerrero's lambda %2",
+                           "%1, по значениям Бокса-Кокса, лямбда Герреро %2"};
 } // namespace
 
 std::string arimaModelName(int p, int d, int q, const SeasonalSettings& seasonal, Language language) {
@@ -37,7 +43,8 @@ bool isMethodName(const std::string& step, const Text& name) {
 }
 
 std::string plannedModelText(const std::vector<std::string>& steps, const std::optional<PlannedArima>& arima,
-                             const std::optional<ClosingStep>& closing, Language language) {
+                             const std::optional<ClosingStep>& closing, Language language,
+                             const std::optional<SeriesTransform>& transform) {
     if (steps.empty()) return {};
     std::string joined;
     bool automatic = false;
@@ -53,6 +60,11 @@ std::string plannedModelText(const std::vector<std::string>& steps, const std::o
         joined += (joined.empty() ? "" : " + ") + name;
     }
     if (automatic) joined = fillText(kOrdersByAuto, language, {joined});
+    if (transform && transform->kind == TransformKind::Log) joined = fillText(kOnLogs, language, {joined});
+    if (transform && transform->kind == TransformKind::BoxCox)
+        joined = fillText(kOnBoxCox, language, {joined, formatReal(transform->lambda)});
+    if (transform && transform->kind == TransformKind::Auto)
+        joined = fillText(kOnGuerrero, language, {joined, formatReal(transform->lambda)});
     return fillText(kPlannedModel, language, {joined});
 }
 

@@ -2,6 +2,7 @@
 // The model a plan will run, named before the run: the main window shows it under the
 // plan list and keeps it current as the plan and the ARIMA settings change.
 #include "i18n/Language.h"
+#include "numerics/BoxCox.h"
 #include "numerics/SeasonalModel.h"
 #include "workfiles/ClosingStep.h"
 
@@ -33,7 +34,9 @@ std::optional<PlannedArima> plannedArimaOfWorkingFiles();
 // "Model: Trend + ARIMA(0,1,1)(0,1,1)12, orders by Auto": `steps` are the plan list's
 // method names, each ARIMA step named by `arima` and a closing step by `closing` (when
 // known: "Exponential smoothing, ETS(AAdN)"); empty without steps.
+// With a transform (workfiles/TransformFile.h): "..., on log values".
 std::string plannedModelText(const std::vector<std::string>& steps, const std::optional<PlannedArima>& arima,
-                             const std::optional<ClosingStep>& closing, Language language);
+                             const std::optional<ClosingStep>& closing, Language language,
+                             const std::optional<SeriesTransform>& transform = std::nullopt);
 
 } // namespace veltrana

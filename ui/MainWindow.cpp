@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "workfiles/TransformFile.h"
 #include "session/PlannedModel.h"
 #include "ui/ArimaWindow.h"
 
@@ -393,7 +394,7 @@ void MainWindow::updatePlannedModel() {
         fields.automatic = false;
         arima->automatic = automatic && fields == *arima;
     }
-    const QString text = QString::fromStdString(plannedModelText(steps, arima, readClosingStep(), state.UiLanguage));
+    const QString text = QString::fromStdString(plannedModelText(steps, arima, readClosingStep(), state.UiLanguage, readTransform()));
     // The label has room for two lines: a longer model is cut with an ellipsis, whole in
     // the tooltip.
     const QFontMetrics metrics(modelLabel->font());

@@ -193,6 +193,7 @@ TEST_F(ClosingWindowsTest, SmoothingOfTheLogsForecastsTheirExponentials) {
     click(etsWindow->okButton);
     EXPECT_FALSE(etsWindow->Visible());
     EXPECT_EQ(readFile("transform.tmp"), "log\n");
+    EXPECT_EQ(mainWindow->modelLabel->toolTip(), "Model: Exponential smoothing, ETS(ANN), on log values");
     click(mainWindow->analyseButton);
     ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
     forecastAfterTheEnd(3);

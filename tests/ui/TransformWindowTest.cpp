@@ -61,6 +61,7 @@ TEST_F(TransformWindowTest, ChosenTransformIsKeptAndForecastAsTheRunnerDoes) {
     QTest::mouseClick(arimaWindow->okButton, Qt::LeftButton);
     EXPECT_FALSE(arimaWindow->Visible());
     EXPECT_EQ(readFile("transform.tmp"), "boxcox 0.25\n");
+    EXPECT_EQ(mainWindow->modelLabel->toolTip(), "Model: ARIMA(7,1,1), on Box-Cox values, lambda 0.25");
 
     analyse();
     ASSERT_EQ(mainWindow->state.resultsReady, 1) << statusText().toStdString();
