@@ -33,23 +33,29 @@ CandidateFit fitOf(const PreciseFitResult& r, int residuals) {
     return fit;
 }
 
-// The pruned search's screen: a few passes of the conditional fit from the
-// Hannan-Rissanen start (the default start when it cannot be formed), and the exact
-// deviance there (over every value of w) as ss. Close enough to rank the candidates for
-// refining; the refinement fits from scratch.
-CandidateFit screenCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+// The pruned search's screen fit: a few passes of the conditional fit from the
+// Hannan-Rissanen start (the default start when it cannot be formed). Throws as fitPrecise.
+PreciseFitResult screenFit(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
     PreciseFitSettings settings;
     settings.firstResidual = firstResidual;
     settings.maxPasses = kScreenPasses;
+    std::vector<double> start = hannanRissanenStart(structure, w);
+    if (start.empty()) start = defaultPreciseStart(structure, w);
+    return fitPrecise(structure, w, settings, start, cancelPoll());
+}
+
+CandidateFit cutFit() {
+    CandidateFit cut;
+    cut.cut = true;
+    return cut;
+}
+
+// The screen: the screen fit and the exact deviance there (over every value of w) as ss.
+// Close enough to rank the candidates for refining.
+CandidateFit screenCandidate(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
     try {
-        std::vector<double> start = hannanRissanenStart(structure, w);
-        if (start.empty()) start = defaultPreciseStart(structure, w);
-        const PreciseFitResult r = fitPrecise(structure, w, settings, start, cancelPoll());
-        if (r.stop == PreciseStop::Cancelled) {
-            CandidateFit cut;
-            cut.cut = true;
-            return cut;
-        }
+        const PreciseFitResult r = screenFit(w, structure, firstResidual);
+        if (r.stop == PreciseStop::Cancelled) return cutFit();
         if (!std::isfinite(r.ss)) return {};
         CandidateFit fit = fitOf(r, static_cast<int>(w.size()));
         fit.ss = exactDeviance(w, r.model.mean, r.model.phi, r.model.theta);
@@ -77,6 +83,23 @@ CandidateFit exactCandidate(std::span<const double> w, const ArmaStructure& stru
         return fitOf(*r, static_cast<int>(w.size()));
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+// The pruned search's refinement: the exact likelihood from the screen's point, in place of
+// the two full conditional fits the exhaustive search starts it from (about half its cost).
+// A point the exact fit cannot use falls back to those.
+CandidateFit exactFromScreen(std::span<const double> w, const ArmaStructure& structure, int firstResidual) {
+    try {
+        PreciseFitResult r = screenFit(w, structure, firstResidual);
+        if (r.stop == PreciseStop::Cancelled) return cutFit();
+        if (!std::isfinite(r.ss)) return exactCandidate(w, structure, firstResidual);
+        refineExactLikelihood(structure, w, firstResidual, r, cancelPoll());
+        if (r.stop == PreciseStop::Cancelled) return cutFit();
+        if (!std::isfinite(r.criterion())) return exactCandidate(w, structure, firstResidual);
+        return fitOf(r, static_cast<int>(w.size()));
+    } catch (const std::exception&) {
+        return exactCandidate(w, structure, firstResidual);
     }
 }
 
@@ -142,8 +165,10 @@ StagedFitter stagedExactFitter() {
     return {[](std::span<const double> w, const CandidateOrder& o, int period, int first) {
                 return screenCandidate(w, structureOf(o, period), first);
             },
-            [](std::span<const double> w, const CandidateOrder& o, int period, int first, const CandidateFit&) {
-                return exactCandidate(w, structureOf(o, period), first);
+            [](std::span<const double> w, const CandidateOrder& o, int period, int first,
+               const CandidateFit& screened) {
+                return screened.ok ? exactFromScreen(w, structureOf(o, period), first)
+                                   : exactCandidate(w, structureOf(o, period), first);
             }};
 }
 
@@ -156,6 +181,18 @@ OrderSearchResult chooseArimaOrders(std::span<const double> series, const OrderS
 
 CandidateResult refitArimaOrder(std::span<const double> series, const OrderSearchOptions& options, int d, int D,
                                 const CandidateOrder& order) {
+    if (options.exactLikelihood && options.kind == SearchKind::Pruned) {
+        // The pruned search's own fit of a candidate it refines, as one part.
+        const CandidatePartFitter staged = [](std::span<const double> w, const CandidateOrder& o, int period,
+                                              int first, int part) {
+            if (part != 0) return CandidateFit{};
+            const ArmaStructure structure = structureOf(o, period);
+            const CandidateFit screened = screenCandidate(w, structure, first);
+            if (screened.cut) return screened;
+            return screened.ok ? exactFromScreen(w, structure, first) : exactCandidate(w, structure, first);
+        };
+        return fitSearchedOrder(series, options, staged, 1, d, D, order);
+    }
     return fitSearchedOrder(series, options, candidatePartFitter(options), kPreciseCandidateParts, d, D, order);
 }
 

@@ -28,7 +28,8 @@ CandidatePartFitter candidatePartFitter(const OrderSearchOptions& options);
 std::vector<double> hannanRissanenStart(std::span<const double> w, const CandidateOrder& order, int period);
 // The pruned search's stages of the exact fit: the screen runs at most kScreenPasses passes
 // of the conditional fit from the Hannan-Rissanen start and takes the exact deviance there;
-// the refinement is the exact part of preciseCandidatePart, bit for bit.
+// the refinement is the exact likelihood from the screen's point (the exact part of
+// preciseCandidatePart when the screen failed or its point is of no use).
 constexpr int kScreenPasses = 8;
 StagedFitter stagedExactFitter();
 // searchArimaOrders with the parts of preciseCandidatePart (exact as options.exactLikelihood),

@@ -186,9 +186,10 @@ TEST(AutoArima, RefittedWinnerIsTheSearchFit) {
     EXPECT_NE(refitArimaOrder(shortOne, OrderSearchOptions{}, 0, 0, {5, 0}).verdict, CandidateVerdict::Accepted);
 }
 
-// The pruned search's refined candidates are the exhaustive search's fits, bit for bit,
-// most are left out, and on these series it finds the same winner.
-TEST(AutoArima, PrunedSearchKeepsTheExhaustiveFitsOfWhatItRefines) {
+// The pruned search fits the candidates within reach by the exact likelihood from their
+// screen's point, not from the exhaustive search's two conditional fits: on these series it
+// finds the same winner at the same optimum while leaving most candidates out.
+TEST(AutoArima, PrunedSearchFindsTheExhaustiveWinner) {
     std::vector<double> seasonal = test::simulateArma({0.5}, {-0.3}, 0.0, 96, 41);
     for (size_t t = 0; t < seasonal.size(); ++t)
         seasonal[t] += 20 + 6 * std::sin(2 * 3.14159265358979 * static_cast<double>(t) / 12);
@@ -207,32 +208,19 @@ TEST(AutoArima, PrunedSearchKeepsTheExhaustiveFitsOfWhatItRefines) {
         ASSERT_TRUE(pruned.found() && exhaustive.found()) << c.name;
         const CandidateOrder &a = pruned.winner().order, &b = exhaustive.winner().order;
         EXPECT_TRUE(a.p == b.p && a.q == b.q && a.P == b.P && a.Q == b.Q && a.withMean == b.withMean) << c.name;
+        // The exact fit stops on a relative change of 1e-10 in the deviance.
+        EXPECT_NEAR(pruned.winner().aicc, exhaustive.winner().aicc, 1e-6 * std::abs(exhaustive.winner().aicc))
+            << c.name;
         int refined = 0, left = 0;
         for (const CandidateResult& k : pruned.ranked) {
-            const auto same = [&](const CandidateResult& e) {
-                return e.order.p == k.order.p && e.order.q == k.order.q && e.order.P == k.order.P &&
-                       e.order.Q == k.order.Q && e.order.withMean == k.order.withMean;
-            };
-            const auto e = std::find_if(exhaustive.ranked.begin(), exhaustive.ranked.end(), same);
-            ASSERT_NE(e, exhaustive.ranked.end()) << c.name;
-            if (k.verdict == CandidateVerdict::NotRefined) {
-                ++left;
-                continue;
-            }
-            if (k.verdict == CandidateVerdict::TooFewResiduals) continue;
-            ++refined;
-            EXPECT_EQ(k.verdict, e->verdict) << c.name;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(k.aicc), std::bit_cast<std::uint64_t>(e->aicc)) << c.name;
-            EXPECT_EQ(k.fit.phi, e->fit.phi) << c.name;
-            EXPECT_EQ(k.fit.theta, e->fit.theta) << c.name;
+            if (k.verdict == CandidateVerdict::NotRefined) ++left;
+            else if (k.verdict != CandidateVerdict::TooFewResiduals) ++refined;
         }
         EXPECT_GT(refined, 0) << c.name;
         EXPECT_GT(left, refined) << c.name; // the point of pruning
     }
 }
 
-// The step takes the choice's kept fit only for the very fit it would make: the same
-// record, options, seasonal settings and leading values bit for bit.
 TEST(AutoArima, KeptFitIsReusedOnlyForTheSameFit) {
     const std::vector<double> y = test::simulateArma({0.6}, {}, 20.0, 80, 23);
     const AutoChoice c = chooseAutoModel(y, autoSearchOptions(0, 0, true));
