@@ -504,12 +504,7 @@ class Runner {
         }
         if (!result.ok)
             return refuse(fillText(cliTexts::kMethodFailed, m_lang, {closingMethodWord(a), result.message}));
-        if (lambda) {
-            const std::vector<double> centre = result.forecast.mean;
-            const std::vector<double> standardError = methodStandardErrors(result.forecast);
-            untransformMethodForecast(result.forecast, *lambda);
-            if (a.biasAdjust) result.forecast.mean = biasAdjustedMeans(centre, standardError, *lambda);
-        }
+        if (lambda) untransformMethodForecast(result.forecast, *lambda, a.biasAdjust);
         if (a.report) printMethodReport(result);
         if (!a.forecast) return kExitDone;
         ForecastTable table{static_cast<int>(train), result.forecast.mean, std::nullopt,

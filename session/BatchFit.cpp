@@ -142,12 +142,7 @@ class SeriesFit {
             m_o.message = fillText(runTexts::kMethodFailed, m_lang, {m_model.closingWord, r.message});
             return;
         }
-        if (lambda) {
-            const std::vector<double> centre = r.forecast.mean;
-            const std::vector<double> standardError = methodStandardErrors(r.forecast);
-            untransformMethodForecast(r.forecast, *lambda);
-            if (m_model.biasAdjust) r.forecast.mean = biasAdjustedMeans(centre, standardError, *lambda);
-        }
+        if (lambda) untransformMethodForecast(r.forecast, *lambda, m_model.biasAdjust);
         m_o.model = closingModelName(r);
         closingCriteria(r);
         if (m_model.steps <= 0) return;

@@ -62,8 +62,9 @@ std::vector<double> modelSearchValues(std::span<const double> values, double lam
     return z;
 }
 
-void untransformMethodForecast(PointForecast& forecast, double lambda) {
-    forecast.mean = untransformed(forecast.mean, lambda);
+void untransformMethodForecast(PointForecast& forecast, double lambda, bool biasAdjust) {
+    forecast.mean = biasAdjust ? biasAdjustedMeans(forecast.mean, methodStandardErrors(forecast), lambda)
+                               : untransformed(forecast.mean, lambda);
     for (ForecastBand& band : forecast.bands) {
         band.lower = untransformed(band.lower, lambda);
         band.upper = untransformed(band.upper, lambda);

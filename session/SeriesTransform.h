@@ -43,8 +43,8 @@ extern const Text kTransformAfterTrends;
 // search sees what the fit of "data0.tmp" sees.
 std::vector<double> modelSearchValues(std::span<const double> values, double lambda);
 // A method's forecast of the model's values taken back: the mean (the median on the
-// series' scale) and every band.
-void untransformMethodForecast(PointForecast& forecast, double lambda);
+// series' scale, or with `biasAdjust` the mean) and every band.
+void untransformMethodForecast(PointForecast& forecast, double lambda, bool biasAdjust = false);
 
 // The ARIMA window's "O. K." (and the smoothing and Theta windows'): the transform chosen
 // on the first `count` values of the imported series, over `period` (Guerrero's groups),
